@@ -1,0 +1,7 @@
+#include "addressbook/add_address.h"
+
+namespace orbilex {
+
+void AddAddress(Category) {}
+
+}  // namespace orbilex

@@ -1,0 +1,7 @@
+#include "addressbook/delete_address.h"
+
+namespace orbilex {
+
+void DeleteAddress(Category) {}
+
+}  // namespace orbilex

@@ -1,0 +1,7 @@
+#include "addressbook/view_address_list.h"
+
+namespace orbilex {
+
+void ViewAddressList(Category) {}
+
+}  // namespace orbilex

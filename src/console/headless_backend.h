@@ -1,0 +1,56 @@
+#pragma once
+// The test back end: keys come from a script, and the cells, the cursor, its
+// visibility and the bells are read back instead of shown.
+#include <deque>
+#include <functional>
+#include <stdexcept>
+#include <string_view>
+
+#include "console/screen_backend.h"
+
+namespace orbilex {
+
+// Thrown when the program waits for a key the script does not have.
+struct KeyScriptExhausted : std::runtime_error {
+  KeyScriptExhausted() : std::runtime_error("the key script has no more keys") {}
+};
+
+class HeadlessBackend : public ScreenBackend {
+ public:
+  // A key producing a character code.
+  HeadlessBackend& Key(Byte character);
+  // Each character of the text as one key.
+  HeadlessBackend& Keys(std::string_view text);
+  // An extended key: character 0 and the scan code.
+  HeadlessBackend& Extended(Byte scan);
+  // Ctrl-Break pressed while the program waits for this key.
+  HeadlessBackend& Break();
+  // Runs the action when the program waits for this key, then goes on with
+  // the rest of the script.
+  HeadlessBackend& Then(std::function<void()> action);
+
+  const DisplayState& Shown() const { return shown_; }
+  int BellCount() const { return bells_; }
+  int UpdateCount() const { return updates_; }
+  int KeysWaitedFor() const { return waits_; }
+  bool ScriptDone() const { return script_.empty(); }
+
+  void Update(const DisplayState& state) override;
+  KeyStroke WaitKey() override;
+  void DiscardKeys() override;
+  void Bell() override;
+
+ private:
+  struct ScriptedKey {
+    enum class Kind { Stroke, Break, Action } kind;
+    KeyStroke stroke;
+    std::function<void()> action;
+  };
+  std::deque<ScriptedKey> script_;
+  DisplayState shown_;
+  int bells_ = 0;
+  int updates_ = 0;
+  int waits_ = 0;
+};
+
+}  // namespace orbilex

@@ -1,0 +1,45 @@
+#pragma once
+// The platform boundary below the text screen: the one place where the
+// model's cells meet a real display and keyboard (or a test's script).
+#include <array>
+#include <cstdint>
+
+#include "console/screen_image.h"
+
+namespace orbilex {
+
+struct TextWindow {
+  int left = 1, top = 1, right = kScreenColumns, bottom = kScreenRows;
+  friend constexpr bool operator==(const TextWindow&, const TextWindow&) = default;
+};
+
+// What the display shows: the cells, and the cursor with its visibility.
+struct DisplayState {
+  ScreenImage cells;
+  int cursorColumn = 1;  // absolute, 1-based
+  int cursorRow = 1;
+  bool cursorVisible = true;
+};
+
+// A key as the PC keyboard reports it. Character 0 with a scan code is an
+// extended key; both 0 is the keyboard's report of Ctrl-Break.
+struct KeyStroke {
+  Byte character = 0;
+  Byte scan = 0;
+};
+
+class ScreenBackend {
+ public:
+  virtual ~ScreenBackend() = default;
+  // Makes the display show the state. Called at the end of every operation
+  // that may change what is shown.
+  virtual void Update(const DisplayState& state) = 0;
+  // Waits for the next key. Returns {0, 0} when the wait was interrupted by
+  // a break or stop request.
+  virtual KeyStroke WaitKey() = 0;
+  // Drops every key typed but not yet read.
+  virtual void DiscardKeys() = 0;
+  virtual void Bell() = 0;
+};
+
+}  // namespace orbilex

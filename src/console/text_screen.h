@@ -1,0 +1,52 @@
+#pragma once
+// The text screen: the 80x25 cells, the current attribute, the cursor, the
+// text window, the pending key code and the break flag, with the console
+// output that wraps and scrolls inside the window. All display and keyboard
+// access of the program goes through these operations; what actually shows
+// the cells is the ScreenBackend given to InitTextScreen.
+#include <string_view>
+
+#include "console/screen_backend.h"
+#include "console/screen_image.h"
+
+namespace orbilex {
+
+// Sets the layer up once at start-up: whole-screen window, the attribute of
+// the cell under the cursor, no pending key, break flag cleared, standard
+// output routed to the console output.
+void InitTextScreen(ScreenBackend& backend);
+
+void ShowScreen(const ScreenImage& image);
+void SetForeground(int colour);
+void SetBackground(int colour);
+// Column and row relative to the text window; ignored outside it.
+void MoveCursor(int column, int row);
+// Absolute, inclusive; ignored unless it is a valid rectangle of the screen.
+void SetWindow(int left, int top, int right, int bottom);
+void ClearWindow();
+void WriteText(std::string_view text);
+void WriteChar(Byte code);
+void WriteLine();
+void HideCursor();
+void ShowCursor();
+// Waits for a key and returns one code; an extended key gives 0 and then its
+// scan code on the next call.
+Byte ReadKey();
+// Forgets the second code of an extended key that ReadKey has not returned.
+void DropPendingKey();
+
+// Reading the model back (for the drawing code's own checks and for tests).
+const DisplayState& Display();
+Byte CurrentAttribute();
+TextWindow CurrentWindow();
+
+// Async-signal-safe: what a Ctrl-Break handler does, and nothing else.
+void RequestBreak();
+// Async-signal-safe: asks the program to stop like a Ctrl-Break, with the
+// given exit code and without writing "^C" (termination and hang-up).
+void RequestStop(int exitCode);
+// True while a break or stop waits to be acted on; a backend's key wait
+// returns early when it is set.
+bool BreakPending();
+
+}  // namespace orbilex

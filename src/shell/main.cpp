@@ -1,0 +1,17 @@
+#include <cstdio>
+#include <string>
+
+#include "console/terminal_backend.h"
+#include "shell/startup.h"
+
+int main() {
+  std::string error;
+  std::unique_ptr<orbilex::TerminalBackend> terminal = orbilex::TerminalBackend::Open(error);
+  if (!terminal) {
+    std::fprintf(stderr, "orbilex: %s\n", error.c_str());
+    return 1;
+  }
+  int exitCode = orbilex::RunOrbilex(*terminal);
+  terminal->Restore();
+  return exitCode;
+}

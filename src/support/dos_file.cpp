@@ -1,0 +1,167 @@
+#include "support/dos_file.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "support/file_system.h"
+#include "support/platform_error.h"
+
+namespace orbilex {
+namespace {
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// A name with a directory part, or one that is no plain name, is never
+// looked up: every file of the program lives in the current directory.
+bool IsPlainName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
+}
+
+FailureCode LastError() { return FailureFromErrno(errno); }
+
+// A file that nobody may write stands for a read-only file; it is refused
+// even to a user (root) whom the system would let write it anyway.
+bool IsReadOnly(const struct stat& status) { return (status.st_mode & 0222) == 0; }
+
+}  // namespace
+
+std::optional<std::string> FindDirectoryEntry(std::string_view name) {
+  if (!IsPlainName(name)) return std::nullopt;
+  std::vector<std::string> names;
+  if (!Files().ListDirectory(names)) return std::nullopt;
+  std::optional<std::string> found;
+  for (const std::string& entry : names) {
+    if (entry == name) return entry;
+    if (!found && EqualIgnoringCase(entry, name)) found = entry;
+  }
+  return found;
+}
+
+bool FileExists(std::string_view name) {
+  std::optional<std::string> entry = FindDirectoryEntry(name);
+  if (!entry) return false;
+  struct stat status;
+  if (Files().Stat(entry->c_str(), &status) != 0) return false;
+  return S_ISREG(status.st_mode);
+}
+
+FailureCode DeleteFile(std::string_view name) {
+  std::optional<std::string> entry = FindDirectoryEntry(name);
+  if (!entry) return kFileMissing;
+  if (Files().Unlink(entry->c_str()) != 0) return LastError();
+  return kNoFailure;
+}
+
+DosFile::~DosFile() {
+  if (fd_ >= 0) Files().Close(fd_);
+}
+
+FailureCode DosFile::OpenExisting(std::string_view name) {
+  if (fd_ >= 0) Close();
+  std::optional<std::string> entry = FindDirectoryEntry(name);
+  if (!entry) return kFileMissing;
+  int fd = Files().Open(entry->c_str(), O_RDWR, 0);
+  if (fd < 0) return LastError();
+  struct stat status;
+  if (Files().Fstat(fd, &status) == 0 && (!S_ISREG(status.st_mode) || IsReadOnly(status))) {
+    Files().Close(fd);
+    return kAccessDenied;
+  }
+  fd_ = fd;
+  name_ = *entry;
+  return kNoFailure;
+}
+
+FailureCode DosFile::Create(std::string_view name) {
+  if (fd_ >= 0) Close();
+  if (!IsPlainName(name)) return kFileMissing;
+  std::string spelling = FindDirectoryEntry(name).value_or(std::string(name));
+  struct stat status;
+  if (Files().Stat(spelling.c_str(), &status) == 0 && (S_ISDIR(status.st_mode) || IsReadOnly(status)))
+    return kAccessDenied;
+  int fd = Files().Open(spelling.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666);
+  if (fd < 0) return LastError();
+  fd_ = fd;
+  name_ = spelling;
+  return kNoFailure;
+}
+
+FailureCode DosFile::Read(void* buffer, std::size_t size, std::size_t& got) {
+  got = 0;
+  if (fd_ < 0) return kGeneralFailure;
+  auto* bytes = static_cast<char*>(buffer);
+  while (got < size) {
+    ssize_t n = Files().Read(fd_, bytes + got, size - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno == EIO ? kReadFault : LastError();
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return kNoFailure;
+}
+
+FailureCode DosFile::Write(const void* buffer, std::size_t size) {
+  if (fd_ < 0) return kGeneralFailure;
+  auto* bytes = static_cast<const char*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t n = Files().Write(fd_, bytes + done, size - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return LastError();
+    }
+    if (n == 0) return kDiskFull;
+    done += static_cast<std::size_t>(n);
+  }
+  return kNoFailure;
+}
+
+FailureCode DosFile::Length(off_t& length) {
+  if (fd_ < 0) return kGeneralFailure;
+  struct stat status;
+  if (Files().Fstat(fd_, &status) != 0) return LastError();
+  length = status.st_size;
+  return kNoFailure;
+}
+
+FailureCode DosFile::Seek(off_t offset) {
+  if (fd_ < 0) return kGeneralFailure;
+  if (Files().Seek(fd_, offset, SEEK_SET) < 0) return LastError();
+  return kNoFailure;
+}
+
+FailureCode DosFile::Sync() {
+  if (fd_ < 0) return kGeneralFailure;
+  if (Files().Fsync(fd_) != 0) return LastError();
+  return kNoFailure;
+}
+
+FailureCode DosFile::Close() {
+  if (fd_ < 0) return kGeneralFailure;
+  int fd = fd_;
+  fd_ = -1;
+  if (Files().Close(fd) != 0 && errno != EINTR) return LastError();
+  return kNoFailure;
+}
+
+FailureCode SyncDirectory() {
+  int fd = Files().Open(".", O_RDONLY | O_DIRECTORY, 0);
+  if (fd < 0) return LastError();
+  FailureCode code = Files().Fsync(fd) != 0 ? LastError() : kNoFailure;
+  Files().Close(fd);
+  return code;
+}
+
+}  // namespace orbilex

@@ -1,0 +1,65 @@
+#pragma once
+// Files of the current directory, named without a directory part and found
+// without regard to letter case. Each operation returns a failure code
+// (0 for success) and never stops the program itself.
+#include <sys/types.h>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "support/failure.h"
+
+namespace orbilex {
+
+// The spelling under which the name is present in the current directory:
+// the exact spelling if it exists, otherwise the first entry that equals the
+// name ignoring ASCII case; nothing when there is none.
+std::optional<std::string> FindDirectoryEntry(std::string_view name);
+
+// True when a regular file of that name (ignoring case) is in the current
+// directory. Opens nothing; any error of the query counts as absent.
+bool FileExists(std::string_view name);
+
+// Removes the file found under the name.
+FailureCode DeleteFile(std::string_view name);
+
+class DosFile {
+ public:
+  DosFile() = default;
+  DosFile(const DosFile&) = delete;
+  DosFile& operator=(const DosFile&) = delete;
+  // Closes a file still open, as the end of the program does.
+  ~DosFile();
+
+  // Opens the existing file for reading and writing.
+  FailureCode OpenExisting(std::string_view name);
+  // Creates the file, or truncates the existing entry of any spelling, and
+  // opens it for reading and writing. A file already open is closed first.
+  FailureCode Create(std::string_view name);
+  // Reads up to size bytes; got is what arrived (0 at the end).
+  FailureCode Read(void* buffer, std::size_t size, std::size_t& got);
+  // Writes all the bytes; a short write is a full disk.
+  FailureCode Write(const void* buffer, std::size_t size);
+  FailureCode Length(off_t& length);
+  // Moves the position for the next read or write to the offset.
+  FailureCode Seek(off_t offset);
+  // Makes what was written reach the disk.
+  FailureCode Sync();
+  FailureCode Close();
+
+  bool IsOpen() const { return fd_ >= 0; }
+  int Descriptor() const { return fd_; }
+  const std::string& Name() const { return name_; }
+
+ private:
+  int fd_ = -1;
+  std::string name_;
+};
+
+// Makes the current directory's entries (a created or removed name) reach
+// the disk.
+FailureCode SyncDirectory();
+
+}  // namespace orbilex

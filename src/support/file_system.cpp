@@ -1,0 +1,40 @@
+#include "support/file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace orbilex {
+namespace {
+
+FileSystem operatingSystem;
+FileSystem* active = &operatingSystem;
+
+}  // namespace
+
+int FileSystem::Open(const char* path, int flags, mode_t mode) { return ::open(path, flags | O_CLOEXEC, mode); }
+ssize_t FileSystem::Read(int fd, void* buffer, size_t size) { return ::read(fd, buffer, size); }
+ssize_t FileSystem::Write(int fd, const void* buffer, size_t size) { return ::write(fd, buffer, size); }
+off_t FileSystem::Seek(int fd, off_t offset, int whence) { return ::lseek(fd, offset, whence); }
+int FileSystem::Fsync(int fd) { return ::fsync(fd); }
+int FileSystem::Close(int fd) { return ::close(fd); }
+int FileSystem::Fstat(int fd, struct stat* status) { return ::fstat(fd, status); }
+int FileSystem::Stat(const char* path, struct stat* status) { return ::stat(path, status); }
+int FileSystem::Unlink(const char* path) { return ::unlink(path); }
+int FileSystem::Rename(const char* from, const char* to) { return ::rename(from, to); }
+
+bool FileSystem::ListDirectory(std::vector<std::string>& names) {
+  names.clear();
+  DIR* directory = ::opendir(".");
+  if (directory == nullptr) return false;
+  while (dirent* entry = ::readdir(directory)) names.emplace_back(entry->d_name);
+  ::closedir(directory);
+  return true;
+}
+
+FileSystem& Files() { return *active; }
+void SetFileSystem(FileSystem* replacement) { active = replacement != nullptr ? replacement : &operatingSystem; }
+
+}  // namespace orbilex

@@ -1,0 +1,37 @@
+#pragma once
+// Every call the program makes on files goes through one FileSystem object,
+// so that tests can stand a fault-injecting one in its place. The default
+// passes each call straight to the operating system.
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace orbilex {
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // Each returns what the system call of the same name returns, with errno
+  // set on failure.
+  virtual int Open(const char* path, int flags, mode_t mode);
+  virtual ssize_t Read(int fd, void* buffer, size_t size);
+  virtual ssize_t Write(int fd, const void* buffer, size_t size);
+  virtual off_t Seek(int fd, off_t offset, int whence);
+  virtual int Fsync(int fd);
+  virtual int Close(int fd);
+  virtual int Fstat(int fd, struct stat* status);
+  virtual int Stat(const char* path, struct stat* status);
+  virtual int Unlink(const char* path);
+  virtual int Rename(const char* from, const char* to);
+  // The names in the current directory; false when it cannot be read.
+  virtual bool ListDirectory(std::vector<std::string>& names);
+};
+
+FileSystem& Files();
+// Replaces the file system for the calls that follow; nullptr restores the
+// operating system's.
+void SetFileSystem(FileSystem* replacement);
+
+}  // namespace orbilex
