@@ -1,0 +1,28 @@
+#pragma once
+// The text window into which View and Search write their output as one
+// stream, and the framed screen that both draw it on.
+#include <string_view>
+
+#include "console/screen_image.h"
+
+namespace orbilex {
+
+struct ListWindowArea {
+  int left, top, right, bottom;
+};
+inline constexpr ListWindowArea ListWindow{3, 7, 77, 23};
+
+// The list screens: a single-line frame with a separator below row 4,
+// "The Orbilex", "v1.0" (the operation writes the version over "1.0") and
+// the E-Mail title, which the other categories write over.
+constexpr ScreenImage ListScreenImage(Byte frameAttribute, std::string_view emailTitle, int titleColumn) {
+  ImageCanvas c(32, Attribute(15, 0));
+  c.SingleFrame(1, 1, 80, 25, frameAttribute);
+  c.Fill(2, 5, 79, 5, 196, frameAttribute).Put(1, 5, 195, frameAttribute).Put(80, 5, 180, frameAttribute);
+  c.Text(35, 2, "The Orbilex", Attribute(15, 0));
+  c.Text(37, 3, "v1.0", Attribute(15, 0));
+  c.Text(titleColumn, 4, emailTitle, Attribute(15, 0));
+  return c.Image();
+}
+
+}  // namespace orbilex
