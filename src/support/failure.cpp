@@ -30,11 +30,11 @@ FailureCode TakeFailure() {
   return code;
 }
 
-void IoCheck(std::source_location where) {
+void IoCheck(SourcePlace where) {
   if (pendingCode != kNoFailure) ErrorStop(TakeFailure(), where);
 }
 
-FailingPlace PlaceOf(const std::source_location& where) {
+FailingPlace PlaceOf(const SourcePlace& where) {
   // The segment names the source unit (a hash of its base name), the offset
   // the line, so one failing place always gives the same two numbers.
   std::string_view file = where.file_name();
@@ -44,7 +44,7 @@ FailingPlace PlaceOf(const std::source_location& where) {
   return {static_cast<std::uint16_t>(hash ^ (hash >> 16)), static_cast<std::uint16_t>(where.line())};
 }
 
-void ErrorStop(FailureCode code, std::source_location where) {
+void ErrorStop(FailureCode code, SourcePlace where) {
   pendingCode = kNoFailure;
   FailingPlace place = PlaceOf(where);
   char line[64];
