@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -24,6 +25,9 @@ int FileSystem::Fstat(int fd, struct stat* status) { return ::fstat(fd, status);
 int FileSystem::Stat(const char* path, struct stat* status) { return ::stat(path, status); }
 int FileSystem::Unlink(const char* path) { return ::unlink(path); }
 int FileSystem::Rename(const char* from, const char* to) { return ::rename(from, to); }
+int FileSystem::Lock(int fd, bool exclusive, bool wait) {
+  return ::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | (wait ? 0 : LOCK_NB));
+}
 
 bool FileSystem::ListDirectory(std::vector<std::string>& names) {
   names.clear();

@@ -25,6 +25,10 @@ class FileSystem {
   virtual int Stat(const char* path, struct stat* status);
   virtual int Unlink(const char* path);
   virtual int Rename(const char* from, const char* to);
+  // An advisory lock on the open file, as flock takes it: shared or
+  // exclusive, waiting for a conflicting holder or failing at once with
+  // EWOULDBLOCK. Closing the descriptor releases it.
+  virtual int Lock(int fd, bool exclusive, bool wait);
   // The names in the current directory; false when it cannot be read.
   virtual bool ListDirectory(std::vector<std::string>& names);
 };
