@@ -29,8 +29,8 @@ using testkit::ScopedFileSystem;
 using testkit::TempDirectory;
 
 std::string Record(std::string_view address, std::string_view description = "d") {
-  const auto& bytes = AddressRecord::Make(address, description).Stored();
-  return std::string(bytes.begin(), bytes.end());
+  const AddressRecord record = AddressRecord::Make(address, description);
+  return std::string(record.Stored().begin(), record.Stored().end());
 }
 
 class World {
