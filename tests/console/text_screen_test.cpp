@@ -36,6 +36,13 @@ TEST_F(TextScreenTest, ColoursCombineIntoTheAttribute) {
   SetForeground(7);
   SetBackground(0);
   EXPECT_EQ(CurrentAttribute(), 7);
+  // Only a foreground of 16 or more sets the blink bit, which the background
+  // keeps and the next plain foreground clears.
+  SetForeground(32 + 14);
+  SetBackground(9);
+  EXPECT_EQ(CurrentAttribute(), 0x80 + 1 * 16 + 14);
+  SetForeground(2);
+  EXPECT_EQ(CurrentAttribute(), 1 * 16 + 2);
 }
 
 TEST_F(TextScreenTest, WriteLineOnTheBottomRowScrollsTheWholeScreen) {
@@ -67,7 +74,10 @@ TEST_F(TextScreenTest, ACharacterInTheLastCellOfTheScreenScrollsAtOnce) {
 }
 
 TEST_F(TextScreenTest, OutputWrapsAtTheWindowEdgeAndScrollsOnlyInsideTheWindow) {
-  ShowScreen(Dots());
+  // Each row shows its own number, so a row that moves shows.
+  ImageCanvas numbered('.', Attribute(7, 0));
+  for (int row = 1; row <= 5; ++row) numbered.Fill(1, row, 80, row, static_cast<Byte>('0' + row), Attribute(7, 0));
+  ShowScreen(numbered.Image());
   SetWindow(3, 2, 6, 4);
   SetForeground(15);
   SetBackground(2);
@@ -75,11 +85,11 @@ TEST_F(TextScreenTest, OutputWrapsAtTheWindowEdgeAndScrollsOnlyInsideTheWindow) 
   // lands in the bottom-right cell and scrolls the window once more.
   WriteText("abcdefghijklmnop");
   EXPECT_EQ(TextPicture(Display().cells, 1, 1, 8, 5),
-            "........\n"
-            "..ijkl..\n"
-            "..mnop..\n"
-            "..    ..\n"
-            "........\n");
+            "11111111\n"
+            "22ijkl22\n"
+            "33mnop33\n"
+            "44    44\n"
+            "55555555\n");
   EXPECT_EQ(AttributePicture(Display().cells, 1, 1, 8, 5, {{Attribute(7, 0), '.'}, {Attribute(15, 2), 'g'}}),
             "........\n"
             "..gggg..\n"
