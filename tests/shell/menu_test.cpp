@@ -29,7 +29,7 @@ struct Press {
   Byte code;
   bool extended = false;
 };
-Press Arrow(Byte scan) { return {scan, true}; }
+Press ExtendedKey(Byte scan) { return {scan, true}; }
 
 class MenuTest : public testkit::ConsoleTest {
  protected:
@@ -40,7 +40,7 @@ class MenuTest : public testkit::ConsoleTest {
   void Snap() {
     backend.Then([this] { shots.push_back(backend.Shown()); });
   }
-  // Runs the main menu to its end; the script must leave it with 5, Enter.
+  // Ends the script with 5, Enter and runs the main menu until it returns.
   void RunMainMenu() {
     Keys({{'5'}, {kEnter}});
     EXPECT_EQ(testkit::ExitCodeOf(MainMenu), std::nullopt);
@@ -61,23 +61,23 @@ struct MoveCase {
 std::vector<MoveCase> MoveCases(int n) {
   const Byte lastDigit = static_cast<Byte>('0' + n);
   std::vector<MoveCase> cases = {
-      {"Down arrow", {Arrow(kDown)}, 2},
-      {"Right arrow", {Arrow(kRight)}, 2},
+      {"Down arrow", {ExtendedKey(kDown)}, 2},
+      {"Right arrow", {ExtendedKey(kRight)}, 2},
       {"capital P", {{'P'}}, 2},
       {"capital M", {{'M'}}, 2},
-      {"Up arrow wraps to the last item", {Arrow(kUp)}, n},
-      {"Left arrow wraps", {Arrow(kLeft)}, n},
+      {"Up arrow wraps to the last item", {ExtendedKey(kUp)}, n},
+      {"Left arrow wraps", {ExtendedKey(kLeft)}, n},
       {"capital H wraps", {{'H'}}, n},
       {"capital K wraps", {{'K'}}, n},
-      {"Down on the last item wraps to the first", {{lastDigit}, Arrow(kDown)}, 1},
+      {"Down on the last item wraps to the first", {{lastDigit}, ExtendedKey(kDown)}, 1},
       {"M on the last item wraps", {{lastDigit}, {'M'}}, 1},
       {"a digit moves to its item", {{'3'}}, 3},
       {"the last digit", {{lastDigit}}, n},
-      {"moves go on from a digit", {{'4'}, {'H'}, Arrow(kLeft)}, 2},
+      {"moves go on from a digit", {{'4'}, {'H'}, ExtendedKey(kLeft)}, 2},
       {"lower-case p, m, h, k do nothing", {{'p'}, {'m'}, {'h'}, {'k'}}, 1},
       {"digit 0 does nothing", {{'0'}}, 1},
       {"a digit above the item count does nothing", {{static_cast<Byte>(lastDigit + 1)}, {'9'}}, 1},
-      {"other extended keys do nothing", {Arrow(kF1)}, 1},
+      {"other extended keys do nothing", {ExtendedKey(kF1)}, 1},
   };
   return cases;
 }
@@ -114,9 +114,9 @@ TEST_F(MenuTest, CategoryMenuPointerMoves) {
 // never redrawn between keys, keeps those blanks; a category menu redraws
 // its image before every key.
 TEST_F(MenuTest, PointerColoursAndWhatItsMovesLeaveBehind) {
-  Keys({Arrow(kDown), Arrow(kDown)});
+  Keys({ExtendedKey(kDown), ExtendedKey(kDown)});
   Snap();
-  Keys({{'1'}, {kEnter}, Arrow(kDown), Arrow(kDown)});
+  Keys({{'1'}, {kEnter}, ExtendedKey(kDown), ExtendedKey(kDown)});
   Snap();
   Keys({{kEsc}});
   RunMainMenu();
@@ -170,11 +170,11 @@ TEST_F(MenuTest, OnlyACategoryMenuRedrawsItsImageBeforeEveryKey) {
     });
   };
   scribble();
-  Keys({Arrow(kDown)});
+  Keys({ExtendedKey(kDown)});
   Snap();
   Keys({{'1'}, {kEnter}});
   scribble();
-  Keys({Arrow(kDown)});
+  Keys({ExtendedKey(kDown)});
   Snap();
   Keys({{kEsc}});
   RunMainMenu();
