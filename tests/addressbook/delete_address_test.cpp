@@ -12,6 +12,7 @@
 #include "console/text_screen.h"
 #include "support/failure.h"
 #include "support/file_system.h"
+#include "testkit/console_fixture.h"
 #include "testkit/record_fixture.h"
 #include "testkit/screen_text.h"
 #include "testkit/temp_directory.h"
@@ -53,17 +54,15 @@ bool IndicatorHidden(const ScreenImage& cells) {
   return RowText(cells, 25, 69, 78) == "Working...";
 }
 
-class DeleteAddressTest : public ::testing::Test {
+class DeleteAddressTest : public testkit::ConsoleTest {
  protected:
-  void SetUp() override { InitTextScreen(keys); }
   // Runs Delete and expects it to return having used every scripted key.
   void Delete(Category category) {
     DeleteAddress(category);
-    EXPECT_TRUE(keys.ScriptDone());
+    EXPECT_TRUE(backend.ScriptDone());
     EXPECT_EQ(CurrentWindow(), TextWindow{});
   }
   testkit::TempDirectory directory;
-  HeadlessBackend keys;
 };
 
 TEST_F(DeleteAddressTest, ScreenIsABluePanelWithItsShadow) {
@@ -109,7 +108,7 @@ TEST_F(DeleteAddressTest, FieldFollowsThePrefixAndStopsAtTheLimit) {
     WriteRecords(dataFile, {tooLong, fits});
 
     DisplayState typed;
-    keys.Keys(std::string(c.limit + 1, 'x')).Then([&] { typed = Display(); }).Key(kEnter).Key(' ');
+    backend.Keys(std::string(c.limit + 1, 'x')).Then([&] { typed = Display(); }).Key(kEnter).Key(' ');
     Delete(c.category);
 
     EXPECT_EQ(RowText(typed.cells, 9, 27, c.typedFrom - 1), c.prefix);
@@ -158,7 +157,7 @@ TEST_F(DeleteAddressTest, RemovesEveryIdenticalAddressAndKeepsTheRestInOrder) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     WriteRecords("orblex.003", test.stored);
-    keys.Keys(test.typed).Key(' ');
+    backend.Keys(test.typed).Key(' ');
     Delete(Category::Www);
     EXPECT_EQ(BoxMessageShown(Display().cells), test.message);
     EXPECT_EQ(ReadRecords("orblex.003"), test.kept);
@@ -173,7 +172,7 @@ TEST_F(DeleteAddressTest, FilesHoldWhatEachStepLeaves) {
   testkit::WriteFileBytes("orblex.001", before);
 
   std::string dataAtPrompt, scratchAtPrompt, dataAtMessage, scratchAtMessage;
-  keys.Then([&] {
+  backend.Then([&] {
         dataAtPrompt = ReadFileBytes("orblex.001");
         scratchAtPrompt = ReadFileBytes("ORBLEX.$$$");
       })
@@ -265,7 +264,7 @@ TEST_F(DeleteAddressTest, FilesAreCopiedOnlyUnderTheWorkingIndicator) {
   IndicatorWatch watch;
   SetFileSystem(&watch);
   DisplayState atPrompt;
-  keys.Then([&] { atPrompt = Display(); }).Keys("only@example.com\r").Key(' ');
+  backend.Then([&] { atPrompt = Display(); }).Keys("only@example.com\r").Key(' ');
   Delete(Category::Email);
   SetFileSystem(nullptr);
 
@@ -293,22 +292,22 @@ TEST_F(DeleteAddressTest, FilesAreCopiedOnlyUnderTheWorkingIndicator) {
 // left for whoever reads next (the category menu).
 TEST_F(DeleteAddressTest, ExtendedKeyLeavesItsSecondCodeForTheMenu) {
   WriteRecords("orblex.002", {{"bbs.example.org", "board"}});
-  keys.Keys("nothing\r").Extended(kDownArrow);
+  backend.Keys("nothing\r").Extended(kDownArrow);
   Delete(Category::Telnet);
   EXPECT_EQ(BoxMessageShown(Display().cells), "ADDRESS NOT FOUND");
-  int waited = keys.KeysWaitedFor();
+  int waited = backend.KeysWaitedFor();
   EXPECT_EQ(ReadKey(), kDownArrow);
-  EXPECT_EQ(keys.KeysWaitedFor(), waited);
+  EXPECT_EQ(backend.KeysWaitedFor(), waited);
 }
 
 TEST_F(DeleteAddressTest, RemovingTheLastEntryLeavesNoDataForTheNextDelete) {
   WriteRecords("orblex.003", {{"example.com", "site"}});
-  keys.Keys("example.com\r").Key(kEsc);
+  backend.Keys("example.com\r").Key(kEsc);
   Delete(Category::Www);
   EXPECT_FALSE(PathExists("orblex.003"));
 
   DisplayState waiting;
-  keys.Then([&] { waiting = Display(); }).Key(' ');
+  backend.Then([&] { waiting = Display(); }).Key(' ');
   Delete(Category::Www);
   EXPECT_EQ(waiting.cells, NoDataScreen);
   EXPECT_FALSE(PathExists("ORBLEX.$$$"));
@@ -339,13 +338,7 @@ TEST_F(DeleteAddressTest, UnreadableDataFileStopsBeforeThePrompt) {
     HeadlessBackend noKeys;
     InitTextScreen(noKeys);
 
-    int exitCode = -1;
-    try {
-      DeleteAddress(Category::Email);
-    } catch (const ProgramExit& exit) {
-      exitCode = exit.exitCode;
-    }
-    EXPECT_EQ(exitCode, test.code);
+    EXPECT_EQ(testkit::ExitCodeOf([] { DeleteAddress(Category::Email); }), test.code);
     EXPECT_EQ(noKeys.KeysWaitedFor(), 0);
     EXPECT_EQ(ReadFileBytes("orblex.000"), test.bytes);
     EXPECT_EQ(PathExists("ORBLEX.$$$"), test.scratchLeft);

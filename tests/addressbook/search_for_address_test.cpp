@@ -12,6 +12,7 @@
 #include "console/headless_backend.h"
 #include "console/text_screen.h"
 #include "support/failure.h"
+#include "testkit/console_fixture.h"
 #include "testkit/record_fixture.h"
 #include "testkit/screen_text.h"
 #include "testkit/temp_directory.h"
@@ -51,9 +52,8 @@ struct SearchSeen {
   int finishedRow = 0;  // 0 when "Finished." never came
 };
 
-class SearchForAddressTest : public ::testing::Test {
+class SearchForAddressTest : public testkit::ConsoleTest {
  protected:
-  void SetUp() override { InitTextScreen(keys); }
 
   // Answers every wait after the typed keys with a blank: at a hit it notes
   // the address of the block just written (the nearest address line above
@@ -64,31 +64,30 @@ class SearchForAddressTest : public ::testing::Test {
       const DisplayState& shown = Display();
       if (RowText(shown.cells, shown.cursorRow - 1, 3, 11) == "Finished.") {
         seen.finishedRow = shown.cursorRow - 1;
-        keys.Key(' ');
+        backend.Key(' ');
         return;
       }
       if (seen.hits.empty()) seen.atFirstHit = shown;
       int row = shown.cursorRow - 1;
       while (row > 7 && RowText(shown.cells, row, 3, 16) != "ADDRESS     : ") --row;
       seen.hits.push_back(Trimmed(RowText(shown.cells, row, 17, 77)));
-      keys.Key(' ').Then(answer);
+      backend.Key(' ').Then(answer);
     };
-    keys.Keys(typed).Key('\r').Then(answer);
+    backend.Keys(typed).Key('\r').Then(answer);
     SearchForAddress(category);
-    EXPECT_TRUE(keys.ScriptDone());
+    EXPECT_TRUE(backend.ScriptDone());
     EXPECT_EQ(CurrentWindow(), TextWindow{});
     EXPECT_FALSE(Display().cursorVisible);
     return seen;
   }
 
   testkit::TempDirectory directory;
-  HeadlessBackend keys;
 };
 
 TEST_F(SearchForAddressTest, PromptAsksForACaseSensitiveText) {
   WriteRecords("orblex.000", {{"a@example.com", "Mirror"}});
   DisplayState typing;
-  keys.Keys("Mi").Then([&] { typing = Display(); });
+  backend.Keys("Mi").Then([&] { typing = Display(); });
   Search(Category::Email, "rror");
 
   EXPECT_EQ(testkit::ScreenText(typing.cells, 7, 13),
@@ -163,7 +162,7 @@ TEST_F(SearchForAddressTest, HitBlockAndTitlePerCategory) {
     EXPECT_EQ(seen.finishedRow, 14);
     EXPECT_EQ(Display().cells.AttributeAt(3, 14), Attribute(14, 0));
     EXPECT_EQ(testkit::ReadRecords(EntryOf(c.category).dataFile), stored);
-    InitTextScreen(keys);
+    InitTextScreen(backend);
   }
 }
 
@@ -227,9 +226,9 @@ TEST_F(SearchForAddressTest, FinishedStandsBelowTheLastBlock) {
 
 TEST_F(SearchForAddressTest, EscAtAHitLeavesAtOnce) {
   WriteRecords("orblex.002", Described({"x", "x", "x"}));
-  keys.Keys("x\r").Key(' ').Key(kEsc);
+  backend.Keys("x\r").Key(' ').Key(kEsc);
   SearchForAddress(Category::Telnet);
-  EXPECT_TRUE(keys.ScriptDone());
+  EXPECT_TRUE(backend.ScriptDone());
   EXPECT_EQ(CurrentWindow(), TextWindow{});
   std::string screen = testkit::ScreenText(Display().cells);
   EXPECT_EQ(screen.find("Finished."), std::string::npos);
@@ -278,11 +277,11 @@ TEST_F(SearchForAddressTest, RecallBringsBackThePreviousSearchText) {
   EXPECT_EQ(Search(Category::Email, "Mirror").hits, std::vector<std::string>{"a@example.com"});
 
   DisplayState recalled;
-  keys.Key(kCtrlF).Then([&] { recalled = Display(); });
+  backend.Key(kCtrlF).Then([&] { recalled = Display(); });
   EXPECT_EQ(Search(Category::Www, "").hits, std::vector<std::string>{"http://mirror.example"});
   EXPECT_EQ(RowText(recalled.cells, 10, 6, 12), "Mirror ");
 
-  keys.Key(kCtrlD).Key(kCtrlD);
+  backend.Key(kCtrlD).Key(kCtrlD);
   EXPECT_EQ(Search(Category::Www, "").hits, (std::vector<std::string>{"http://mirror.example", "http://mi.example"}));
 }
 
@@ -332,13 +331,7 @@ TEST_F(SearchForAddressTest, DamagedDataFileStopsTheScan) {
     InitTextScreen(script);
     script.Keys("x\r").Keys(test.continueKeys);
 
-    int exitCode = -1;
-    try {
-      SearchForAddress(Category::Email);
-    } catch (const ProgramExit& exit) {
-      exitCode = exit.exitCode;
-    }
-    EXPECT_EQ(exitCode, test.code);
+    EXPECT_EQ(testkit::ExitCodeOf([] { SearchForAddress(Category::Email); }), test.code);
     EXPECT_TRUE(script.ScriptDone());
     EXPECT_EQ(RowText(Display().cells, 2, 35, 45) == "The Orbilex", test.resultsShown);
     EXPECT_EQ(ReadFileBytes("orblex.000"), test.bytes);
@@ -347,14 +340,8 @@ TEST_F(SearchForAddressTest, DamagedDataFileStopsTheScan) {
 
 TEST_F(SearchForAddressTest, EmptyDataFileStopsWithCode100OnTheResultsScreen) {
   testkit::WriteFileBytes("orblex.001", "");
-  keys.Keys("x\r");
-  int exitCode = -1;
-  try {
-    SearchForAddress(Category::Ftp);
-  } catch (const ProgramExit& exit) {
-    exitCode = exit.exitCode;
-  }
-  EXPECT_EQ(exitCode, 100);
+  backend.Keys("x\r");
+  EXPECT_EQ(testkit::ExitCodeOf([] { SearchForAddress(Category::Ftp); }), 100);
   EXPECT_EQ(RowText(Display().cells, 4, 26, 55), "  FTP Database Search Results ");
   EXPECT_EQ(RowText(Display().cells, 7, 3, 23), "Runtime error 100 at ");
 }
