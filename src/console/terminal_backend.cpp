@@ -176,9 +176,9 @@ class Terminal final : public TerminalBackend {
   void ShowNotice(TerminalSize size) {
     std::string out = capabilities_.exitAttributes + capabilities_.cursorNormal + capabilities_.clearScreen;
     if (capabilities_.clearScreen.empty()) out += Expand(capabilities_.cursorAddress, 0, 0);
-    out += "Orbilex needs a terminal of at least 80 columns and 25 rows; this one has " +
+    out += "Orbilex needs a terminal of at least 80 columns and 25 rows.\r\nThis one has " +
            std::to_string(size.columns) + " columns and " + std::to_string(size.rows) +
-           " rows. Please make it larger.";
+           " rows: please make it larger.";
     WriteAll(out);
   }
 
