@@ -141,11 +141,23 @@ class Terminal final : public TerminalBackend {
   // stopped, with the cursor below the screen; on resumption everything is
   // drawn again.
   void Suspend() {
-    std::string out;
-    if (!tooSmall_) renderer_.Release(1, kScreenRows, out);
-    out += capabilities_.exitAttributes + capabilities_.cursorNormal + "\r\n";
-    WriteAll(out);
-    LeaveProgramModes();
+    // Run from a script, the program may find its shell already back in
+    // charge of the terminal (the script stopped first); the shell then
+    // keeps its own modes, and nothing is given back.
+    if (tcgetpgrp(STDIN_FILENO) == getpgrp()) {
+      std::string out;
+      if (!tooSmall_) renderer_.Release(1, kScreenRows, out);
+      out += capabilities_.exitAttributes + capabilities_.cursorNormal + "\r\n";
+      // Should the shell take the terminal meanwhile, this must not stop
+      // the program before it has stopped itself.
+      sigset_t terminalOutput, outside;
+      sigemptyset(&terminalOutput);
+      sigaddset(&terminalOutput, SIGTTOU);
+      sigprocmask(SIG_BLOCK, &terminalOutput, &outside);
+      WriteAll(out);
+      LeaveProgramModes();
+      sigprocmask(SIG_SETMASK, &outside, nullptr);
+    }
     StopThisProcess();
     EnterProgramModes();
     TakeRedrawRequest();
