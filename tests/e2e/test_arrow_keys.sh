@@ -11,9 +11,8 @@ wait_for '► 1\. E-Mail'
 keys Down
 wait_for '► 2\. FTP'
 [ "$(pointer_row)" = 10 ] || fail "pointer on rows $(pointer_row) after Down"
-# The pointer in bright yellow on magenta: the terminal's colours 93 and 45.
-screen_colours | sed -n 10p | grep -qE $'\e\\[[0-9;]*93[;m][^\e]*►|\e\\[[0-9;]*45[;m][^\e]*\e\\[[0-9;]*93[;m]►|93;45m►|45;93m►' ||
-  fail "the pointer is not yellow on magenta: $(screen_colours | sed -n 10p | cat -v)"
+# The pointer in yellow on magenta: the terminal's colours 93 and 45.
+[ "$(pointer_colours 10)" = "93 45" ] || fail "pointer colours $(pointer_colours 10), not yellow on magenta"
 keys Up Up
 wait_for '► 5\. Exit'
 [ "$(pointer_row)" = 16 ] || fail "Up from item 1 did not wrap to item 5"
@@ -22,6 +21,7 @@ wait_for '► 1\. E-Mail'
 keys Down Down Down Enter
 wait_for 'WWW MENU'
 [ "$(pointer_row)" = 8 ] || fail "the category menu did not start on item 1"
+[ "$(pointer_colours 8)" = "93 41" ] || fail "pointer colours $(pointer_colours 8), not yellow on red"
 keys Left
 wait_for '► 6\. Exit To Main Menu'
 keys Escape

@@ -94,3 +94,20 @@ expect_modes_restored() {
 pointer_row() {
   screen_text | grep -n '►' | cut -d: -f1 | tr '\n' ' ' | sed 's/ $//'
 }
+
+# The terminal colours (foreground and background SGR numbers) in effect at
+# the first pointer on the row, read from the escape sequences tmux reports.
+pointer_colours() {
+  local line
+  line=$(screen_colours | sed -n "${1}p")
+  line=${line%%►*}
+  local foreground=39 background=49 parameter
+  for parameter in $(printf '%s' "$line" | grep -oE $'\e\\[[0-9;]*m' | tr -d $'\e[m' | tr ';' ' '); do
+    case $parameter in
+      0) foreground=39 background=49 ;;
+      3[0-9] | 9[0-7]) foreground=$parameter ;;
+      4[0-9]) background=$parameter ;;
+    esac
+  done
+  echo "$foreground $background"
+}
