@@ -51,7 +51,7 @@ class Terminal final : public TerminalBackend {
         decoder_(KeySequencesFor(capabilities_)) {
     InstallTerminalSignals();
     EnterProgramModes();
-    FitToSize();
+    FitToSize(false);  // the first Update draws
   }
   ~Terminal() override { Restore(); }
 
