@@ -68,7 +68,8 @@ class RecordingPrinter : public PrinterDevice {
 void StoreEntries(Category category, const std::vector<Entry>& entries, std::string extra = {}) {
   std::string bytes;
   for (const Entry& e : entries) {
-    const auto& stored = AddressRecord::Make(e.first, e.second).Stored();
+    const AddressRecord record = AddressRecord::Make(e.first, e.second);
+    const auto& stored = record.Stored();
     bytes.append(reinterpret_cast<const char*>(stored.data()), stored.size());
   }
   WriteFileBytes(EntryOf(category).dataFile, bytes + extra);
@@ -249,7 +250,9 @@ TEST_F(PrintAddressListTest, ChoiceLoopActsOnFPAndEscInEitherCaseAndAsksAgainOth
     EXPECT_TRUE(backend.ScriptDone());
     EXPECT_EQ(PathExists("WWWEB.TXT"), c.outcome == kFile);
     EXPECT_EQ(printer.writes > 0, c.outcome == kPrinter);
-    if (c.outcome == kNothing) EXPECT_EQ(files.Opened(), std::vector<std::string>{});
+    if (c.outcome == kNothing) {
+      EXPECT_EQ(files.Opened(), std::vector<std::string>{});
+    }
     EXPECT_EQ(files.OpenDescriptors(), 0u);
   }
 }
@@ -367,10 +370,11 @@ TEST_F(PrintAddressListTest, FailuresDuringAReportStopWithTheirCode) {
     std::string screen = Shown();
     std::erase(screen, '\n');  // the line may wrap at the screen's edge
     EXPECT_NE(screen.find(line), std::string::npos) << Shown();
-    if (c.reportAfter)
+    if (c.reportAfter) {
       EXPECT_EQ(ReadFileBytes("WWWEB.TXT"), *c.reportAfter);
-    else
+    } else {
       EXPECT_FALSE(std::filesystem::is_regular_file("WWWEB.TXT"));
+    }
     EXPECT_EQ(printer.received, c.printerAfter);
     EXPECT_EQ(printer.ends, c.choice == 'P' && c.exitCode == 160 ? 1 : 0);
     EXPECT_EQ(files.OpenDescriptors(), 0u);

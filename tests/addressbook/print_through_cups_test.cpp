@@ -27,7 +27,8 @@ class PrintThroughCupsTest : public ::testing::Test {
     SetPrinterDevice(nullptr);  // the program's own printer
     std::string bytes;
     for (auto [address, description] : {std::pair{"first.example/a", "one"}, {"second.example/b", "two"}}) {
-      const auto& stored = AddressRecord::Make(address, description).Stored();
+      const AddressRecord record = AddressRecord::Make(address, description);
+      const auto& stored = record.Stored();
       bytes.append(reinterpret_cast<const char*>(stored.data()), stored.size());
     }
     testkit::WriteFileBytes("orblex.003", bytes);

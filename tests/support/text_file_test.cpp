@@ -68,7 +68,9 @@ TEST_F(TextFileTest, AFullDiskShowsAtTheBlockThatDoesNotFit) {
     TextFile file;
     ASSERT_EQ(file.Create("OUT.TXT"), kNoFailure);
     EXPECT_EQ(file.Write(Text300()), c.writeCode);
-    if (c.writeCode == kNoFailure) EXPECT_EQ(file.Close(), c.closeCode);
+    if (c.writeCode == kNoFailure) {
+      EXPECT_EQ(file.Close(), c.closeCode);
+    }
     EXPECT_EQ(ReadFileBytes("OUT.TXT"), Text300().substr(0, c.kept));
   }
 }

@@ -69,6 +69,9 @@ bool SocketAnswers(const std::string& path) {
 
 // The queue's device: every job's bytes land in a file named by the job's
 // number, which appears only when the job is complete.
+// Jobs start their device through the system's helper.
+constexpr const char* kJobHelper = "/usr/lib/cups/daemon/cups-exec";
+
 constexpr const char* kCaptureBackend = R"(#!/bin/sh
 if [ $# -eq 0 ]; then echo 'direct capture "Unknown" "Orbilex test capture"'; exit 0; fi
 folder=${DEVICE_URI#capture:}
@@ -113,8 +116,7 @@ void PrintScheduler::WriteConfiguration(const QueueSettings& settings) {
   fs::path base(folder_);
   for (const char* sub : {"bin/backend", "bin/daemon", "spool/temp", "log", "cache", "ppd", "out", "client"})
     fs::create_directories(base / sub);
-  // Jobs start their device through the system's helper.
-  fs::create_symlink("/usr/lib/cups/daemon/cups-exec", base / "bin/daemon/cups-exec");
+  fs::create_symlink(kJobHelper, base / "bin/daemon/cups-exec");
   // Owner-only, so that a scheduler running as root runs it as root too.
   WriteText(base / "bin/backend/capture", kCaptureBackend, fs::perms::owner_all);
 
@@ -154,6 +156,10 @@ bool PrintScheduler::Start(std::string& problem) {
   std::string scheduler = FindScheduler();
   if (scheduler.empty()) {
     problem = "cupsd is not installed (scripts/setup installs cups-daemon)";
+    return false;
+  }
+  if (::access(kJobHelper, X_OK) != 0) {
+    problem = std::string(kJobHelper) + " is missing (scripts/setup installs cups-daemon)";
     return false;
   }
   std::string log = folder_ + "/log/stdout";
