@@ -18,6 +18,8 @@
 #include "console/text_screen.h"
 #include "support/failure.h"
 #include "support/printer_device.h"
+#include "testkit/console_fixture.h"
+#include "testkit/screen_picture.h"
 #include "testkit/screen_text.h"
 #include "testkit/temp_directory.h"
 #include "testkit/watched_file_system.h"
@@ -75,20 +77,10 @@ void StoreEntries(Category category, const std::vector<Entry>& entries, std::str
   WriteFileBytes(EntryOf(category).dataFile, bytes + extra);
 }
 
-// The exit code of the stop the action ends in; -1 when it returns.
-int StopCodeOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const ProgramExit& exit) {
-    return exit.exitCode;
-  }
-  return -1;
-}
-
-class PrintAddressListTest : public ::testing::Test {
+class PrintAddressListTest : public testkit::ConsoleTest {
  protected:
   void SetUp() override {
-    InitTextScreen(backend);
+    ConsoleTest::SetUp();
     SetPrinterDevice(&printer);
   }
   void TearDown() override { SetPrinterDevice(nullptr); }
@@ -114,29 +106,28 @@ class PrintAddressListTest : public ::testing::Test {
   std::string Shown() const { return ScreenText(backend.Shown().cells); }
 
   testkit::TempDirectory folder;
-  HeadlessBackend backend;
   RecordingPrinter printer;
 };
 
 TEST_F(PrintAddressListTest, ChoiceScreenIsABluePanelWithItsShadow) {
   const ScreenImage& s = PrintChoiceScreen;
-  EXPECT_EQ(ScreenText(s, 7, 13),
-            Spaces(80) + "\n" +
-            Spaces(24) + Spaces(36) + Spaces(20) + "\n" +
-            Spaces(23) + "#    WOULD YOU PREFER TO PRINT TO    " + Spaces(20) + "\n" +
-            Spaces(23) + "#        (P)rinter of (F)ile         " + Spaces(20) + "\n" +
-            Spaces(23) + "#" + Spaces(36) + Spaces(20) + "\n" +
-            Spaces(23) + std::string(36, '#') + Spaces(21) + "\n" +
-            Spaces(80) + "\n");
-  EXPECT_EQ(s.AttributeAt(25, 8), 0x1F);
-  EXPECT_EQ(s.AttributeAt(60, 11), 0x1F);
-  EXPECT_EQ(s.AttributeAt(29, 9), 0x1F);
-  EXPECT_EQ(s.AttributeAt(24, 9), 0x01);
-  EXPECT_EQ(s.AttributeAt(59, 12), 0x01);
-  EXPECT_EQ(s.AttributeAt(24, 8) >> 4, 0);
-  EXPECT_EQ(s.AttributeAt(61, 9) >> 4, 0);
-  EXPECT_EQ(s.AttributeAt(60, 12) >> 4, 0);
-  EXPECT_EQ(ScreenText(s, 1, 6), ScreenText(ImageCanvas(32, 0).Image(), 1, 6));
+  EXPECT_EQ(testkit::TextPicture(s, 23, 7, 61, 13),
+            "                                       \n"
+            "                                       \n"
+            " #    WOULD YOU PREFER TO PRINT TO     \n"
+            " #        (P)rinter of (F)ile          \n"
+            " #                                     \n"
+            " ####################################  \n"
+            "                                       \n");
+  EXPECT_EQ(testkit::AttributePicture(s, 23, 7, 61, 13, {{0x0F, '.'}, {0x1F, 'B'}, {0x01, 's'}}),
+            ".......................................\n"
+            "..BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB.\n"
+            ".sBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB.\n"
+            ".sBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB.\n"
+            ".sBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB.\n"
+            ".ssssssssssssssssssssssssssssssssssss..\n"
+            ".......................................\n");
+  EXPECT_EQ(testkit::MarkedCellsOutside(s, 24, 8, 60, 12), 0);
 }
 
 TEST_F(PrintAddressListTest, FileReportIsTheLayoutByteForByte) {
@@ -364,7 +355,7 @@ TEST_F(PrintAddressListTest, FailuresDuringAReportStopWithTheirCode) {
     testkit::WatchedFileSystem files;
     c.arrange(printer, files);
     backend.Key(c.choice);
-    EXPECT_EQ(StopCodeOf([] { PrintAddressList(Category::Www); }), c.exitCode);
+    EXPECT_EQ(testkit::ExitCodeOf([] { PrintAddressList(Category::Www); }), c.exitCode);
     char line[32];
     std::snprintf(line, sizeof line, "Runtime error %03d at ", c.exitCode);
     std::string screen = Shown();

@@ -9,6 +9,7 @@
 #include "console/headless_backend.h"
 #include "console/text_screen.h"
 #include "support/printer_device.h"
+#include "testkit/console_fixture.h"
 #include "testkit/print_scheduler.h"
 #include "testkit/screen_text.h"
 #include "testkit/temp_directory.h"
@@ -20,10 +21,10 @@ using testkit::PathExists;
 using testkit::ReadFileBytes;
 using testkit::RowText;
 
-class PrintThroughCupsTest : public ::testing::Test {
+class PrintThroughCupsTest : public testkit::ConsoleTest {
  protected:
   void SetUp() override {
-    InitTextScreen(backend);
+    ConsoleTest::SetUp();
     SetPrinterDevice(nullptr);  // the program's own printer
     std::string bytes;
     for (auto [address, description] : {std::pair{"first.example/a", "one"}, {"second.example/b", "two"}}) {
@@ -36,7 +37,6 @@ class PrintThroughCupsTest : public ::testing::Test {
 
   testkit::TempDirectory folder;
   testkit::PrintScheduler scheduler;
-  HeadlessBackend backend;
 };
 
 TEST_F(PrintThroughCupsTest, QueueReceivesTheProbeThenExactlyTheFileReport) {
