@@ -43,16 +43,11 @@ class CupsPrinter : public PrinterDevice {
   FailureCode Open() override { return kNoFailure; }
 
   FailureCode Write(std::string_view bytes) override {
-    if (job_ == 0) {
-      // The probe: a report's first write starts its job.
-      if (FailureCode code = StartJob(); code != kNoFailure) {
-        AbandonReport();
-        return code;
-      }
-    }
-    FailureCode code = Send(bytes);
-    if (code != kNoFailure && sent_ == 0) AbandonReport();  // a failed probe leaves no job behind
-    if (code == kNoFailure) sent_ += bytes.size();
+    // The probe: a report's first write starts its job.
+    bool probe = job_ == 0;
+    FailureCode code = probe ? StartJob() : kNoFailure;
+    if (code == kNoFailure) code = Send(bytes);
+    if (code != kNoFailure && probe) AbandonReport();  // a failed probe leaves no job behind
     return code;
   }
 
@@ -82,7 +77,6 @@ class CupsPrinter : public PrinterDevice {
 
  private:
   FailureCode StartJob() {
-    sent_ = 0;
     http_ = Connect(kConnectMilliseconds);
     if (http_ == nullptr) return kDriveNotReady;
     cups_dest_t* destination = cupsGetNamedDest(http_, nullptr, nullptr);
@@ -113,8 +107,7 @@ class CupsPrinter : public PrinterDevice {
 
   http_t* http_ = nullptr;
   std::string destination_;
-  int job_ = 0;
-  std::size_t sent_ = 0;
+  int job_ = 0;  // 0 while no report is under way
 };
 
 }  // namespace
