@@ -124,7 +124,8 @@ void ShowScreen(const ScreenImage& image) {
 }
 
 void SetForeground(int colour) {
-  screen.attribute = static_cast<Byte>((screen.attribute & 0x70) | (colour & 0x0F) | ((colour & 0x10) << 3));
+  // A value of 16 or more selects its colour mod 16 with the blink bit.
+  screen.attribute = static_cast<Byte>((screen.attribute & 0x70) | (colour & 0x0F) | (colour >= 16 ? 0x80 : 0));
 }
 
 void SetBackground(int colour) {

@@ -2,19 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <string>
+
+#include "console/field_input.h"
 #include "console/headless_backend.h"
 #include "support/failure.h"
+#include "testkit/console_fixture.h"
+#include "testkit/screen_picture.h"
 #include "testkit/screen_text.h"
 
 namespace orbilex {
 namespace {
 
+using testkit::AttributePicture;
 using testkit::RowText;
+using testkit::TextPicture;
 
-class TextScreenTest : public ::testing::Test {
+class TextScreenTest : public testkit::ConsoleTest {
  protected:
-  void SetUp() override { InitTextScreen(backend); }
-  HeadlessBackend backend;
+  // A screen of dots in light grey, so every cell the output touches shows.
+  static ScreenImage Dots() { return ImageCanvas('.', Attribute(7, 0)).Image(); }
+  int CursorColumn() const { return Display().cursorColumn; }
+  int CursorRow() const { return Display().cursorRow; }
 };
 
 TEST_F(TextScreenTest, ColoursCombineIntoTheAttribute) {
@@ -23,6 +33,16 @@ TEST_F(TextScreenTest, ColoursCombineIntoTheAttribute) {
   EXPECT_EQ(CurrentAttribute(), 78);
   SetBackground(1);
   EXPECT_EQ(CurrentAttribute(), 30);
+  SetForeground(7);
+  SetBackground(0);
+  EXPECT_EQ(CurrentAttribute(), 7);
+  // Only a foreground of 16 or more sets the blink bit, which the background
+  // keeps and the next plain foreground clears.
+  SetForeground(32 + 14);
+  SetBackground(9);
+  EXPECT_EQ(CurrentAttribute(), 0x80 + 1 * 16 + 14);
+  SetForeground(2);
+  EXPECT_EQ(CurrentAttribute(), 1 * 16 + 2);
 }
 
 TEST_F(TextScreenTest, WriteLineOnTheBottomRowScrollsTheWholeScreen) {
@@ -38,6 +58,239 @@ TEST_F(TextScreenTest, WriteLineOnTheBottomRowScrollsTheWholeScreen) {
   EXPECT_EQ(Display().cursorColumn, 1);
   EXPECT_EQ(Display().cursorRow, 25);
   EXPECT_EQ(backend.Shown().cells, Display().cells);
+}
+
+TEST_F(TextScreenTest, ACharacterInTheLastCellOfTheScreenScrollsAtOnce) {
+  ShowScreen(Dots());
+  SetForeground(14);
+  SetBackground(1);
+  MoveCursor(80, 25);
+  WriteChar('Z');
+  EXPECT_EQ(RowText(Display().cells, 24, 78, 80), "..Z");
+  EXPECT_EQ(RowText(Display().cells, 25, 78, 80), "   ");
+  EXPECT_EQ(Display().cells.AttributeAt(80, 25), Attribute(14, 1));
+  EXPECT_EQ(CursorColumn(), 1);
+  EXPECT_EQ(CursorRow(), 25);
+}
+
+TEST_F(TextScreenTest, OutputWrapsAtTheWindowEdgeAndScrollsOnlyInsideTheWindow) {
+  // Each row shows its own number, so a row that moves shows.
+  ImageCanvas numbered('.', Attribute(7, 0));
+  for (int row = 1; row <= 5; ++row) numbered.Fill(1, row, 80, row, static_cast<Byte>('0' + row), Attribute(7, 0));
+  ShowScreen(numbered.Image());
+  SetWindow(3, 2, 6, 4);
+  SetForeground(15);
+  SetBackground(2);
+  // Four rows of text through a window of three rows: the last character
+  // lands in the bottom-right cell and scrolls the window once more.
+  WriteText("abcdefghijklmnop");
+  EXPECT_EQ(TextPicture(Display().cells, 1, 1, 8, 5),
+            "11111111\n"
+            "22ijkl22\n"
+            "33mnop33\n"
+            "44    44\n"
+            "55555555\n");
+  EXPECT_EQ(AttributePicture(Display().cells, 1, 1, 8, 5, {{Attribute(7, 0), '.'}, {Attribute(15, 2), 'g'}}),
+            "........\n"
+            "..gggg..\n"
+            "..gggg..\n"
+            "..gggg..\n"
+            "........\n");
+  EXPECT_EQ(CursorColumn(), 3);
+  EXPECT_EQ(CursorRow(), 4);
+}
+
+TEST_F(TextScreenTest, ControlCodesMoveTheCursorWithoutTouchingCells) {
+  struct Case {
+    Byte code;
+    int column, row;                  // start, relative to the window (10, 5, 30, 8)
+    int endColumn, endRow;            // absolute
+    int bells;
+  };
+  const Case cases[] = {
+      {7, 5, 2, 14, 6, 1},   // bell: the cursor stays
+      {8, 5, 2, 13, 6, 0},   // back one column
+      {8, 1, 2, 10, 6, 0},   // not past the window's left column
+      {13, 5, 2, 10, 6, 0},  // to the window's left column
+      {10, 5, 2, 14, 7, 0},  // down one row, same column
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "code " << int(c.code) << " from column " << c.column);
+    SetWindow(1, 1, 80, 25);
+    ShowScreen(Dots());
+    SetWindow(10, 5, 30, 8);
+    MoveCursor(c.column, c.row);
+    int bellsBefore = backend.BellCount();
+    WriteChar(c.code);
+    EXPECT_EQ(Display().cells, Dots());
+    EXPECT_EQ(CursorColumn(), c.endColumn);
+    EXPECT_EQ(CursorRow(), c.endRow);
+    EXPECT_EQ(backend.BellCount() - bellsBefore, c.bells);
+  }
+}
+
+TEST_F(TextScreenTest, CodeZeroIsWrittenAsACell) {
+  ShowScreen(Dots());
+  SetForeground(15);
+  SetBackground(4);
+  MoveCursor(5, 5);
+  WriteChar(0);
+  EXPECT_EQ(Display().cells.CodeAt(5, 5), 0);
+  EXPECT_EQ(Display().cells.AttributeAt(5, 5), Attribute(15, 4));
+  EXPECT_EQ(CursorColumn(), 6);
+}
+
+TEST_F(TextScreenTest, MoveCursorIsRelativeToTheWindowAndIgnoredOutsideIt) {
+  SetWindow(3, 7, 77, 23);
+  MoveCursor(1, 1);
+  EXPECT_EQ(CursorColumn(), 3);
+  EXPECT_EQ(CursorRow(), 7);
+  MoveCursor(75, 17);
+  EXPECT_EQ(CursorColumn(), 77);
+  EXPECT_EQ(CursorRow(), 23);
+  for (auto [column, row] : {std::pair{76, 1}, {1, 18}, {0, 1}, {1, 0}}) {
+    MoveCursor(column, row);
+    EXPECT_EQ(CursorColumn(), 77) << column << "," << row;
+    EXPECT_EQ(CursorRow(), 23) << column << "," << row;
+  }
+}
+
+TEST_F(TextScreenTest, SetWindowMovesTheCursorHomeOrChangesNothing) {
+  SetWindow(3, 7, 77, 23);
+  EXPECT_EQ(CursorColumn(), 3);
+  EXPECT_EQ(CursorRow(), 7);
+  MoveCursor(10, 5);
+  for (TextWindow bad : {TextWindow{5, 5, 4, 10}, TextWindow{5, 10, 9, 9}, TextWindow{0, 1, 80, 25},
+                         TextWindow{1, 0, 80, 25}, TextWindow{1, 1, 81, 25}, TextWindow{1, 1, 80, 26}}) {
+    SetWindow(bad.left, bad.top, bad.right, bad.bottom);
+    EXPECT_EQ(CurrentWindow(), (TextWindow{3, 7, 77, 23}));
+    EXPECT_EQ(CursorColumn(), 12);
+    EXPECT_EQ(CursorRow(), 11);
+  }
+  SetWindow(1, 1, 80, 25);
+  EXPECT_EQ(CurrentWindow(), TextWindow{});
+  EXPECT_EQ(CursorColumn(), 1);
+  EXPECT_EQ(CursorRow(), 1);
+}
+
+TEST_F(TextScreenTest, ClearWindowFillsOnlyTheWindowInTheCurrentAttribute) {
+  ShowScreen(Dots());
+  SetWindow(3, 2, 6, 3);
+  SetBackground(1);
+  MoveCursor(3, 2);
+  ClearWindow();
+  EXPECT_EQ(TextPicture(Display().cells, 1, 1, 8, 4),
+            "........\n"
+            "..    ..\n"
+            "..    ..\n"
+            "........\n");
+  EXPECT_EQ(Display().cells.AttributeAt(6, 3), Attribute(7, 1));
+  EXPECT_EQ(CursorColumn(), 3);
+  EXPECT_EQ(CursorRow(), 2);
+}
+
+TEST_F(TextScreenTest, ShowScreenChangesOnlyTheCells) {
+  SetWindow(3, 7, 77, 23);
+  MoveCursor(4, 5);
+  SetForeground(14);
+  SetBackground(4);
+  HideCursor();
+  ShowScreen(Dots());
+  EXPECT_EQ(backend.Shown().cells, Dots());
+  EXPECT_FALSE(backend.Shown().cursorVisible);
+  EXPECT_EQ(CursorColumn(), 6);
+  EXPECT_EQ(CursorRow(), 11);
+  EXPECT_EQ(CurrentAttribute(), 78);
+  EXPECT_EQ(CurrentWindow(), (TextWindow{3, 7, 77, 23}));
+  ShowCursor();
+  EXPECT_TRUE(backend.Shown().cursorVisible);
+}
+
+TEST_F(TextScreenTest, AnExtendedKeyGivesZeroThenItsScanCode) {
+  backend.Extended(72).Keys("HPKM").Extended(59).Key(13).Extended(0);
+  const Byte expected[] = {0, 72, 72, 80, 75, 77, 0, 59, 13, 3};
+  for (Byte code : expected) EXPECT_EQ(ReadKey(), code);
+  EXPECT_TRUE(backend.ScriptDone());
+}
+
+TEST_F(TextScreenTest, ThePendingScanCodeGoesToWhoeverReadsNext) {
+  backend.Extended(80).Key(13);
+  EXPECT_EQ(ReadKey(), 0);
+  // The field editor reads next and takes the Down arrow's 80 as typed text.
+  EXPECT_EQ(ReadField(10), "P");
+  backend.Extended(80).Key('x').Key(13);
+  EXPECT_EQ(ReadKey(), 0);
+  DropPendingKey();
+  EXPECT_EQ(ReadKey(), 'x');
+}
+
+// Ctrl-Break: seen at the end of the next key read or console output.
+TEST_F(TextScreenTest, CtrlBreakAtAKeyWritesCaretCAndEndsWith255) {
+  ShowScreen(Dots());
+  SetForeground(15);
+  SetBackground(1);
+  MoveCursor(1, 10);
+  HideCursor();
+  backend.Break().Keys("typed ahead");
+  EXPECT_EQ(testkit::ExitCodeOf([] { ReadKey(); }), 255);
+  EXPECT_EQ(RowText(backend.Shown().cells, 10, 1, 3), "^C.");
+  EXPECT_EQ(backend.Shown().cells.AttributeAt(1, 10), Attribute(15, 1));
+  EXPECT_EQ(backend.Shown().cells.AttributeAt(2, 10), Attribute(15, 1));
+  EXPECT_EQ(backend.Shown().cursorColumn, 1);
+  EXPECT_EQ(backend.Shown().cursorRow, 11);
+  EXPECT_FALSE(backend.Shown().cursorVisible);
+  EXPECT_TRUE(backend.ScriptDone()) << "keys typed ahead are discarded";
+  EXPECT_FALSE(BreakPending());
+}
+
+TEST_F(TextScreenTest, CtrlBreakDuringOutputEndsAfterTheText) {
+  MoveCursor(1, 3);
+  RequestBreak();
+  EXPECT_EQ(testkit::ExitCodeOf([] { WriteText("abc"); }), 255);
+  EXPECT_EQ(RowText(Display().cells, 3, 1, 6), "abc^C ");
+  EXPECT_EQ(CursorColumn(), 1);
+  EXPECT_EQ(CursorRow(), 4);
+}
+
+TEST_F(TextScreenTest, AStopRequestEndsWithItsCodeAndWritesNothing) {
+  ShowScreen(Dots());
+  backend.Key('a');
+  RequestStop(143);
+  EXPECT_EQ(testkit::ExitCodeOf([] { ReadKey(); }), 143);
+  EXPECT_EQ(Display().cells, Dots());
+  RequestStop(129);
+  EXPECT_EQ(testkit::ExitCodeOf([] { WriteChar('x'); }), 129);
+  EXPECT_FALSE(BreakPending());
+}
+
+// The failure stop: the line goes through the console at the cursor.
+TEST_F(TextScreenTest, APendingFailureSilencesOutputUntilTheCheckStops) {
+  struct Case {
+    FailureCode code;
+    const char* digits;
+  };
+  for (Case c : {Case{5, "005"}, Case{4, "004"}, Case{100, "100"}, Case{152, "152"}}) {
+    SCOPED_TRACE(c.digits);
+    TakeFailure();
+    SetWindow(1, 1, 80, 25);
+    ShowScreen(Dots());
+    SetForeground(15);
+    SetBackground(1);
+    MoveCursor(39, 9);
+    SetFailure(c.code);
+    EXPECT_EQ(testkit::ExitCodeOf([] { WriteText("1.5"); }), c.code);
+    std::string line = RowText(Display().cells, 9, 39, 69);
+    EXPECT_TRUE(std::regex_match(line, std::regex(std::string("Runtime error ") + c.digits +
+                                                  " at [0-9A-F]{4}:[0-9A-F]{4}\\.")))
+        << line;
+    EXPECT_EQ(RowText(Display().cells, 9, 36, 38) + RowText(Display().cells, 9, 70, 72), "......");
+    EXPECT_EQ(Display().cells.AttributeAt(39, 9), Attribute(15, 1));
+    EXPECT_EQ(Display().cells.AttributeAt(69, 9), Attribute(15, 1));
+    // CR LF: the cursor ends at the start of the next row.
+    EXPECT_EQ(CursorColumn(), 1);
+    EXPECT_EQ(CursorRow(), 10);
+    EXPECT_EQ(PendingFailure(), kNoFailure);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,22 @@
+#include "testkit/console_fixture.h"
+
+#include "console/text_screen.h"
+#include "support/failure.h"
+
+namespace orbilex::testkit {
+
+void ConsoleTest::SetUp() {
+  TakeFailure();
+  InitTextScreen(backend);
+}
+
+std::optional<int> ExitCodeOf(const std::function<void()>& code) {
+  try {
+    code();
+  } catch (const ProgramExit& exit) {
+    return exit.exitCode;
+  }
+  return std::nullopt;
+}
+
+}  // namespace orbilex::testkit

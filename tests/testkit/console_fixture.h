@@ -1,0 +1,25 @@
+#pragma once
+// A text screen on the scripted keyboard, set up afresh for every test, and
+// a way to run code that may end the program.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+#include "console/headless_backend.h"
+
+namespace orbilex::testkit {
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  // Clears any failure a previous test left pending, then sets the text
+  // screen up on the backend.
+  void SetUp() override;
+  HeadlessBackend backend;
+};
+
+// Runs the code; the exit code if it ended the program, nothing if it
+// returned.
+std::optional<int> ExitCodeOf(const std::function<void()>& code);
+
+}  // namespace orbilex::testkit
