@@ -6,10 +6,10 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "console/headless_backend.h"
 #include "console/text_screen.h"
 #include "data_file_fixture.h"
 #include "support/platform_error.h"
+#include "testkit/console_fixture.h"
 #include "testkit/screen_text.h"
 #include "testkit/temp_directory.h"
 
@@ -18,19 +18,12 @@ namespace {
 
 using testkit::DirectoryNames;
 using testkit::Entry;
+using testkit::ExitCodeOf;
 using testkit::ReadEntries;
 using testkit::ReadFileBytes;
 using testkit::RecordBytes;
 using testkit::RowText;
-using testkit::StopCode;
 using testkit::WriteDataFile;
-
-// One run of Add in a fresh directory with a scripted keyboard.
-struct Session {
-  Session() { InitTextScreen(keys); }
-  testkit::TempDirectory directory;
-  HeadlessBackend keys;
-};
 
 struct CategoryCase {
   Category category;
@@ -51,7 +44,7 @@ const std::vector<Entry> kOldEntries = {{"second@old.example", "older one"}, {"f
 TEST(AddAddress, StoresTheNewEntryFirstWithinTheFieldLimits) {
   for (const CategoryCase& c : kCategories) {
     SCOPED_TRACE(c.dataFile);
-    Session s;
+    testkit::OperationSession s;
     WriteDataFile(c.dataFile, kOldEntries);
     // Three characters too many for each field; the field ignores them.
     std::string typed = "@" + std::string(c.addressLimit + 2, 'a');
@@ -85,7 +78,7 @@ TEST(AddAddress, AnEmptyAddressLeavesTheCategoryAsItWas) {
     for (Byte ending : {Byte{13}, Byte{27}}) {
       for (bool hadEntries : {true, false}) {
         SCOPED_TRACE(c.dataFile + (ending == 13 ? " Enter" : " Esc") + (hadEntries ? " with entries" : " empty"));
-        Session s;
+        testkit::OperationSession s;
         if (hadEntries) WriteDataFile(c.dataFile, kOldEntries);
         // Typed and then abandoned with Esc, or nothing typed before Enter;
         // no description is asked for either way.
@@ -121,7 +114,7 @@ TEST(AddAddress, OnlyEmailAddressesNeedAnAtSign) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    Session s;
+    testkit::OperationSession s;
     const std::string_view dataFile = EntryOf(c.category).dataFile;
     WriteDataFile(dataFile, kOldEntries);
     std::string message;
@@ -143,7 +136,7 @@ TEST(AddAddress, OnlyEmailAddressesNeedAnAtSign) {
 }
 
 TEST(AddAddress, EscInTheDescriptionStoresTheEntryWithoutOne) {
-  Session s;
+  testkit::OperationSession s;
   s.keys.Keys("ftp.example.org").Key(13).Keys("half typed").Key(27);
   AddAddress(Category::Ftp);
   EXPECT_EQ(ReadEntries("orblex.001"), (std::vector<Entry>{{"ftp.example.org", ""}}));
@@ -182,7 +175,7 @@ TEST(AddAddress, ShowsTheWorkingIndicatorWhileFilesAreCopied) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.steps.front());
-    Session s;
+    testkit::OperationSession s;
     if (c.hadEntries) WriteDataFile(c.steps.front().substr(6), kOldEntries);
     s.keys.Keys("a@b").Key(13).Key(13);
     testkit::RecordingFileSystem files;
@@ -199,7 +192,7 @@ TEST(AddAddress, ShowsTheWorkingIndicatorWhileFilesAreCopied) {
 }
 
 TEST(AddAddress, WhileTheFormIsShownTheEntriesAreOnlyInTheScratchFile) {
-  Session s;
+  testkit::OperationSession s;
   WriteDataFile("orblex.003", kOldEntries);
   std::string dataWhileShown, scratchWhileShown;
   std::string screenWhileShown;
@@ -210,7 +203,7 @@ TEST(AddAddress, WhileTheFormIsShownTheEntriesAreOnlyInTheScratchFile) {
   });
   s.keys.Break();
 
-  EXPECT_EQ(StopCode([] { AddAddress(Category::Www); }), 255);
+  EXPECT_EQ(ExitCodeOf([] { AddAddress(Category::Www); }), 255);
 
   EXPECT_EQ(screenWhileShown,
             " " + std::string(79, ' ') + "\n"
@@ -228,7 +221,7 @@ TEST(AddAddress, WhileTheFormIsShownTheEntriesAreOnlyInTheScratchFile) {
 }
 
 TEST(AddAddress, KeepsAnUpperCaseDataFileUnderItsOwnName) {
-  Session s;
+  testkit::OperationSession s;
   WriteDataFile("ORBLEX.003", kOldEntries);
   s.keys.Keys("www.example.org").Key(13).Keys("new").Key(13);
   AddAddress(Category::Www);
@@ -251,11 +244,11 @@ TEST(AddAddress, StopsBeforeTheFormWhenTheDataFileCannotBeCopied) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Session s;
+    testkit::OperationSession s;
     testkit::WriteFileBytes("orblex.002", c.bytes);
     if (c.readOnly) ::chmod("orblex.002", 0444);
 
-    EXPECT_EQ(StopCode([] { AddAddress(Category::Telnet); }), c.code);
+    EXPECT_EQ(ExitCodeOf([] { AddAddress(Category::Telnet); }), c.code);
 
     EXPECT_EQ(ReadFileBytes("orblex.002"), c.bytes);
     EXPECT_EQ(testkit::PathExists("ORBLEX.$$$"), c.scratchLeft);
@@ -277,13 +270,13 @@ TEST(AddAddress, AFullDiskStopsWithTheOldEntriesStillOnDisk) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.failingFile);
-    Session s;
+    testkit::OperationSession s;
     WriteDataFile("orblex.001", kOldEntries);
     s.keys.Keys("ftp.example.org").Key(13).Key(13);
     testkit::RecordingFileSystem files;
     files.FailWritesTo(c.failingFile, ENOSPC);
 
-    EXPECT_EQ(StopCode([] { AddAddress(Category::Ftp); }), kDiskFull);
+    EXPECT_EQ(ExitCodeOf([] { AddAddress(Category::Ftp); }), kDiskFull);
 
     EXPECT_EQ(ReadFileBytes("orblex.001"), c.dataAfter);
     EXPECT_EQ(ReadFileBytes("ORBLEX.$$$"), c.scratchAfter);

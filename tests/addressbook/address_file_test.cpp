@@ -4,27 +4,24 @@
 
 #include <string>
 
-#include "console/headless_backend.h"
-#include "console/text_screen.h"
 #include "data_file_fixture.h"
 #include "support/platform_error.h"
+#include "testkit/console_fixture.h"
 #include "testkit/temp_directory.h"
 
 namespace orbilex {
 namespace {
 
 using testkit::Entry;
+using testkit::ExitCodeOf;
 using testkit::ReadEntries;
 using testkit::ReadFileBytes;
-using testkit::StopCode;
 using testkit::WriteDataFile;
 using testkit::WriteFileBytes;
 
-class AddressFileTest : public ::testing::Test {
+class AddressFileTest : public testkit::ConsoleTest {
  protected:
-  void SetUp() override { InitTextScreen(backend); }
   testkit::TempDirectory directory;
-  HeadlessBackend backend;
 };
 
 TEST_F(AddressFileTest, ARecordIsWrittenAsItsKnownBytesAndReadBack) {
@@ -91,7 +88,7 @@ TEST_F(AddressFileTest, APartialLastRecordStopsTheReadWithCode100) {
   file.ReadRecord(record);
   EXPECT_EQ(record.Address(), "two");
   EXPECT_FALSE(file.AtEnd());
-  EXPECT_EQ(StopCode([&] { file.ReadRecord(record); }), kReadPastEnd);
+  EXPECT_EQ(ExitCodeOf([&] { file.ReadRecord(record); }), kReadPastEnd);
 }
 
 TEST_F(AddressFileTest, CopyingAnEmptyFileStopsWithCode100) {
@@ -99,7 +96,7 @@ TEST_F(AddressFileTest, CopyingAnEmptyFileStopsWithCode100) {
   RecordFile source, target;
   source.OpenExisting("orblex.003");
   target.Create("ORBLEX.$$$");
-  EXPECT_EQ(StopCode([&] { CopyRecords(source, target); }), kReadPastEnd);
+  EXPECT_EQ(ExitCodeOf([&] { CopyRecords(source, target); }), kReadPastEnd);
   EXPECT_EQ(ReadFileBytes("ORBLEX.$$$"), "");
 }
 
@@ -126,7 +123,7 @@ TEST_F(AddressFileTest, RemoveIfEmptyDeletesOnlyAFileWithoutRecords) {
   RemoveIfEmpty("orblex.001");
   RemoveIfEmpty("orblex.002");
   EXPECT_EQ(testkit::DirectoryNames(), std::vector<std::string>{"ORBLEX.001"});
-  EXPECT_EQ(StopCode([] { RemoveIfEmpty("orblex.003"); }), kFileMissing);
+  EXPECT_EQ(ExitCodeOf([] { RemoveIfEmpty("orblex.003"); }), kFileMissing);
 }
 
 }  // namespace

@@ -10,9 +10,13 @@
 #include "console/text_screen.h"
 #include "support/failure.h"
 #include "testkit/screen_text.h"
-#include "testkit/temp_directory.h"
 
 namespace orbilex::testkit {
+
+OperationSession::OperationSession() {
+  TakeFailure();
+  InitTextScreen(keys);
+}
 
 std::string RecordBytes(const std::vector<Entry>& entries) {
   std::string bytes;
@@ -49,15 +53,6 @@ std::vector<std::string> DirectoryNames() {
   }
   std::sort(names.begin(), names.end());
   return names;
-}
-
-std::optional<int> StopCode(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const ProgramExit& exit) {
-    return exit.exitCode;
-  }
-  return std::nullopt;
 }
 
 bool WorkingIndicatorShown() {

@@ -1,18 +1,27 @@
 #pragma once
 // Helpers for the address-book tests: data files built from entries, the
 // entries read back, the operation's file steps recorded as they happen.
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "console/headless_backend.h"
 #include "support/file_system.h"
+#include "testkit/temp_directory.h"
 
 namespace orbilex::testkit {
 
 using Entry = std::pair<std::string, std::string>;  // address, description
+
+// One run of an operation: a fresh directory as the current one, and the
+// text screen set up on a scripted keyboard with no failure pending.
+struct OperationSession {
+  OperationSession();
+  TempDirectory directory;
+  HeadlessBackend keys;
+};
 
 // The stored bytes of the entries, one 142-byte record each.
 std::string RecordBytes(const std::vector<Entry>& entries);
@@ -22,10 +31,6 @@ std::vector<Entry> ReadEntries(std::string_view name);
 
 // The names in the current directory, sorted.
 std::vector<std::string> DirectoryNames();
-
-// Runs the operation; the exit code it stopped the program with, or nothing
-// when it returned.
-std::optional<int> StopCode(const std::function<void()>& operation);
 
 // True while "Working..." is shown in yellow on black at column 69 of row 25.
 bool WorkingIndicatorShown();

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "addressbook/displays.h"
-#include "console/headless_backend.h"
 #include "console/text_screen.h"
 #include "data_file_fixture.h"
 #include "support/platform_error.h"
+#include "testkit/console_fixture.h"
 #include "testkit/screen_text.h"
 #include "testkit/temp_directory.h"
 
@@ -18,18 +18,12 @@ namespace orbilex {
 namespace {
 
 using testkit::Entry;
+using testkit::ExitCodeOf;
 using testkit::ReadFileBytes;
 using testkit::RecordBytes;
 using testkit::RowText;
-using testkit::StopCode;
 using testkit::WriteDataFile;
 using Rows = std::vector<std::string>;
-
-struct Session {
-  Session() { InitTextScreen(keys); }
-  testkit::TempDirectory directory;
-  HeadlessBackend keys;
-};
 
 // The 17 rows of the list window, columns 3 to 77, without trailing blanks.
 Rows WindowRows() {
@@ -59,7 +53,7 @@ const std::vector<Entry> kFourEntries = {
 std::vector<Entry> FirstOf(int count) { return {kFourEntries.begin(), kFourEntries.begin() + count}; }
 
 TEST(ViewAddressList, PagesThreeEntriesAtATimeWithoutClearingTheWindow) {
-  Session s;
+  testkit::OperationSession s;
   WriteDataFile("orblex.003", kFourEntries);
   Rows firstPage, secondPage, finished;
   Byte labelAttribute = 0, valueAttribute = 0, promptAttribute = 0;
@@ -101,7 +95,7 @@ TEST(ViewAddressList, HeadingAndPrefixDependOnTheCategory) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rowFour);
-    Session s;
+    testkit::OperationSession s;
     WriteDataFile(EntryOf(c.category).dataFile, {{"someone@example.org", "d"}});
     ScreenImage shown;
     s.keys.Then([&] { shown = Display().cells; }).Key(27);
@@ -140,7 +134,7 @@ TEST(ViewAddressList, EscLeavesAtOnceAndEveryOtherKeyGoesOn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Session s;
+    testkit::OperationSession s;
     WriteDataFile("orblex.001", FirstOf(c.entries));
     c.keys(s.keys);
     testkit::RecordingFileSystem files;
@@ -158,7 +152,7 @@ TEST(ViewAddressList, EscLeavesAtOnceAndEveryOtherKeyGoesOn) {
 }
 
 TEST(ViewAddressList, ADataFileWithNoRecordShowsOnlyThePromptInWhite) {
-  Session s;
+  testkit::OperationSession s;
   WriteDataFile("orblex.002", {});
   Rows page;
   s.keys.Then([&] { page = WindowRows(); }).Key(' ').Key(' ');
@@ -172,7 +166,7 @@ TEST(ViewAddressList, ADataFileWithNoRecordShowsOnlyThePromptInWhite) {
 }
 
 TEST(ViewAddressList, WithoutADataFileShowsTheNoDataScreen) {
-  Session s;
+  testkit::OperationSession s;
   s.keys.Key(' ');
   ViewAddressList(Category::Email);
   EXPECT_EQ(Display().cells, NoDataScreen);
@@ -181,7 +175,7 @@ TEST(ViewAddressList, WithoutADataFileShowsTheNoDataScreen) {
 }
 
 TEST(ViewAddressList, LongValuesWrapInsideTheWindow) {
-  Session s;
+  testkit::OperationSession s;
   std::string address(70, 'a');
   address.replace(57, 13, "END-OF-VALUE!");
   std::string description(62, 'd');  // with its label exactly 75 columns
@@ -199,7 +193,7 @@ TEST(ViewAddressList, LongValuesWrapInsideTheWindow) {
 }
 
 TEST(ViewAddressList, ControlBytesInStoredTextActOnlyAsConsoleOutput) {
-  Session s;
+  testkit::OperationSession s;
   WriteDataFile("orblex.000", {{"x@y", "A\x1b[2JB\x07" "C\x08" "D\rE\nF"}});
   s.keys.Key(27);
 
@@ -229,11 +223,11 @@ TEST(ViewAddressList, StopsWhereTheDataFileCannotBeRead) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Session s;
+    testkit::OperationSession s;
     testkit::WriteFileBytes("orblex.003", c.bytes);
     if (c.readOnly) ::chmod("orblex.003", 0444);
 
-    EXPECT_EQ(StopCode([] { ViewAddressList(Category::Www); }), c.code);
+    EXPECT_EQ(ExitCodeOf([] { ViewAddressList(Category::Www); }), c.code);
 
     Rows window = WindowRows();
     EXPECT_EQ(Rows(window.begin(), window.begin() + static_cast<long>(c.window.size())), c.window);
