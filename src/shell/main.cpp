@@ -11,7 +11,14 @@ int main() {
     std::fprintf(stderr, "orbilex: %s\n", error.c_str());
     return 1;
   }
-  int exitCode = orbilex::RunOrbilex(*terminal);
+  int exitCode;
+  try {
+    exitCode = orbilex::RunOrbilex(*terminal);
+  } catch (...) {
+    // Whatever ends the program, the terminal is given back in order.
+    terminal->Restore();
+    throw;
+  }
   terminal->Restore();
   return exitCode;
 }
