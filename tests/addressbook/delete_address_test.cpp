@@ -11,9 +11,8 @@
 #include "console/headless_backend.h"
 #include "console/text_screen.h"
 #include "support/failure.h"
-#include "support/file_system.h"
+#include "data_file_fixture.h"
 #include "testkit/console_fixture.h"
-#include "testkit/record_fixture.h"
 #include "testkit/screen_text.h"
 #include "testkit/temp_directory.h"
 
@@ -23,10 +22,10 @@ namespace {
 using testkit::Entry;
 using testkit::PathExists;
 using testkit::ReadFileBytes;
-using testkit::ReadRecords;
+using testkit::ReadEntries;
 using testkit::RecordBytes;
 using testkit::RowText;
-using testkit::WriteRecords;
+using testkit::WriteDataFile;
 
 constexpr Byte kEnter = 13;
 constexpr Byte kEsc = 27;
@@ -44,25 +43,23 @@ std::string BoxMessageShown(const ScreenImage& cells) {
   return Trimmed(RowText(cells, 11, 26, 55));
 }
 
-bool IndicatorVisible(const ScreenImage& cells) {
-  return RowText(cells, 25, 69, 78) == "Working..." && cells.AttributeAt(69, 25) == Attribute(14, 0);
-}
-
+// Hidden: the text stays in the cells, black on black.
 bool IndicatorHidden(const ScreenImage& cells) {
   for (int column = 69; column <= 78; ++column)
     if (cells.AttributeAt(column, 25) != Attribute(0, 0)) return false;
   return RowText(cells, 25, 69, 78) == "Working...";
 }
 
-class DeleteAddressTest : public testkit::ConsoleTest {
+class DeleteAddressTest : public ::testing::Test {
  protected:
   // Runs Delete and expects it to return having used every scripted key.
   void Delete(Category category) {
     DeleteAddress(category);
-    EXPECT_TRUE(backend.ScriptDone());
+    EXPECT_TRUE(keys.ScriptDone());
     EXPECT_EQ(CurrentWindow(), TextWindow{});
   }
-  testkit::TempDirectory directory;
+  testkit::OperationSession session;
+  HeadlessBackend& keys = session.keys;
 };
 
 TEST_F(DeleteAddressTest, ScreenIsABluePanelWithItsShadow) {
@@ -105,10 +102,10 @@ TEST_F(DeleteAddressTest, FieldFollowsThePrefixAndStopsAtTheLimit) {
     std::string dataFile(EntryOf(c.category).dataFile);
     const Entry tooLong{std::string(c.limit + 1, 'x'), "too long"};
     const Entry fits{std::string(c.limit, 'x'), "fits"};
-    WriteRecords(dataFile, {tooLong, fits});
+    WriteDataFile(dataFile, {tooLong, fits});
 
     DisplayState typed;
-    backend.Keys(std::string(c.limit + 1, 'x')).Then([&] { typed = Display(); }).Key(kEnter).Key(' ');
+    keys.Keys(std::string(c.limit + 1, 'x')).Then([&] { typed = Display(); }).Key(kEnter).Key(' ');
     Delete(c.category);
 
     EXPECT_EQ(RowText(typed.cells, 9, 27, c.typedFrom - 1), c.prefix);
@@ -123,7 +120,7 @@ TEST_F(DeleteAddressTest, FieldFollowsThePrefixAndStopsAtTheLimit) {
 
     EXPECT_EQ(BoxMessageShown(Display().cells), "ADDRESS DELETED");
     EXPECT_FALSE(Display().cursorVisible);
-    EXPECT_EQ(ReadRecords(dataFile), std::vector<Entry>{tooLong});
+    EXPECT_EQ(ReadEntries(dataFile), std::vector<Entry>{tooLong});
     EXPECT_FALSE(PathExists("ORBLEX.$$$"));
   }
 }
@@ -156,11 +153,11 @@ TEST_F(DeleteAddressTest, RemovesEveryIdenticalAddressAndKeepsTheRestInOrder) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    WriteRecords("orblex.003", test.stored);
-    backend.Keys(test.typed).Key(' ');
+    WriteDataFile("orblex.003", test.stored);
+    keys.Keys(test.typed).Key(' ');
     Delete(Category::Www);
     EXPECT_EQ(BoxMessageShown(Display().cells), test.message);
-    EXPECT_EQ(ReadRecords("orblex.003"), test.kept);
+    EXPECT_EQ(ReadEntries("orblex.003"), test.kept);
     EXPECT_EQ(PathExists("orblex.003"), !test.kept.empty());
     EXPECT_FALSE(PathExists("ORBLEX.$$$"));
   }
@@ -172,7 +169,7 @@ TEST_F(DeleteAddressTest, FilesHoldWhatEachStepLeaves) {
   testkit::WriteFileBytes("orblex.001", before);
 
   std::string dataAtPrompt, scratchAtPrompt, dataAtMessage, scratchAtMessage;
-  backend.Then([&] {
+  keys.Then([&] {
         dataAtPrompt = ReadFileBytes("orblex.001");
         scratchAtPrompt = ReadFileBytes("ORBLEX.$$$");
       })
@@ -197,117 +194,73 @@ TEST_F(DeleteAddressTest, FilesHoldWhatEachStepLeaves) {
 TEST_F(DeleteAddressTest, MissingDataFileShowsTheNoDataScreenAndChangesNothing) {
   for (Category missing : kAllCategories) {
     SCOPED_TRACE(EntryOf(missing).dataFile);
-    testkit::TempDirectory fresh;
+    testkit::OperationSession fresh;
     for (Category other : kAllCategories)
-      if (other != missing) WriteRecords(EntryOf(other).dataFile, {{"a.org", "kept"}});
+      if (other != missing) WriteDataFile(EntryOf(other).dataFile, {{"a.org", "kept"}});
 
-    HeadlessBackend oneKey;
-    InitTextScreen(oneKey);
     DisplayState waiting;
-    oneKey.Then([&] { waiting = Display(); }).Key(' ');
+    fresh.keys.Then([&] { waiting = Display(); }).Key(' ');
     DeleteAddress(missing);
 
     EXPECT_EQ(waiting.cells, NoDataScreen);
-    EXPECT_EQ(oneKey.KeysWaitedFor(), 1);
-    EXPECT_TRUE(oneKey.ScriptDone());
+    EXPECT_EQ(fresh.keys.KeysWaitedFor(), 1);
+    EXPECT_TRUE(fresh.keys.ScriptDone());
     EXPECT_TRUE(IndicatorHidden(Display().cells));
     EXPECT_FALSE(PathExists("ORBLEX.$$$"));
     EXPECT_FALSE(PathExists(EntryOf(missing).dataFile));
     const std::vector<Entry> kept{{"a.org", "kept"}};
     for (Category other : kAllCategories)
       if (other != missing) {
-        EXPECT_EQ(ReadRecords(EntryOf(other).dataFile), kept);
+        EXPECT_EQ(ReadEntries(EntryOf(other).dataFile), kept);
       }
   }
 }
 
-// Watches every file call: which ones ran while "Working..." was visible.
-class IndicatorWatch : public FileSystem {
- public:
-  struct Call {
-    std::string what;
-    bool indicatorVisible;
-  };
-  std::vector<Call> calls;
-
-  int Open(const char* path, int flags, mode_t mode) override {
-    Note(std::string("open ") + path);
-    return FileSystem::Open(path, flags, mode);
-  }
-  ssize_t Read(int fd, void* buffer, size_t size) override {
-    Note("read");
-    return FileSystem::Read(fd, buffer, size);
-  }
-  ssize_t Write(int fd, const void* buffer, size_t size) override {
-    Note("write");
-    return FileSystem::Write(fd, buffer, size);
-  }
-  int Close(int fd) override {
-    Note("close");
-    return FileSystem::Close(fd);
-  }
-  int Unlink(const char* path) override {
-    Note(std::string("unlink ") + path);
-    return FileSystem::Unlink(path);
-  }
-  bool ListDirectory(std::vector<std::string>& names) override {
-    Note("list");
-    return FileSystem::ListDirectory(names);
-  }
-
- private:
-  void Note(std::string what) { calls.push_back({std::move(what), IndicatorVisible(Display().cells)}); }
-};
-
-TEST_F(DeleteAddressTest, FilesAreCopiedOnlyUnderTheWorkingIndicator) {
-  WriteRecords("orblex.000", {{"only@example.com", "the last one"}});
-  IndicatorWatch watch;
-  SetFileSystem(&watch);
-  DisplayState atPrompt;
-  backend.Then([&] { atPrompt = Display(); }).Keys("only@example.com\r").Key(' ');
+// The file steps in their order, each marked '+' when it ran while
+// "Working..." was shown: the presence test comes before the indicator, and
+// every step from the copy out to the removal of the emptied data file runs
+// under it, but never the prompt or the message.
+TEST_F(DeleteAddressTest, FileStepsRunInOrderUnderTheWorkingIndicator) {
+  WriteDataFile("orblex.000", {{"only@example.com", "the last one"}});
+  testkit::RecordingFileSystem files;
+  bool shownAtPrompt = true, shownAtMessage = true;
+  keys.Then([&] { shownAtPrompt = testkit::WorkingIndicatorShown(); })
+      .Keys("only@example.com\r")
+      .Then([&] { shownAtMessage = testkit::WorkingIndicatorShown(); })
+      .Key(' ');
   Delete(Category::Email);
-  SetFileSystem(nullptr);
 
-  // The presence test comes first, before the indicator; every call from the
-  // first open on, the removal of the emptied data file included, runs while
-  // it is shown.
-  ASSERT_FALSE(watch.calls.empty());
-  EXPECT_FALSE(watch.calls.front().indicatorVisible);
-  bool opened = false;
-  int unlinks = 0;
-  for (const auto& call : watch.calls) {
-    opened = opened || call.what.starts_with("open");
-    if (call.what.starts_with("unlink")) ++unlinks;
-    if (opened) {
-      EXPECT_TRUE(call.indicatorVisible) << call.what;
-    }
-  }
-  EXPECT_EQ(unlinks, 2);  // the scratch file, then the emptied data file
-  EXPECT_FALSE(IndicatorVisible(atPrompt.cells));
+  EXPECT_EQ(files.ShownAtFirstCall(), false);
+  EXPECT_EQ(files.Steps(), (std::vector<std::string>{
+                               "+open orblex.000", "+create ORBLEX.$$$", "+close orblex.000", "+close ORBLEX.$$$",
+                               "+open ORBLEX.$$$", "+create orblex.000", "+close ORBLEX.$$$", "+close orblex.000",
+                               "+delete ORBLEX.$$$", "+open orblex.000", "+close orblex.000", "+delete orblex.000"}));
+  EXPECT_EQ(files.OpenFiles(), 0);
+  EXPECT_FALSE(shownAtPrompt);
+  EXPECT_FALSE(shownAtMessage);
   EXPECT_TRUE(IndicatorHidden(Display().cells));
-  EXPECT_FALSE(PathExists("orblex.000"));
 }
 
 // An extended key dismisses the message with its first code; the second is
 // left for whoever reads next (the category menu).
 TEST_F(DeleteAddressTest, ExtendedKeyLeavesItsSecondCodeForTheMenu) {
-  WriteRecords("orblex.002", {{"bbs.example.org", "board"}});
-  backend.Keys("nothing\r").Extended(kDownArrow);
+  WriteDataFile("orblex.002", {{"bbs.example.org", "board"}});
+  keys.Keys("nothing\r").Extended(kDownArrow);
   Delete(Category::Telnet);
   EXPECT_EQ(BoxMessageShown(Display().cells), "ADDRESS NOT FOUND");
-  int waited = backend.KeysWaitedFor();
+  int waited = keys.KeysWaitedFor();
   EXPECT_EQ(ReadKey(), kDownArrow);
-  EXPECT_EQ(backend.KeysWaitedFor(), waited);
+  EXPECT_EQ(keys.KeysWaitedFor(), waited);
 }
 
 TEST_F(DeleteAddressTest, RemovingTheLastEntryLeavesNoDataForTheNextDelete) {
-  WriteRecords("orblex.003", {{"example.com", "site"}});
-  backend.Keys("example.com\r").Key(kEsc);
+  WriteDataFile("orblex.003", {{"example.com", "site"}});
+  keys.Keys("example.com\r").Key(kEsc);
   Delete(Category::Www);
   EXPECT_FALSE(PathExists("orblex.003"));
 
   DisplayState waiting;
-  backend.Then([&] { waiting = Display(); }).Key(' ');
+  keys.Then([&] { waiting = Display(); }).Key(' ');
   Delete(Category::Www);
   EXPECT_EQ(waiting.cells, NoDataScreen);
   EXPECT_FALSE(PathExists("ORBLEX.$$$"));
@@ -332,14 +285,12 @@ TEST_F(DeleteAddressTest, UnreadableDataFileStopsBeforeThePrompt) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    testkit::TempDirectory fresh;
+    testkit::OperationSession fresh;
     testkit::WriteFileBytes("orblex.000", test.bytes);
     if (test.readOnly) ::chmod("orblex.000", 0444);
-    HeadlessBackend noKeys;
-    InitTextScreen(noKeys);
 
     EXPECT_EQ(testkit::ExitCodeOf([] { DeleteAddress(Category::Email); }), test.code);
-    EXPECT_EQ(noKeys.KeysWaitedFor(), 0);
+    EXPECT_EQ(fresh.keys.KeysWaitedFor(), 0);
     EXPECT_EQ(ReadFileBytes("orblex.000"), test.bytes);
     EXPECT_EQ(PathExists("ORBLEX.$$$"), test.scratchLeft);
     EXPECT_EQ(ReadFileBytes("ORBLEX.$$$"), test.scratchBytes);

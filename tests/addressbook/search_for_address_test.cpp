@@ -12,8 +12,8 @@
 #include "console/headless_backend.h"
 #include "console/text_screen.h"
 #include "support/failure.h"
+#include "data_file_fixture.h"
 #include "testkit/console_fixture.h"
-#include "testkit/record_fixture.h"
 #include "testkit/screen_text.h"
 #include "testkit/temp_directory.h"
 
@@ -25,7 +25,7 @@ using testkit::PathExists;
 using testkit::ReadFileBytes;
 using testkit::RecordBytes;
 using testkit::RowText;
-using testkit::WriteRecords;
+using testkit::WriteDataFile;
 
 constexpr Byte kEsc = 27;
 constexpr Byte kCtrlD = 4;
@@ -52,42 +52,44 @@ struct SearchSeen {
   int finishedRow = 0;  // 0 when "Finished." never came
 };
 
-class SearchForAddressTest : public testkit::ConsoleTest {
+class SearchForAddressTest : public ::testing::Test {
  protected:
 
   // Answers every wait after the typed keys with a blank: at a hit it notes
   // the address of the block just written (the nearest address line above
   // the cursor), at "Finished." the row it stands on.
-  SearchSeen Search(Category category, std::string_view typed) {
+  SearchSeen Search(Category category, std::string_view typed) { return Search(keys, category, typed); }
+  static SearchSeen Search(HeadlessBackend& keys, Category category, std::string_view typed) {
     SearchSeen seen;
     std::function<void()> answer = [&] {
       const DisplayState& shown = Display();
       if (RowText(shown.cells, shown.cursorRow - 1, 3, 11) == "Finished.") {
         seen.finishedRow = shown.cursorRow - 1;
-        backend.Key(' ');
+        keys.Key(' ');
         return;
       }
       if (seen.hits.empty()) seen.atFirstHit = shown;
       int row = shown.cursorRow - 1;
       while (row > 7 && RowText(shown.cells, row, 3, 16) != "ADDRESS     : ") --row;
       seen.hits.push_back(Trimmed(RowText(shown.cells, row, 17, 77)));
-      backend.Key(' ').Then(answer);
+      keys.Key(' ').Then(answer);
     };
-    backend.Keys(typed).Key('\r').Then(answer);
+    keys.Keys(typed).Key('\r').Then(answer);
     SearchForAddress(category);
-    EXPECT_TRUE(backend.ScriptDone());
+    EXPECT_TRUE(keys.ScriptDone());
     EXPECT_EQ(CurrentWindow(), TextWindow{});
     EXPECT_FALSE(Display().cursorVisible);
     return seen;
   }
 
-  testkit::TempDirectory directory;
+  testkit::OperationSession session;
+  HeadlessBackend& keys = session.keys;
 };
 
 TEST_F(SearchForAddressTest, PromptAsksForACaseSensitiveText) {
-  WriteRecords("orblex.000", {{"a@example.com", "Mirror"}});
+  WriteDataFile("orblex.000", {{"a@example.com", "Mirror"}});
   DisplayState typing;
-  backend.Keys("Mi").Then([&] { typing = Display(); });
+  keys.Keys("Mi").Then([&] { typing = Display(); });
   Search(Category::Email, "rror");
 
   EXPECT_EQ(testkit::ScreenText(typing.cells, 7, 13),
@@ -126,11 +128,11 @@ TEST_F(SearchForAddressTest, HitBlockAndTitlePerCategory) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.titleRow);
-    testkit::TempDirectory fresh;
+    testkit::OperationSession fresh;
     const std::vector<Entry> stored{{"other.example", "nothing here"}, {"host.example", "Mirror of everything"}};
-    WriteRecords(EntryOf(c.category).dataFile, stored);
+    WriteDataFile(EntryOf(c.category).dataFile, stored);
 
-    SearchSeen seen = Search(c.category, "Mirror");
+    SearchSeen seen = Search(fresh.keys, c.category, "Mirror");
 
     EXPECT_EQ(seen.hits, std::vector<std::string>{c.prefix + "host.example"});
     const ScreenImage& shown = seen.atFirstHit.cells;
@@ -161,8 +163,7 @@ TEST_F(SearchForAddressTest, HitBlockAndTitlePerCategory) {
 
     EXPECT_EQ(seen.finishedRow, 14);
     EXPECT_EQ(Display().cells.AttributeAt(3, 14), Attribute(14, 0));
-    EXPECT_EQ(testkit::ReadRecords(EntryOf(c.category).dataFile), stored);
-    InitTextScreen(backend);
+    EXPECT_EQ(testkit::ReadEntries(EntryOf(c.category).dataFile), stored);
   }
 }
 
@@ -190,7 +191,7 @@ TEST_F(SearchForAddressTest, FindsTheTextInDescriptionsOnlyExactlyAsTyped) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    WriteRecords("orblex.003", test.stored);
+    WriteDataFile("orblex.003", test.stored);
     SearchSeen seen = Search(Category::Www, test.typed);
     EXPECT_EQ(seen.hits, test.hits);
     EXPECT_NE(seen.finishedRow, 0);
@@ -215,7 +216,7 @@ TEST_F(SearchForAddressTest, FinishedStandsBelowTheLastBlock) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    WriteRecords("orblex.001", Described(test.descriptions));
+    WriteDataFile("orblex.001", Described(test.descriptions));
     SearchSeen seen = Search(Category::Ftp, test.typed);
     EXPECT_EQ(seen.finishedRow, test.finishedRow);
     EXPECT_EQ(Display().cells.AttributeAt(3, test.finishedRow), Attribute(14, 0));
@@ -225,10 +226,12 @@ TEST_F(SearchForAddressTest, FinishedStandsBelowTheLastBlock) {
 }
 
 TEST_F(SearchForAddressTest, EscAtAHitLeavesAtOnce) {
-  WriteRecords("orblex.002", Described({"x", "x", "x"}));
-  backend.Keys("x\r").Key(' ').Key(kEsc);
+  WriteDataFile("orblex.002", Described({"x", "x", "x"}));
+  testkit::RecordingFileSystem files;
+  keys.Keys("x\r").Key(' ').Key(kEsc);
   SearchForAddress(Category::Telnet);
-  EXPECT_TRUE(backend.ScriptDone());
+  EXPECT_TRUE(keys.ScriptDone());
+  EXPECT_EQ(files.Steps(), (std::vector<std::string>{"-open orblex.002", "-close orblex.002"}));
   EXPECT_EQ(CurrentWindow(), TextWindow{});
   std::string screen = testkit::ScreenText(Display().cells);
   EXPECT_EQ(screen.find("Finished."), std::string::npos);
@@ -252,14 +255,13 @@ TEST_F(SearchForAddressTest, ExtendedKeyAnswersTwoWaits) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    HeadlessBackend script;
-    InitTextScreen(script);
-    WriteRecords("orblex.000", Described(test.descriptions));
-    script.Keys("x\r").Extended(kDownArrow);
-    if (test.keyAfterFinished) script.Key(' ');
+    testkit::OperationSession fresh;
+    WriteDataFile("orblex.000", Described(test.descriptions));
+    fresh.keys.Keys("x\r").Extended(kDownArrow);
+    if (test.keyAfterFinished) fresh.keys.Key(' ');
     SearchForAddress(Category::Email);
-    EXPECT_TRUE(script.ScriptDone());
-    EXPECT_EQ(script.KeysWaitedFor(), test.keyAfterFinished ? 4 : 3);
+    EXPECT_TRUE(fresh.keys.ScriptDone());
+    EXPECT_EQ(fresh.keys.KeysWaitedFor(), test.keyAfterFinished ? 4 : 3);
     EXPECT_EQ(RowText(Display().cells, test.finishedRow, 3, 11), "Finished.");
   }
 }
@@ -267,8 +269,8 @@ TEST_F(SearchForAddressTest, ExtendedKeyAnswersTwoWaits) {
 // The line input keeps its buffer for the whole run, so the recall keys
 // bring back the previous search text, whatever its category.
 TEST_F(SearchForAddressTest, RecallBringsBackThePreviousSearchText) {
-  WriteRecords("orblex.000", {{"a@example.com", "Mirror"}});
-  WriteRecords("orblex.003", {{"mirror.example", "Mirror site"}, {"mi.example", "Milan"}});
+  WriteDataFile("orblex.000", {{"a@example.com", "Mirror"}});
+  WriteDataFile("orblex.003", {{"mirror.example", "Mirror site"}, {"mi.example", "Milan"}});
 
   SearchSeen first = Search(Category::Www, std::string(1, static_cast<char>(kCtrlF)));
   EXPECT_TRUE(first.hits.empty()) << "nothing to recall in the first search";
@@ -277,27 +279,25 @@ TEST_F(SearchForAddressTest, RecallBringsBackThePreviousSearchText) {
   EXPECT_EQ(Search(Category::Email, "Mirror").hits, std::vector<std::string>{"a@example.com"});
 
   DisplayState recalled;
-  backend.Key(kCtrlF).Then([&] { recalled = Display(); });
+  keys.Key(kCtrlF).Then([&] { recalled = Display(); });
   EXPECT_EQ(Search(Category::Www, "").hits, std::vector<std::string>{"http://mirror.example"});
   EXPECT_EQ(RowText(recalled.cells, 10, 6, 12), "Mirror ");
 
-  backend.Key(kCtrlD).Key(kCtrlD);
+  keys.Key(kCtrlD).Key(kCtrlD);
   EXPECT_EQ(Search(Category::Www, "").hits, (std::vector<std::string>{"http://mirror.example", "http://mi.example"}));
 }
 
 TEST_F(SearchForAddressTest, MissingDataFileShowsTheNoDataScreenBeforeAnyPrompt) {
   for (Category missing : kAllCategories) {
     SCOPED_TRACE(EntryOf(missing).dataFile);
-    testkit::TempDirectory fresh;
+    testkit::OperationSession fresh;
     for (Category other : kAllCategories)
-      if (other != missing) WriteRecords(EntryOf(other).dataFile, {{"a.org", "x"}});
-    HeadlessBackend oneKey;
-    InitTextScreen(oneKey);
+      if (other != missing) WriteDataFile(EntryOf(other).dataFile, {{"a.org", "x"}});
     HideCursor();
-    oneKey.Key('x');
+    fresh.keys.Key('x');
     SearchForAddress(missing);
-    EXPECT_TRUE(oneKey.ScriptDone());
-    EXPECT_EQ(oneKey.KeysWaitedFor(), 1);
+    EXPECT_TRUE(fresh.keys.ScriptDone());
+    EXPECT_EQ(fresh.keys.KeysWaitedFor(), 1);
     EXPECT_EQ(Display().cells, NoDataScreen);
     EXPECT_FALSE(Display().cursorVisible);
     EXPECT_FALSE(PathExists(EntryOf(missing).dataFile));
@@ -324,15 +324,13 @@ TEST_F(SearchForAddressTest, DamagedDataFileStopsTheScan) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    testkit::TempDirectory fresh;
+    testkit::OperationSession fresh;
     testkit::WriteFileBytes("orblex.000", test.bytes);
     if (test.readOnly) ::chmod("orblex.000", 0444);
-    HeadlessBackend script;
-    InitTextScreen(script);
-    script.Keys("x\r").Keys(test.continueKeys);
+    fresh.keys.Keys("x\r").Keys(test.continueKeys);
 
     EXPECT_EQ(testkit::ExitCodeOf([] { SearchForAddress(Category::Email); }), test.code);
-    EXPECT_TRUE(script.ScriptDone());
+    EXPECT_TRUE(fresh.keys.ScriptDone());
     EXPECT_EQ(RowText(Display().cells, 2, 35, 45) == "The Orbilex", test.resultsShown);
     EXPECT_EQ(ReadFileBytes("orblex.000"), test.bytes);
   }
@@ -340,7 +338,7 @@ TEST_F(SearchForAddressTest, DamagedDataFileStopsTheScan) {
 
 TEST_F(SearchForAddressTest, EmptyDataFileStopsWithCode100OnTheResultsScreen) {
   testkit::WriteFileBytes("orblex.001", "");
-  backend.Keys("x\r");
+  keys.Keys("x\r");
   EXPECT_EQ(testkit::ExitCodeOf([] { SearchForAddress(Category::Ftp); }), 100);
   EXPECT_EQ(RowText(Display().cells, 4, 26, 55), "  FTP Database Search Results ");
   EXPECT_EQ(RowText(Display().cells, 7, 3, 23), "Runtime error 100 at ");

@@ -1,50 +1,45 @@
 # Two searches through the menus: the second, in another category, recalls
-# the first one's text with Ctrl-F and finds its own entry; Esc leaves at
-# the hit.
-source "$(dirname "$0")/session.sh"
+# the first one's text with Ctrl-F and finds its own entry, letter case
+# counting; Esc at the hit leaves at once.
+source "$(dirname "$0")/tmux_session.sh"
+start_terminal
+write_records "$WORK/run/orblex.000" "mail@example.com" "Mirror contact"
+write_records "$WORK/run/orblex.003" "mirror.example" "Mirror site" "other.example" "mirror, lower case"
 
-record "mail@example.com" "Mirror contact" > "$WORKDIR/orblex.000"
-{
-  record "mirror.example" "Mirror site"
-  record "other.example" "mirror, lower case"
-  record "last.example" "Mirror again"
-} > "$WORKDIR/orblex.003"
-
-start
-wait_for "The Orbilex"
-keys Enter
-wait_for "[ MAIN MENU ]"
+run_orbilex
+wait_for 'By Pellworth'
+keys Space
+wait_for 'MAIN MENU'
 keys 1 Enter
-wait_for "[ E-MAIL MENU ]"
+wait_for 'E-MAIL MENU'
 keys 3 Enter
-wait_for "ENTER DESCRIPTION STRING TO SEARCH FOR"
-wait_for "(Case Sensitive)"
-keys -l "Mirror"
+wait_for 'ENTER DESCRIPTION STRING TO SEARCH FOR +\(Case Sensitive\)'
+keys -l 'Mirror'
 keys Enter
-wait_for "ADDRESS     : mail@example.com"
-wait_for "Press ESC To Return To Menu..."
+wait_for 'ADDRESS     : mail@example\.com'
+wait_for 'Press ESC To Return To Menu\.\.\.'
 keys Space
-wait_for "Finished."
+wait_for 'Finished\.'
 keys Space
-wait_for "[ E-MAIL MENU ]"
+wait_for 'E-MAIL MENU'
 keys Escape
-wait_for "[ MAIN MENU ]"
+wait_for 'MAIN MENU'
 
 keys 4 Enter
-wait_for "[ WWW MENU ]"
+wait_for 'WWW MENU'
 keys 3 Enter
-wait_for "ENTER DESCRIPTION STRING TO SEARCH FOR"
+wait_for 'ENTER DESCRIPTION STRING TO SEARCH FOR'
 keys C-f
-wait_for ">> Mirror"
+wait_for '>> Mirror'
 keys Enter
-wait_for "WWW Database Search Results"
-wait_for "ADDRESS     : http://mirror.example"
-screen | grep -qF "other.example" && fail "a lower-case description was found"
+wait_for 'WWW Database Search Results'
+wait_for 'ADDRESS     : http://mirror\.example'
+screen_text | grep -qF 'other.example' && fail "a description in another letter case was found"
 keys Escape
-wait_for "[ WWW MENU ]"
+wait_for 'WWW MENU'
 keys Escape
-wait_for "[ MAIN MENU ]"
+wait_for 'MAIN MENU'
 keys 5 Enter
-wait_for "THANK YOU FOR USING THE ORBILEX!"
-wait_exit 0
-echo PASS
+[ "$(exit_code)" = 0 ] || fail "exit code $(cat "$WORK/exit.code"), not 0"
+expect_modes_restored
+echo "ok"

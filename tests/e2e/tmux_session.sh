@@ -111,3 +111,19 @@ pointer_colours() {
   done
   echo "$foreground $background"
 }
+
+# Writes a data file of the entries given as address and description pairs:
+# 142 bytes each, a length byte and 70 zero-filled characters per text.
+write_records() {
+  local file=$1
+  shift
+  python3 - "$file" "$@" <<'PY'
+import sys
+def field(text):
+    return bytes([len(text)]) + text.encode("latin-1").ljust(70, b"\0")
+with open(sys.argv[1], "wb") as out:
+    texts = sys.argv[2:]
+    for address, description in zip(texts[0::2], texts[1::2]):
+        out.write(field(address) + field(description))
+PY
+}
