@@ -12,11 +12,9 @@ namespace orbilex {
 
 constexpr ScreenImage AddScreen = [] {
   ImageCanvas c(32, Attribute(15, 0));
-  c.Fill(2, 9, 80, 12, 32, Attribute(15, 1));
-  c.Fill(1, 10, 1, 12, 176, Attribute(1, 0));
+  c.ShadowedBox(2, 9, 80, 12, 1);
   c.Text(3, 10, "INTERNET ADDRESS :", Attribute(15, 1));
   c.Text(3, 11, "DESCRIPTION      :", Attribute(15, 1));
-  c.Fill(1, 13, 79, 13, 176, Attribute(1, 0));
   return c.Image();
 }();
 

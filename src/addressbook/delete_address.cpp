@@ -12,9 +12,7 @@ namespace orbilex {
 
 constexpr ScreenImage DeleteScreen = [] {
   ImageCanvas c(32, Attribute(15, 0));
-  c.Fill(2, 8, 80, 10, 32, Attribute(15, 1));
-  c.Fill(1, 9, 1, 10, 176, Attribute(1, 0));
-  c.Fill(1, 11, 79, 11, 176, Attribute(1, 0));
+  c.ShadowedBox(2, 8, 80, 10, 1);
   c.Text(3, 9, "ENTER ADDRESS TO ERASE:", Attribute(15, 1));
   return c.Image();
 }();

@@ -16,11 +16,9 @@ namespace orbilex {
 
 constexpr ScreenImage PrintChoiceScreen = [] {
   ImageCanvas c(32, Attribute(15, 0));
-  c.Fill(25, 8, 60, 11, 32, Attribute(15, 1));
+  c.ShadowedBox(25, 8, 60, 11, 1);
   c.Text(29, 9, "WOULD YOU PREFER TO PRINT TO", Attribute(15, 1));
   c.Text(33, 10, "(P)rinter of (F)ile", Attribute(15, 1));
-  c.Fill(24, 9, 24, 11, 176, Attribute(1, 0));
-  c.Fill(24, 12, 59, 12, 176, Attribute(1, 0));
   return c.Image();
 }();
 

@@ -14,9 +14,7 @@ namespace orbilex {
 
 constexpr ScreenImage SearchPromptScreen = [] {
   ImageCanvas c(32, Attribute(15, 0));
-  c.Fill(2, 8, 80, 11, 32, Attribute(15, 1));
-  c.Fill(1, 9, 1, 11, 176, Attribute(1, 0));
-  c.Fill(1, 12, 79, 12, 176, Attribute(1, 0));
+  c.ShadowedBox(2, 8, 80, 11, 1);
   c.Text(3, 9, "ENTER DESCRIPTION STRING TO SEARCH FOR", Attribute(15, 1));
   c.Text(3, 10, ">>", Attribute(15, 1));
   return c.Image();
