@@ -1,7 +1,109 @@
 #include "addressbook/print_address_list.h"
 
+#include <source_location>
+#include <string_view>
+
+#include "addressbook/address_file.h"
+#include "addressbook/address_report.h"
+#include "addressbook/displays.h"
+#include "console/text_screen.h"
+#include "support/dos_file.h"
+#include "support/failure.h"
+#include "support/printer_device.h"
+#include "support/text_file.h"
+
 namespace orbilex {
 
-void PrintAddressList(Category) {}
+constexpr ScreenImage PrintChoiceScreen = [] {
+  ImageCanvas c(32, Attribute(15, 0));
+  c.ShadowedBox(25, 8, 60, 11, 1);
+  c.Text(29, 9, "WOULD YOU PREFER TO PRINT TO", Attribute(15, 1));
+  c.Text(33, 10, "(P)rinter of (F)ile", Attribute(15, 1));
+  return c.Image();
+}();
+
+namespace {
+
+constexpr Byte kEsc = 27;
+constexpr std::string_view kPrinterNotReady = "PRINTER NOT FOUND OR NOT READY";
+
+void Check(FailureCode code, std::source_location where = std::source_location::current()) {
+  SetFailure(code);
+  IoCheck(where);
+}
+
+class FileOutput : public ReportOutput {
+ public:
+  explicit FileOutput(TextFile& file) : file_(file) {}
+  void Put(std::string_view bytes) override { Check(file_.Write(bytes)); }
+
+ private:
+  TextFile& file_;
+};
+
+class PrinterOutput : public ReportOutput {
+ public:
+  void Put(std::string_view bytes) override { Check(ThePrinter().Write(bytes)); }
+};
+
+Byte UpperCase(Byte code) { return (code >= 'a' && code <= 'z') ? static_cast<Byte>(code - 'a' + 'A') : code; }
+
+void FileReport(Category category) {
+  ShowWorkingIndicator();
+  // The data file is opened first: one that cannot be opened leaves an
+  // existing report untouched.
+  RecordFile dataFile;
+  dataFile.OpenExisting(EntryOf(category).dataFile);
+  TextFile report;
+  Check(report.Create(EntryOf(category).reportFile));
+  FileOutput output(report);
+  WriteAddressReport(category, dataFile, output);
+  Check(report.Close());
+  HideWorkingIndicator();
+}
+
+void ShowPrinterNotReady() {
+  ShowScreen(NoDataScreen);
+  MoveCursor(25, 9);
+  SetForeground(14);
+  SetBackground(4);
+  WriteText(kPrinterNotReady);  // covers the whole text line of the image
+  WriteLine();
+}
+
+void PrinterReport(Category category) {
+  ShowWorkingIndicator();  // stays while the printer is tried
+  RecordFile dataFile;
+  dataFile.OpenExisting(EntryOf(category).dataFile);
+  // The probe: one line end. Its failure, whatever the code, means the
+  // printer is not there or not ready; the code is taken here, not checked.
+  if (ThePrinter().Write("\r\n") != kNoFailure) {
+    ShowPrinterNotReady();
+    dataFile.Close();
+    ReadKey();
+    return;
+  }
+  PrinterOutput output;
+  WriteAddressReport(category, dataFile, output);
+  Check(ThePrinter().EndReport());
+  HideWorkingIndicator();
+}
+
+}  // namespace
+
+void PrintAddressList(Category category) {
+  if (!FileExists(EntryOf(category).dataFile)) {
+    ShowNoDataScreen();
+    return;
+  }
+  for (;;) {
+    ShowScreen(PrintChoiceScreen);
+    Byte code = ReadKey();
+    if (UpperCase(code) == 'F') return FileReport(category);
+    if (UpperCase(code) == 'P') return PrinterReport(category);
+    if (code == kEsc) return;
+    // Any other code, the first of an extended key among them, asks again.
+  }
+}
 
 }  // namespace orbilex

@@ -18,6 +18,8 @@ inline constexpr int kScreenCells = kScreenColumns * kScreenRows;
 // Byte offset of the cell (column, row), both 1-based.
 constexpr int CellOffset(int column, int row) { return ((row - 1) * kScreenColumns + (column - 1)) * 2; }
 
+inline constexpr Byte kLightShade = 176;
+
 constexpr Byte Attribute(int foreground, int background) {
   return static_cast<Byte>(background * 16 + foreground);
 }
@@ -63,6 +65,16 @@ class ImageCanvas {
   constexpr ImageCanvas& Paint(int left, int top, int right, int bottom, Byte attribute) {
     for (int row = top; row <= bottom; ++row)
       for (int column = left; column <= right; ++column) image_.bytes[CellOffset(column, row) + 1] = attribute;
+    return *this;
+  }
+
+  // A box of blanks in white on the colour, with a light-shade shadow in
+  // that colour on black along its left side (from its second row down) and
+  // under it (from one column left of the box to one short of its right edge).
+  constexpr ImageCanvas& ShadowedBox(int left, int top, int right, int bottom, int colour) {
+    Fill(left, top, right, bottom, 32, Attribute(15, colour));
+    Fill(left - 1, top + 1, left - 1, bottom, kLightShade, Attribute(colour, 0));
+    Fill(left - 1, bottom + 1, right - 1, bottom + 1, kLightShade, Attribute(colour, 0));
     return *this;
   }
 

@@ -4,7 +4,6 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "shell/shadowed_box.h"
 
 namespace orbilex {
 namespace {
@@ -20,7 +19,7 @@ constexpr void DrawItems(ImageCanvas& canvas, std::initializer_list<std::string_
 
 constexpr ScreenImage CategoryMenuImage(std::string_view title, int titleColumn) {
   ImageCanvas c(32, Attribute(15, 0));
-  DrawShadowedBox(c, 24, 5, 57, 19, 4);
+  c.ShadowedBox(24, 5, 57, 19, 4);
   c.Put(23, 6, 32, Attribute(15, 0));  // the shadow starts one row lower than in the other boxes
   c.Text(titleColumn, 6, title, Attribute(15, 4));
   DrawItems(c,
@@ -34,7 +33,7 @@ constexpr ScreenImage CategoryMenuImage(std::string_view title, int titleColumn)
 
 constexpr ScreenImage MainMenuScreen = [] {
   ImageCanvas c(32, Attribute(15, 0));
-  DrawShadowedBox(c, 24, 5, 57, 17, 5);
+  c.ShadowedBox(24, 5, 57, 17, 5);
   c.Text(33, 6, "[ MAIN MENU ]", Attribute(15, 5));
   DrawItems(c, {"1. E-Mail Addresses", "2. FTP Sites", "3. TELNET Sites", "4. World Wide Web Sites", "5. Exit To DOS"},
             Attribute(15, 5));

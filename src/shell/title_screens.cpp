@@ -1,12 +1,11 @@
 #include "shell/title_screens.h"
 
-#include "shell/shadowed_box.h"
 
 namespace orbilex {
 
 constexpr ScreenImage TitleScreen = [] {
   ImageCanvas c(32, Attribute(15, 0));
-  DrawShadowedBox(c, 24, 6, 57, 16, 1);
+  c.ShadowedBox(24, 6, 57, 16, 1);
   c.Text(35, 8, "The Orbilex", Attribute(15, 1));
   c.Text(kVersionColumn, kVersionRow, "1.0", Attribute(15, 1));
   c.Text(34, 13, "By Pellworth", Attribute(15, 1));
@@ -15,7 +14,7 @@ constexpr ScreenImage TitleScreen = [] {
 
 constexpr ScreenImage FarewellScreen = [] {
   ImageCanvas c(32, Attribute(15, 0));
-  DrawShadowedBox(c, 5, 1, 80, 11, 5);
+  c.ShadowedBox(5, 1, 80, 11, 5);
   c.Text(27, 2, "THANK YOU FOR USING THE ORBILEX!", Attribute(15, 5));
   return c.Image();
 }();

@@ -1,5 +1,7 @@
 #include "support/platform_error.h"
 
+#include <cups/ipp.h>
+
 #include <cerrno>
 
 namespace orbilex {
@@ -35,6 +37,31 @@ FailureCode FailureFromErrno(int error) {
     case ETIMEDOUT:
       return kDriveNotReady;
     case EIO:
+      return kWriteFault;
+    default:
+      return kGeneralFailure;
+  }
+}
+
+FailureCode FailureFromPrintStatus(int status) {
+  switch (status) {
+    // The queue is not there or cannot take a job now.
+    case IPP_STATUS_ERROR_NOT_FOUND:
+    case IPP_STATUS_ERROR_GONE:
+    case IPP_STATUS_ERROR_TIMEOUT:
+    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
+    case IPP_STATUS_ERROR_TEMPORARY:
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
+    case IPP_STATUS_ERROR_BUSY:
+    case IPP_STATUS_ERROR_PRINTER_IS_DEACTIVATED:
+    case IPP_STATUS_ERROR_TOO_MANY_JOBS:
+      return kDriveNotReady;
+    // The bytes did not get through: the connection broke (the library
+    // reports that as an internal error), the device failed or the job was
+    // cancelled under us.
+    case IPP_STATUS_ERROR_INTERNAL:
+    case IPP_STATUS_ERROR_DEVICE:
+    case IPP_STATUS_ERROR_JOB_CANCELED:
       return kWriteFault;
     default:
       return kGeneralFailure;

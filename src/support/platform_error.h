@@ -21,4 +21,8 @@ inline constexpr FailureCode kGeneralFailure = 162;
 // The failure code of a failed file or device call with the given errno.
 FailureCode FailureFromErrno(int error);
 
+// The failure code of a print-service call that failed with the given IPP
+// status; never 0, since the call failed whatever the status says.
+FailureCode FailureFromPrintStatus(int status);
+
 }  // namespace orbilex

@@ -1,25 +1,22 @@
 #include "support/printer_device.h"
 
-#include "support/platform_error.h"
+#include <memory>
+
+#include "support/cups_printer.h"
 
 namespace orbilex {
 namespace {
 
-// Stands in until the print service is reached: no printer is ever ready.
-class UnreachablePrinter : public PrinterDevice {
- public:
-  FailureCode Open() override { return kNoFailure; }
-  FailureCode Write(std::string_view) override { return kDriveNotReady; }
-  FailureCode EndReport() override { return kNoFailure; }
-  void AbandonReport() override {}
-};
+PrinterDevice* active = nullptr;
 
-UnreachablePrinter defaultPrinter;
-PrinterDevice* active = &defaultPrinter;
+PrinterDevice& SystemPrinter() {
+  static std::unique_ptr<PrinterDevice> printer = NewCupsPrinter();
+  return *printer;
+}
 
 }  // namespace
 
-PrinterDevice& ThePrinter() { return *active; }
-void SetPrinterDevice(PrinterDevice* replacement) { active = replacement != nullptr ? replacement : &defaultPrinter; }
+PrinterDevice& ThePrinter() { return active != nullptr ? *active : SystemPrinter(); }
+void SetPrinterDevice(PrinterDevice* replacement) { active = replacement; }
 
 }  // namespace orbilex

@@ -1,0 +1,21 @@
+#pragma once
+// The glyphs of code page 437: which Unicode character shows each of the 256
+// character codes on a terminal, and back from a typed character to its code.
+#include <optional>
+#include <string>
+
+#include "console/screen_image.h"
+
+namespace orbilex {
+
+// The Unicode character that shows the code. Code 0 shows blank.
+char32_t Cp437Glyph(Byte code);
+
+// The code whose glyph is the character; nothing when no code shows it.
+// A space gives 32, never 0.
+std::optional<Byte> Cp437FromUnicode(char32_t character);
+
+// Appends the character to the text in UTF-8.
+void AppendUtf8(std::string& text, char32_t character);
+
+}  // namespace orbilex

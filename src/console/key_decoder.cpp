@@ -1,0 +1,162 @@
+#include "console/key_decoder.h"
+
+#include "console/cp437_glyphs.h"
+#include "console/key_sequences.h"
+
+namespace orbilex {
+namespace {
+
+constexpr char kEsc = '\x1b';
+constexpr KeyStroke kEscKey{27, 0};
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// The length of the UTF-8 sequence that the byte starts; 0 when it starts none.
+std::size_t Utf8Length(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+}  // namespace
+
+KeyDecoder::KeyDecoder(std::vector<KeySequence> sequences) : sequences_(std::move(sequences)) {}
+
+void KeyDecoder::Feed(std::string_view bytes) {
+  pending_ += bytes;
+  quiet_ = std::chrono::milliseconds{0};
+  Decode(false);
+}
+
+void KeyDecoder::Elapse(std::chrono::milliseconds time) {
+  if (pending_.empty()) return;
+  quiet_ += time;
+  if (quiet_ >= kEscapeWait) Decode(true);
+}
+
+std::optional<KeyStroke> KeyDecoder::Take() {
+  if (keys_.empty()) return std::nullopt;
+  KeyStroke key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+std::optional<std::chrono::milliseconds> KeyDecoder::WaitLeft() const {
+  if (pending_.empty()) return std::nullopt;
+  return quiet_ >= kEscapeWait ? std::chrono::milliseconds{0} : kEscapeWait - quiet_;
+}
+
+void KeyDecoder::Reset() {
+  pending_.clear();
+  keys_.clear();
+  quiet_ = std::chrono::milliseconds{0};
+}
+
+void KeyDecoder::Decode(bool timedOut) {
+  while (!pending_.empty()) {
+    unsigned char first = static_cast<unsigned char>(pending_[0]);
+    std::size_t used;
+    if (first == static_cast<unsigned char>(kEsc)) {
+      used = DecodeEscape(timedOut);
+    } else if (first >= 0x80) {
+      used = DecodeUtf8(timedOut);
+    } else {
+      DecodeByte(first);
+      used = 1;
+    }
+    if (used == 0) return;
+    pending_.erase(0, used);
+  }
+  quiet_ = std::chrono::milliseconds{0};
+}
+
+void KeyDecoder::DecodeByte(unsigned char byte) {
+  switch (byte) {
+    case 10:
+    case 13:
+      keys_.push_back({13, 0});
+      break;
+    case 8:
+    case 127:
+      keys_.push_back({8, 0});
+      break;
+    case 0:
+      // Ctrl-@ (Ctrl-2 on a PC); never the all-zero report of Ctrl-Break.
+      keys_.push_back({0, 3});
+      break;
+    default:
+      keys_.push_back({byte, 0});
+  }
+}
+
+std::size_t KeyDecoder::DecodeUtf8(bool timedOut) {
+  const auto byte = [this](std::size_t i) { return static_cast<unsigned char>(pending_[i]); };
+  std::size_t length = Utf8Length(byte(0));
+  if (length == 0) return 1;  // not the start of a character: dropped
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i == pending_.size()) return timedOut ? i : 0;  // a character cut short is dropped
+    if (!IsContinuation(byte(i))) return i;             // a broken character is dropped
+  }
+  char32_t character = byte(0) & (0xFF >> (length + 1));
+  for (std::size_t i = 1; i < length; ++i) character = (character << 6) | (byte(i) & 0x3F);
+  bool overlong = (length == 3 && character < 0x800) || (length == 4 && character < 0x10000);
+  bool outside = character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF);
+  if (!overlong && !outside)
+    if (std::optional<Byte> code = Cp437FromUnicode(character)) keys_.push_back({*code, 0});
+  return length;
+}
+
+std::size_t KeyDecoder::DecodeEscape(bool timedOut) {
+  std::string_view bytes = pending_;
+  // A known sequence, the longest that matches; or wait while the bytes
+  // may still become a longer one.
+  std::size_t matched = 0;
+  KeyStroke matchedKey;
+  bool mayGrow = false;
+  for (const KeySequence& sequence : sequences_) {
+    if (sequence.bytes.size() > matched && StartsWith(bytes, sequence.bytes)) {
+      matched = sequence.bytes.size();
+      matchedKey = sequence.key;
+    } else if (sequence.bytes.size() > bytes.size() && StartsWith(sequence.bytes, bytes)) {
+      mayGrow = true;
+    }
+  }
+  if (mayGrow && !timedOut) return 0;
+  if (matched > 0) {
+    keys_.push_back(matchedKey);
+    return matched;
+  }
+  if (bytes.size() == 1) {
+    if (!timedOut) return 0;
+    keys_.push_back(kEscKey);
+    return 1;
+  }
+  unsigned char second = static_cast<unsigned char>(bytes[1]);
+  if (!mayGrow && (second == '[' || second == 'O')) {
+    // A sequence of a key that no PC key stands for (a modified cursor key,
+    // a keypad key): swallowed whole once it is complete.
+    if (second == 'O') {
+      if (bytes.size() >= 3) return 3;
+      if (!timedOut) return 0;
+    } else {
+      std::size_t i = 2;
+      while (i < bytes.size() && bytes[i] >= 0x20 && bytes[i] <= 0x3F) ++i;
+      if (i < bytes.size() && bytes[i] >= 0x40 && bytes[i] <= 0x7E) return i + 1;
+      if (i == bytes.size() && !timedOut) return 0;
+    }
+  }
+  if (Byte scan = LetterScanCode(second); scan != 0 && (bytes.size() == 2 || !mayGrow)) {
+    keys_.push_back({0, scan});  // Alt and the letter
+    return 2;
+  }
+  // Esc on its own, and whatever follows it taken as keys of their own.
+  keys_.push_back(kEscKey);
+  return 1;
+}
+
+}  // namespace orbilex

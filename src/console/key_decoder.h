@@ -1,0 +1,51 @@
+#pragma once
+// Turns the bytes a terminal sends into the keys of a PC keyboard: control
+// and text bytes into character codes (UTF-8 into code-page-437 codes),
+// escape sequences into extended keys (character 0 and a scan code), ESC and
+// a letter into an Alt key, and an ESC that nothing follows within 50 ms
+// into the Esc key. It knows nothing of clocks: the caller tells it how much
+// time has passed.
+#include <chrono>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/terminal_capabilities.h"
+
+namespace orbilex {
+
+class KeyDecoder {
+ public:
+  static constexpr std::chrono::milliseconds kEscapeWait{50};
+
+  explicit KeyDecoder(std::vector<KeySequence> sequences);
+
+  // Bytes just read from the terminal.
+  void Feed(std::string_view bytes);
+  // Time passed since the last call of Feed or Elapse.
+  void Elapse(std::chrono::milliseconds time);
+  // The next decoded key, if there is one.
+  std::optional<KeyStroke> Take();
+  // How much longer the start of a sequence may wait for its rest; nothing
+  // when no bytes wait.
+  std::optional<std::chrono::milliseconds> WaitLeft() const;
+  // Forgets every byte and key not yet taken.
+  void Reset();
+
+ private:
+  void Decode(bool timedOut);
+  // The number of bytes of the escape sequence at the front that were
+  // decoded, 0 when it must wait for more.
+  std::size_t DecodeEscape(bool timedOut);
+  std::size_t DecodeUtf8(bool timedOut);
+  void DecodeByte(unsigned char byte);
+
+  std::vector<KeySequence> sequences_;
+  std::string pending_;
+  std::deque<KeyStroke> keys_;
+  std::chrono::milliseconds quiet_{0};
+};
+
+}  // namespace orbilex

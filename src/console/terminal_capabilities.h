@@ -1,0 +1,54 @@
+#pragma once
+// What a terminal can do, as the strings that make it do it: read once from
+// the terminfo database, or filled in by hand (tests). Parameterised strings
+// keep their terminfo form and are expanded with Expand.
+#include <string>
+#include <vector>
+
+#include "console/screen_backend.h"
+
+namespace orbilex {
+
+// The bytes a terminal sends for one key.
+struct KeySequence {
+  std::string bytes;
+  KeyStroke key;
+};
+
+struct TerminalCapabilities {
+  // Cursor motion. Empty when the terminal lacks it.
+  std::string cursorAddress;          // row, column (0-based)
+  std::string columnAddress;          // column
+  std::string rowAddress;             // row
+  std::string cursorRight, cursorLeft, cursorUp, cursorDown;          // one cell
+  std::string parmRight, parmLeft, parmUp, parmDown;                  // n cells
+  std::string carriageReturn;
+  std::string cursorHome;
+  std::string clearScreen;
+  // Colours and the cursor's look.
+  std::string exitAttributes;         // all attributes off
+  std::string originalColours;        // default foreground and background
+  std::string setForeground, setBackground;                           // ANSI colour number
+  std::string enterBold;
+  int colours = 0;
+  std::string cursorInvisible, cursorNormal;
+  std::string bell;
+  // Automatic margins: whether writing the last column wraps, whether the
+  // wrap waits for the next character, and how to switch it off and on.
+  bool autoMargins = false;
+  bool newlineGlitch = false;
+  std::string exitAutoMargins, enterAutoMargins;
+  // The keys the terminal describes.
+  std::vector<KeySequence> keys;
+};
+
+// The capabilities of the terminal type from the terminfo database. Returns
+// false, with the reason in error, when the type is unknown or cannot
+// address the cursor. The database's own record stays loaded, for Expand.
+bool LoadTerminfo(const std::string& terminalType, TerminalCapabilities& capabilities, std::string& error);
+
+// The parameterised capability with its parameters put in; empty when the
+// capability is empty.
+std::string Expand(const std::string& capability, int first, int second = 0);
+
+}  // namespace orbilex

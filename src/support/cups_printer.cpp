@@ -1,0 +1,117 @@
+#include "support/cups_printer.h"
+
+#include <cups/cups.h>
+#include <sys/socket.h>
+
+#include <string>
+
+#include "support/platform_error.h"
+
+namespace orbilex {
+namespace {
+
+constexpr int kConnectMilliseconds = 10000;
+// How long one exchange with the print service may stall before it fails.
+constexpr double kExchangeSeconds = 30.0;
+// Leaving the program should not wait long on a service that has gone.
+constexpr int kCancelConnectMilliseconds = 3000;
+
+constexpr const char* kJobTitle = "Orbilex address list";
+constexpr const char* kDocumentName = "address list";
+
+// The program runs full screen: the print service must never prompt for a
+// password on the terminal. Without one, a queue that asks for it refuses
+// the job, which the probe reports as not ready.
+const char* NoPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
+
+http_t* Connect(int milliseconds) {
+  cupsSetPasswordCB2(NoPassword, nullptr);
+  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, milliseconds,
+                              nullptr);
+  if (http != nullptr) httpSetTimeout(http, kExchangeSeconds, nullptr, nullptr);
+  return http;
+}
+
+FailureCode LastPrintFailure() { return FailureFromPrintStatus(cupsLastError()); }
+
+bool Succeeded(ipp_status_t status) { return status <= IPP_STATUS_OK_EVENTS_COMPLETE; }
+
+class CupsPrinter : public PrinterDevice {
+ public:
+  ~CupsPrinter() override { AbandonReport(); }
+
+  FailureCode Open() override { return kNoFailure; }
+
+  FailureCode Write(std::string_view bytes) override {
+    // The probe: a report's first write starts its job.
+    bool probe = job_ == 0;
+    FailureCode code = probe ? StartJob() : kNoFailure;
+    if (code == kNoFailure) code = Send(bytes);
+    if (code != kNoFailure && probe) AbandonReport();  // a failed probe leaves no job behind
+    return code;
+  }
+
+  FailureCode EndReport() override {
+    if (job_ == 0) return kNoFailure;
+    FailureCode code = Succeeded(cupsFinishDocument(http_, destination_.c_str())) ? kNoFailure : LastPrintFailure();
+    if (code == kNoFailure) {
+      Disconnect();
+      job_ = 0;
+    } else {
+      AbandonReport();
+    }
+    return code;
+  }
+
+  void AbandonReport() override {
+    // The document upload is cut off with the connection; the job itself is
+    // then cancelled over a fresh one.
+    Disconnect();
+    if (job_ == 0) return;
+    if (http_t* http = Connect(kCancelConnectMilliseconds)) {
+      cupsCancelJob2(http, destination_.c_str(), job_, 0);
+      httpClose(http);
+    }
+    job_ = 0;
+  }
+
+ private:
+  FailureCode StartJob() {
+    http_ = Connect(kConnectMilliseconds);
+    if (http_ == nullptr) return kDriveNotReady;
+    cups_dest_t* destination = cupsGetNamedDest(http_, nullptr, nullptr);
+    if (destination == nullptr) return kDriveNotReady;
+    destination_ = destination->name;
+    cupsFreeDests(1, destination);
+    job_ = cupsCreateJob(http_, destination_.c_str(), kJobTitle, 0, nullptr);
+    if (job_ == 0) return LastPrintFailure();
+    if (cupsStartDocument(http_, destination_.c_str(), job_, kDocumentName, CUPS_FORMAT_RAW, 1) !=
+        HTTP_STATUS_CONTINUE)
+      return LastPrintFailure();
+    return kNoFailure;
+  }
+
+  // Hands the bytes to the job at once: nothing waits in the library's
+  // buffer for the next write.
+  FailureCode Send(std::string_view bytes) {
+    if (bytes.empty()) return kNoFailure;  // an empty piece would end the document
+    if (cupsWriteRequestData(http_, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) return LastPrintFailure();
+    if (httpFlushWrite(http_) < 0) return kWriteFault;
+    return kNoFailure;
+  }
+
+  void Disconnect() {
+    if (http_ != nullptr) httpClose(http_);
+    http_ = nullptr;
+  }
+
+  http_t* http_ = nullptr;
+  std::string destination_;
+  int job_ = 0;  // 0 while no report is under way
+};
+
+}  // namespace
+
+std::unique_ptr<PrinterDevice> NewCupsPrinter() { return std::make_unique<CupsPrinter>(); }
+
+}  // namespace orbilex

@@ -1,0 +1,288 @@
+#include "addressbook/add_address.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <sys/stat.h>
+
+#include "console/text_screen.h"
+#include "data_file_fixture.h"
+#include "support/platform_error.h"
+#include "testkit/console_fixture.h"
+#include "testkit/screen_text.h"
+#include "testkit/temp_directory.h"
+
+namespace orbilex {
+namespace {
+
+using testkit::DirectoryNames;
+using testkit::Entry;
+using testkit::ExitCodeOf;
+using testkit::ReadEntries;
+using testkit::ReadFileBytes;
+using testkit::RecordBytes;
+using testkit::RowText;
+using testkit::WriteDataFile;
+
+struct CategoryCase {
+  Category category;
+  std::string dataFile;
+  std::string prefix;
+  int addressLimit;
+};
+
+const CategoryCase kCategories[] = {
+    {Category::Email, "orblex.000", "", 55},
+    {Category::Ftp, "orblex.001", "ftp://", 49},
+    {Category::Telnet, "orblex.002", "telnet://", 46},
+    {Category::Www, "orblex.003", "http://", 48},
+};
+
+const std::vector<Entry> kOldEntries = {{"second@old.example", "older one"}, {"first@old.example", "oldest"}};
+
+TEST(AddAddress, StoresTheNewEntryFirstWithinTheFieldLimits) {
+  for (const CategoryCase& c : kCategories) {
+    SCOPED_TRACE(c.dataFile);
+    testkit::OperationSession s;
+    WriteDataFile(c.dataFile, kOldEntries);
+    // Three characters too many for each field; the field ignores them.
+    std::string typed = "@" + std::string(c.addressLimit + 2, 'a');
+    std::string description = std::string(54, 'd') + "xyz";
+    std::string addressRow, descriptionRow;
+    Byte fieldAttribute = 0;
+    s.keys.Keys(typed).Then([&] { addressRow = RowText(Display().cells, 10); }).Key(13);
+    s.keys.Keys(description).Then([&] {
+      descriptionRow = RowText(Display().cells, 11);
+      fieldAttribute = Display().cells.AttributeAt(22, 10);
+    });
+    s.keys.Key(13);
+
+    AddAddress(c.category);
+
+    std::string stored = typed.substr(0, c.addressLimit);
+    EXPECT_EQ(addressRow, "# INTERNET ADDRESS : " + c.prefix + stored + "    ");
+    EXPECT_EQ(descriptionRow, "# DESCRIPTION      : " + description.substr(0, 55) + "    ");
+    EXPECT_EQ(fieldAttribute, Attribute(14, 1));
+    std::vector<Entry> expected = {{stored, description.substr(0, 55)}};
+    expected.insert(expected.end(), kOldEntries.begin(), kOldEntries.end());
+    EXPECT_EQ(ReadEntries(c.dataFile), expected);
+    EXPECT_EQ(DirectoryNames(), std::vector<std::string>{c.dataFile});
+    EXPECT_FALSE(Display().cursorVisible);
+    EXPECT_TRUE(s.keys.ScriptDone());
+  }
+}
+
+TEST(AddAddress, AnEmptyAddressLeavesTheCategoryAsItWas) {
+  for (const CategoryCase& c : kCategories) {
+    for (Byte ending : {Byte{13}, Byte{27}}) {
+      for (bool hadEntries : {true, false}) {
+        SCOPED_TRACE(c.dataFile + (ending == 13 ? " Enter" : " Esc") + (hadEntries ? " with entries" : " empty"));
+        testkit::OperationSession s;
+        if (hadEntries) WriteDataFile(c.dataFile, kOldEntries);
+        // Typed and then abandoned with Esc, or nothing typed before Enter;
+        // no description is asked for either way.
+        if (ending == 27) s.keys.Keys("abc@d");
+        s.keys.Key(ending);
+
+        AddAddress(c.category);
+
+        EXPECT_TRUE(s.keys.ScriptDone());
+        if (hadEntries) {
+          EXPECT_EQ(ReadFileBytes(c.dataFile), RecordBytes(kOldEntries));
+          EXPECT_EQ(DirectoryNames(), std::vector<std::string>{c.dataFile});
+        } else {
+          EXPECT_EQ(DirectoryNames(), std::vector<std::string>{});
+        }
+      }
+    }
+  }
+}
+
+TEST(AddAddress, OnlyEmailAddressesNeedAnAtSign) {
+  struct Case {
+    Category category;
+    std::string typed;
+    bool stored;
+  } cases[] = {
+      {Category::Email, "nobody.example.com", false},
+      {Category::Email, "   ", false},
+      {Category::Email, "@", true},
+      {Category::Email, "x@", true},
+      {Category::Ftp, "   ", true},
+      {Category::Www, "no.at.sign", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    testkit::OperationSession s;
+    const std::string_view dataFile = EntryOf(c.category).dataFile;
+    WriteDataFile(dataFile, kOldEntries);
+    std::string message;
+    s.keys.Keys(c.typed).Key(13).Keys("note").Key(13);
+    if (!c.stored) s.keys.Then([&] { message = RowText(Display().cells, 11, 25, 56); }).Key(' ');
+
+    AddAddress(c.category);
+
+    std::vector<Entry> expected = kOldEntries;
+    if (c.stored) {
+      expected.insert(expected.begin(), {c.typed, "note"});
+    } else {
+      EXPECT_EQ(message, "?    INVALID E-MAIL ADDRESS    ?");
+      EXPECT_EQ(Display().cells.AttributeAt(30, 11), Attribute(10, 0));
+    }
+    EXPECT_EQ(ReadEntries(dataFile), expected);
+    EXPECT_TRUE(s.keys.ScriptDone());
+  }
+}
+
+TEST(AddAddress, EscInTheDescriptionStoresTheEntryWithoutOne) {
+  testkit::OperationSession s;
+  s.keys.Keys("ftp.example.org").Key(13).Keys("half typed").Key(27);
+  AddAddress(Category::Ftp);
+  EXPECT_EQ(ReadEntries("orblex.001"), (std::vector<Entry>{{"ftp.example.org", ""}}));
+}
+
+// The file steps in order, each marked '+' when the WorkingIndicator is
+// shown at that moment; an entry is typed every time.
+TEST(AddAddress, ShowsTheWorkingIndicatorWhileFilesAreCopied) {
+  struct Case {
+    Category category;
+    bool hadEntries;
+    bool shownAtFirstCall;
+    std::vector<std::string> steps;
+  } cases[] = {
+      {Category::Email, true, true,
+       {"+open orblex.000", "+create ORBLEX.$$$", "+close orblex.000", "+close ORBLEX.$$$", "-create orblex.000",
+        "-open ORBLEX.$$$", "-close ORBLEX.$$$", "-close orblex.000", "-delete ORBLEX.$$$", "-open orblex.000",
+        "-close orblex.000"}},
+      {Category::Ftp, true, true,
+       {"+open orblex.001", "+create ORBLEX.$$$", "+close orblex.001", "+close ORBLEX.$$$", "-create orblex.001",
+        "+open ORBLEX.$$$", "+close ORBLEX.$$$", "+close orblex.001", "+delete ORBLEX.$$$", "+open orblex.001",
+        "+close orblex.001"}},
+      {Category::Telnet, true, true,
+       {"+open orblex.002", "+create ORBLEX.$$$", "+close orblex.002", "+close ORBLEX.$$$", "-create orblex.002",
+        "+open ORBLEX.$$$", "+close ORBLEX.$$$", "+close orblex.002", "+delete ORBLEX.$$$", "+open orblex.002",
+        "+close orblex.002"}},
+      {Category::Www, true, false,
+       {"+open orblex.003", "+create ORBLEX.$$$", "+close orblex.003", "+close ORBLEX.$$$", "-create orblex.003",
+        "+open ORBLEX.$$$", "+close ORBLEX.$$$", "+close orblex.003", "+delete ORBLEX.$$$", "+open orblex.003",
+        "+close orblex.003"}},
+      {Category::Email, false, true, {"+create orblex.000", "-close orblex.000", "-open orblex.000", "-close orblex.000"}},
+      {Category::Ftp, false, true, {"+create orblex.001", "+close orblex.001", "+open orblex.001", "+close orblex.001"}},
+      {Category::Telnet, false, true,
+       {"+create orblex.002", "-close orblex.002", "-open orblex.002", "-close orblex.002"}},
+      {Category::Www, false, false, {"-create orblex.003", "-close orblex.003", "-open orblex.003", "-close orblex.003"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.steps.front());
+    testkit::OperationSession s;
+    if (c.hadEntries) WriteDataFile(c.steps.front().substr(6), kOldEntries);
+    s.keys.Keys("a@b").Key(13).Key(13);
+    testkit::RecordingFileSystem files;
+
+    AddAddress(c.category);
+
+    EXPECT_EQ(files.ShownAtFirstCall(), c.shownAtFirstCall);
+    EXPECT_EQ(files.Steps(), c.steps);
+    EXPECT_EQ(files.OpenFiles(), 0);
+    // Hidden at the end: the text stays in black on black.
+    EXPECT_EQ(RowText(Display().cells, 25, 69, 78), "Working...");
+    EXPECT_EQ(Display().cells.AttributeAt(69, 25), Attribute(0, 0));
+  }
+}
+
+TEST(AddAddress, WhileTheFormIsShownTheEntriesAreOnlyInTheScratchFile) {
+  testkit::OperationSession s;
+  WriteDataFile("orblex.003", kOldEntries);
+  std::string dataWhileShown, scratchWhileShown;
+  std::string screenWhileShown;
+  s.keys.Then([&] {
+    dataWhileShown = ReadFileBytes("orblex.003");
+    scratchWhileShown = ReadFileBytes("ORBLEX.$$$");
+    screenWhileShown = testkit::ScreenText(Display().cells, 9, 13);
+  });
+  s.keys.Break();
+
+  EXPECT_EQ(ExitCodeOf([] { AddAddress(Category::Www); }), 255);
+
+  EXPECT_EQ(screenWhileShown,
+            " " + std::string(79, ' ') + "\n"
+            "# INTERNET ADDRESS : http://" + std::string(52, ' ') + "\n"
+            "# DESCRIPTION      :" + std::string(60, ' ') + "\n"
+            "#" + std::string(79, ' ') + "\n" +
+            std::string(79, '#') + " \n");
+  EXPECT_EQ(Display().cells.AttributeAt(1, 13), Attribute(1, 0));
+  EXPECT_EQ(Display().cells.AttributeAt(2, 12), Attribute(15, 1));
+  EXPECT_EQ(dataWhileShown, "");
+  EXPECT_EQ(scratchWhileShown, RecordBytes(kOldEntries));
+  // A break there leaves the files just so.
+  EXPECT_EQ(ReadFileBytes("orblex.003"), "");
+  EXPECT_EQ(ReadFileBytes("ORBLEX.$$$"), RecordBytes(kOldEntries));
+}
+
+TEST(AddAddress, KeepsAnUpperCaseDataFileUnderItsOwnName) {
+  testkit::OperationSession s;
+  WriteDataFile("ORBLEX.003", kOldEntries);
+  s.keys.Keys("www.example.org").Key(13).Keys("new").Key(13);
+  AddAddress(Category::Www);
+  EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"ORBLEX.003"});
+  EXPECT_EQ(ReadEntries("ORBLEX.003").front(), (Entry{"www.example.org", "new"}));
+  EXPECT_EQ(ReadEntries("ORBLEX.003").size(), 3u);
+}
+
+TEST(AddAddress, StopsBeforeTheFormWhenTheDataFileCannotBeCopied) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool readOnly;
+    int code;
+    bool scratchLeft;
+  } cases[] = {
+      {"read-only", RecordBytes(kOldEntries), true, kAccessDenied, false},
+      {"partial record", RecordBytes(kOldEntries) + std::string(16, 'x'), false, kReadPastEnd, true},
+      {"no record", "", false, kReadPastEnd, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testkit::OperationSession s;
+    testkit::WriteFileBytes("orblex.002", c.bytes);
+    if (c.readOnly) ::chmod("orblex.002", 0444);
+
+    EXPECT_EQ(ExitCodeOf([] { AddAddress(Category::Telnet); }), c.code);
+
+    EXPECT_EQ(ReadFileBytes("orblex.002"), c.bytes);
+    EXPECT_EQ(testkit::PathExists("ORBLEX.$$$"), c.scratchLeft);
+    EXPECT_EQ(s.keys.KeysWaitedFor(), 0);
+  }
+}
+
+TEST(AddAddress, AFullDiskStopsWithTheOldEntriesStillOnDisk) {
+  struct Case {
+    std::string failingFile;
+    std::string dataAfter;
+    std::string scratchAfter;
+    bool formShown;
+  } cases[] = {
+      // Copying out: the data file is untouched.
+      {"ORBLEX.$$$", RecordBytes(kOldEntries), "", false},
+      // Writing the new entry: the scratch file holds every old one.
+      {"orblex.001", "", RecordBytes(kOldEntries), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failingFile);
+    testkit::OperationSession s;
+    WriteDataFile("orblex.001", kOldEntries);
+    s.keys.Keys("ftp.example.org").Key(13).Key(13);
+    testkit::RecordingFileSystem files;
+    files.FailWritesTo(c.failingFile, ENOSPC);
+
+    EXPECT_EQ(ExitCodeOf([] { AddAddress(Category::Ftp); }), kDiskFull);
+
+    EXPECT_EQ(ReadFileBytes("orblex.001"), c.dataAfter);
+    EXPECT_EQ(ReadFileBytes("ORBLEX.$$$"), c.scratchAfter);
+    EXPECT_EQ(s.keys.KeysWaitedFor() > 0, c.formShown);
+  }
+}
+
+}  // namespace
+}  // namespace orbilex

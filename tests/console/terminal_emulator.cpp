@@ -1,0 +1,218 @@
+#include "terminal_emulator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace orbilex::testkit {
+namespace {
+
+std::vector<int> Numbers(std::string_view parameters) {
+  std::vector<int> numbers;
+  std::string current;
+  for (char c : parameters) {
+    if (c == ';') {
+      numbers.push_back(current.empty() ? 0 : std::atoi(current.c_str()));
+      current.clear();
+    } else if (c >= '0' && c <= '9') {
+      current += c;
+    }
+  }
+  numbers.push_back(current.empty() ? 0 : std::atoi(current.c_str()));
+  return numbers;
+}
+
+}  // namespace
+
+TerminalEmulator::TerminalEmulator(int columns, int rows, bool delayedWrap)
+    : columns_(columns), rows_(rows), delayedWrap_(delayedWrap), cells_(columns * rows) {}
+
+const EmulatedCell& TerminalEmulator::At(int column, int row) const {
+  return cells_[(row - 1) * columns_ + (column - 1)];
+}
+
+int TerminalEmulator::PcColour(int terminalColour, bool bright) {
+  static constexpr int kPcOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  if (terminalColour < 0) return -1;
+  return kPcOrder[terminalColour & 7] + ((terminalColour & 8) != 0 || bright ? 8 : 0);
+}
+
+void TerminalEmulator::LineFeed() {
+  if (row_ + 1 < rows_) {
+    ++row_;
+    return;
+  }
+  cells_.erase(cells_.begin(), cells_.begin() + columns_);
+  cells_.resize(columns_ * rows_);
+  ++scrolled_;
+}
+
+void TerminalEmulator::Print(char32_t glyph) {
+  if (wrapPending_) {
+    column_ = 0;
+    LineFeed();
+    wrapPending_ = false;
+  }
+  EmulatedCell cell = pen_;
+  cell.glyph = glyph;
+  cells_[row_ * columns_ + column_] = cell;
+  if (column_ + 1 < columns_) {
+    ++column_;
+  } else if (!autoWrap_) {
+    // stays in the last column
+  } else if (delayedWrap_) {
+    wrapPending_ = true;
+  } else {
+    column_ = 0;
+    LineFeed();
+  }
+}
+
+void TerminalEmulator::Sgr(std::string_view parameters) {
+  for (int n : Numbers(parameters)) {
+    if (n == 0) {
+      pen_ = EmulatedCell{};
+    } else if (n == 10) {
+      // the primary font: nothing to show
+    } else if (n == 1) {
+      pen_.bold = true;
+    } else if (n >= 30 && n <= 37) {
+      pen_.foreground = n - 30;
+    } else if (n >= 90 && n <= 97) {
+      pen_.foreground = n - 90 + 8;
+    } else if (n >= 40 && n <= 47) {
+      pen_.background = n - 40;
+    } else if (n == 39) {
+      pen_.foreground = -1;
+    } else if (n == 49) {
+      pen_.background = -1;
+    } else {
+      ADD_FAILURE() << "unexpected colour parameter " << n;
+    }
+  }
+}
+
+void TerminalEmulator::Csi(std::string_view parameters, char final) {
+  if (!parameters.empty() && parameters[0] == '?') {
+    if (parameters == "?25" && final == 'l') cursorVisible_ = false;
+    if (parameters == "?25" && final == 'h') cursorVisible_ = true;
+    if (parameters == "?7") autoWrap_ = final == 'h';
+    return;  // other private modes change nothing on the screen
+  }
+  std::vector<int> n = Numbers(parameters);
+  int count = std::max(n[0], 1);
+  // Terminals disagree on where a relative step from the delayed-wrap
+  // position leads, so a renderer must never take one.
+  if (wrapPending_ && (final == 'A' || final == 'B' || final == 'C' || final == 'D'))
+    ADD_FAILURE() << "relative cursor step from the delayed-wrap position";
+  switch (final) {
+    case 'H':
+      row_ = std::clamp(std::max(n[0], 1) - 1, 0, rows_ - 1);
+      column_ = std::clamp((n.size() > 1 ? std::max(n[1], 1) : 1) - 1, 0, columns_ - 1);
+      break;
+    case 'G':
+      column_ = std::clamp(count - 1, 0, columns_ - 1);
+      break;
+    case 'd':
+      row_ = std::clamp(count - 1, 0, rows_ - 1);
+      break;
+    case 'A':
+      row_ = std::max(row_ - count, 0);
+      break;
+    case 'B':
+      row_ = std::min(row_ + count, rows_ - 1);
+      break;
+    case 'C':
+      column_ = std::min(column_ + count, columns_ - 1);
+      break;
+    case 'D':
+      column_ = std::max(column_ - count, 0);
+      break;
+    case 'J':
+      if (n[0] == 2 || n[0] == 0) {
+        int from = n[0] == 2 ? 0 : row_ * columns_ + column_;
+        std::fill(cells_.begin() + from, cells_.end(), EmulatedCell{U' ', -1, pen_.background, false});
+      }
+      break;
+    case 'm':
+      Sgr(parameters);
+      break;
+    case 'h':
+    case 'l':
+      break;  // modes that change nothing on the screen
+    default:
+      ADD_FAILURE() << "unexpected control sequence ending in " << final;
+  }
+  wrapPending_ = false;
+}
+
+void TerminalEmulator::Play(std::string_view bytes) {
+  for (char c : bytes) {
+    auto byte = static_cast<unsigned char>(c);
+    if (!sequence_.empty()) {
+      sequence_ += c;
+      if (sequence_.size() == 2 && c != '[') {
+        if (c == 'M') {  // reverse index: one row up
+          if (wrapPending_) ADD_FAILURE() << "reverse index from the delayed-wrap position";
+          if (row_ > 0) --row_;
+          else ADD_FAILURE() << "reverse index on the top row would scroll";
+        }
+        if (c != '(') sequence_.clear();  // ESC ( B selects a character set: nothing to show
+        continue;
+      }
+      if (sequence_.size() == 3 && sequence_[1] == '(') {
+        sequence_.clear();
+        continue;
+      }
+      if (sequence_.size() > 2 && byte >= 0x40 && byte <= 0x7E) {
+        std::string parameters = sequence_.substr(2, sequence_.size() - 3);
+        sequence_.clear();
+        Csi(parameters, c);
+      }
+      continue;
+    }
+    if (!utf8_.empty() || byte >= 0x80) {
+      utf8_ += c;
+      auto lead = static_cast<unsigned char>(utf8_[0]);
+      std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+      if (utf8_.size() < length) continue;
+      char32_t glyph = lead & (0xFF >> (length + 1));
+      for (std::size_t i = 1; i < length; ++i) glyph = (glyph << 6) | (utf8_[i] & 0x3F);
+      utf8_.clear();
+      Print(glyph);
+      continue;
+    }
+    switch (byte) {
+      case 0x1B:
+        sequence_ = c;
+        break;
+      case '\r':
+        column_ = 0;
+        wrapPending_ = false;
+        break;
+      case '\n':
+        if (wrapPending_) ADD_FAILURE() << "line feed from the delayed-wrap position";
+        LineFeed();
+        break;
+      case '\b':
+        if (wrapPending_) ADD_FAILURE() << "backspace from the delayed-wrap position";
+        if (column_ > 0) --column_;
+        wrapPending_ = false;
+        break;
+      case '\a':
+        ++bells_;
+        break;
+      case 0x0F:
+      case 0x0E:
+        break;  // shifts between character sets: nothing to show
+      default:
+        if (byte < 0x20)
+          ADD_FAILURE() << "unexpected control byte " << int(byte);
+        else
+          Print(byte);
+    }
+  }
+}
+
+}  // namespace orbilex::testkit

@@ -1,0 +1,55 @@
+#pragma once
+// A small emulator of an ANSI terminal, just enough to play back what the
+// renderer sends (cursor addressing and steps, CR, LF, BS, clearing, colours,
+// bold, cursor visibility, automatic margins with the delayed wrap) and read
+// back what a user would see.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orbilex::testkit {
+
+struct EmulatedCell {
+  char32_t glyph = U' ';
+  int foreground = -1;  // -1: the terminal's default
+  int background = -1;
+  bool bold = false;
+};
+
+class TerminalEmulator {
+ public:
+  TerminalEmulator(int columns, int rows, bool delayedWrap = true);
+
+  void Play(std::string_view bytes);
+
+  const EmulatedCell& At(int column, int row) const;  // 1-based
+  int CursorColumn() const { return column_ + 1; }
+  int CursorRow() const { return row_ + 1; }
+  bool CursorVisible() const { return cursorVisible_; }
+  int Bells() const { return bells_; }
+  int ScrolledLines() const { return scrolled_; }
+  // The PC colour that an emulated colour shows (bold making it bright on
+  // an eight-colour terminal); -1 for the default.
+  static int PcColour(int terminalColour, bool bright);
+
+ private:
+  void Print(char32_t glyph);
+  void LineFeed();
+  void Csi(std::string_view parameters, char final);
+  void Sgr(std::string_view parameters);
+
+  int columns_, rows_;
+  bool delayedWrap_;
+  std::vector<EmulatedCell> cells_;
+  int column_ = 0, row_ = 0;
+  bool wrapPending_ = false;
+  bool cursorVisible_ = true;
+  bool autoWrap_ = true;
+  EmulatedCell pen_;
+  int bells_ = 0;
+  int scrolled_ = 0;
+  std::string sequence_;  // an escape sequence being read
+  std::string utf8_;
+};
+
+}  // namespace orbilex::testkit

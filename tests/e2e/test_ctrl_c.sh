@@ -1,0 +1,15 @@
+# The terminal's interrupt key stops the program like Ctrl-Break: "^C" at the
+# cursor, exit code 255, no farewell, the terminal's modes restored.
+source "$(dirname "$0")/tmux_session.sh"
+start_terminal
+run_orbilex
+wait_for 'The Orbilex'
+keys Enter
+wait_for 'MAIN MENU'
+keys C-c
+[ "$(exit_code)" = 255 ] || fail "exit code $(cat "$WORK/exit.code"), not 255"
+wait_for '\^C'
+screen_text | grep -q 'THANK YOU' && fail "the farewell was shown"
+screen_text | grep -q 'MAIN MENU' || fail "the last screen did not stay"
+expect_modes_restored
+echo "ok"

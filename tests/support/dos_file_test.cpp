@@ -1,0 +1,86 @@
+#include "support/dos_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "support/platform_error.h"
+#include "testkit/temp_directory.h"
+
+namespace orbilex {
+namespace {
+
+using testkit::PathExists;
+using testkit::ReadFileBytes;
+using testkit::WriteFileBytes;
+
+class DosFileTest : public ::testing::Test {
+ protected:
+  testkit::TempDirectory directory;
+};
+
+TEST_F(DosFileTest, PresenceIgnoresLetterCaseAndCountsOnlyFiles) {
+  WriteFileBytes("ORBLEX.003", "x");
+  WriteFileBytes("report.txt", "x");
+  ::chmod("report.txt", 0444);
+  ::mkdir("orblex.001", 0755);
+  struct Case {
+    const char* name;
+    bool present;
+  } cases[] = {
+      {"orblex.003", true},   // stored upper case, asked lower case
+      {"Orblex.003", true},
+      {"REPORT.TXT", true},   // read-only files count as present
+      {"orblex.001", false},  // a directory of that name is no file
+      {"orblex.002", false},
+      {"", false},
+      {"../orblex.003", false},  // only the current directory is looked at
+  };
+  for (const Case& c : cases) EXPECT_EQ(FileExists(c.name), c.present) << c.name;
+}
+
+TEST_F(DosFileTest, CreateTruncatesTheEntryOfAnySpellingAndKeepsIt) {
+  WriteFileBytes("ORBLEX.$$$", "old contents");
+  DosFile file;
+  ASSERT_EQ(file.Create("orblex.$$$"), kNoFailure);
+  EXPECT_EQ(file.Name(), "ORBLEX.$$$");
+  ASSERT_EQ(file.Write("new", 3), kNoFailure);
+  ASSERT_EQ(file.Close(), kNoFailure);
+  EXPECT_EQ(ReadFileBytes("ORBLEX.$$$"), "new");
+  EXPECT_FALSE(PathExists("orblex.$$$"));
+
+  // A name not present yet is created as it is spelled.
+  ASSERT_EQ(file.Create("orblex.000"), kNoFailure);
+  EXPECT_EQ(file.Name(), "orblex.000");
+  EXPECT_TRUE(PathExists("orblex.000"));
+}
+
+TEST_F(DosFileTest, TheExactSpellingWinsWhenTwoSpellingsExist) {
+  WriteFileBytes("ORBLEX.000", "upper");
+  WriteFileBytes("orblex.000", "lower");
+  DosFile file;
+  ASSERT_EQ(file.OpenExisting("orblex.000"), kNoFailure);
+  EXPECT_EQ(file.Name(), "orblex.000");
+  ASSERT_EQ(file.OpenExisting("ORBLEX.000"), kNoFailure);
+  EXPECT_EQ(file.Name(), "ORBLEX.000");
+  ASSERT_EQ(DeleteFile("orblex.000"), kNoFailure);
+  EXPECT_EQ(ReadFileBytes("ORBLEX.000"), "upper");
+}
+
+TEST_F(DosFileTest, RefusedOpensCreatesAndDeletesGiveTheirCodes) {
+  WriteFileBytes("locked.dat", "keep");
+  ::chmod("locked.dat", 0444);
+  ::mkdir("folder", 0755);
+  DosFile file;
+  // A file without write bits is read-only for every user, root included.
+  EXPECT_EQ(file.OpenExisting("LOCKED.DAT"), kAccessDenied);
+  EXPECT_EQ(file.Create("locked.dat"), kAccessDenied);
+  EXPECT_EQ(ReadFileBytes("locked.dat"), "keep");
+  EXPECT_EQ(file.OpenExisting("folder"), kAccessDenied);
+  EXPECT_EQ(file.Create("FOLDER"), kAccessDenied);
+  EXPECT_EQ(file.OpenExisting("absent.dat"), kFileMissing);
+  EXPECT_EQ(DeleteFile("absent.dat"), kFileMissing);
+  EXPECT_FALSE(file.IsOpen());
+}
+
+}  // namespace
+}  // namespace orbilex
