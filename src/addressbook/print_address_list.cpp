@@ -1,6 +1,5 @@
 #include "addressbook/print_address_list.h"
 
-#include <source_location>
 #include <string_view>
 
 #include "addressbook/address_file.h"
@@ -27,7 +26,7 @@ namespace {
 constexpr Byte kEsc = 27;
 constexpr std::string_view kPrinterNotReady = "PRINTER NOT FOUND OR NOT READY";
 
-void Check(FailureCode code, std::source_location where = std::source_location::current()) {
+void Check(FailureCode code, SourcePlace where = SourcePlace::current()) {
   SetFailure(code);
   IoCheck(where);
 }
