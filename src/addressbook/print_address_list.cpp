@@ -26,15 +26,10 @@ namespace {
 constexpr Byte kEsc = 27;
 constexpr std::string_view kPrinterNotReady = "PRINTER NOT FOUND OR NOT READY";
 
-void Check(FailureCode code, SourcePlace where = SourcePlace::current()) {
-  SetFailure(code);
-  IoCheck(where);
-}
-
 class FileOutput : public ReportOutput {
  public:
   explicit FileOutput(TextFile& file) : file_(file) {}
-  void Put(std::string_view bytes) override { Check(file_.Write(bytes)); }
+  void Put(std::string_view bytes) override { IoCheck(file_.Write(bytes)); }
 
  private:
   TextFile& file_;
@@ -42,7 +37,7 @@ class FileOutput : public ReportOutput {
 
 class PrinterOutput : public ReportOutput {
  public:
-  void Put(std::string_view bytes) override { Check(ThePrinter().Write(bytes)); }
+  void Put(std::string_view bytes) override { IoCheck(ThePrinter().Write(bytes)); }
 };
 
 Byte UpperCase(Byte code) { return (code >= 'a' && code <= 'z') ? static_cast<Byte>(code - 'a' + 'A') : code; }
@@ -54,10 +49,10 @@ void FileReport(Category category) {
   RecordFile dataFile;
   dataFile.OpenExisting(EntryOf(category).dataFile);
   TextFile report;
-  Check(report.Create(EntryOf(category).reportFile));
+  IoCheck(report.Create(EntryOf(category).reportFile));
   FileOutput output(report);
   WriteAddressReport(category, dataFile, output);
-  Check(report.Close());
+  IoCheck(report.Close());
   HideWorkingIndicator();
 }
 
@@ -84,7 +79,7 @@ void PrinterReport(Category category) {
   }
   PrinterOutput output;
   WriteAddressReport(category, dataFile, output);
-  Check(ThePrinter().EndReport());
+  IoCheck(ThePrinter().EndReport());
   HideWorkingIndicator();
 }
 

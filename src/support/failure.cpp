@@ -34,6 +34,11 @@ void IoCheck(SourcePlace where) {
   if (pendingCode != kNoFailure) ErrorStop(TakeFailure(), where);
 }
 
+void IoCheck(FailureCode code, SourcePlace where) {
+  SetFailure(code);
+  IoCheck(where);
+}
+
 FailingPlace PlaceOf(const SourcePlace& where) {
   // The segment names the source unit (a hash of its base name), the offset
   // the line, so one failing place always gives the same two numbers.

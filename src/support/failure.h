@@ -44,6 +44,8 @@ FailureCode TakeFailure();
 
 // Tests the pending code; a non-zero code ends the program through ErrorStop.
 void IoCheck(SourcePlace where = SourcePlace::current());
+// Records the code of the operation just done and tests it at once.
+void IoCheck(FailureCode code, SourcePlace where = SourcePlace::current());
 
 // Writes "Runtime error NNN at SSSS:OOOO." and a line end to standard output
 // and ends the program with the code as its exit code.
