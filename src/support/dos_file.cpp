@@ -38,7 +38,14 @@ bool IsReadOnly(const struct stat& status) { return (status.st_mode & 0222) == 0
 std::optional<std::string> FindDirectoryEntry(std::string_view name) {
   if (!IsPlainName(name)) return std::nullopt;
   std::vector<std::string> names;
-  if (!Files().ListDirectory(names)) return std::nullopt;
+  if (!Files().ListDirectory(names)) {
+    // The directory cannot be read (no free descriptor, say): the exact
+    // spelling is still looked for, so that a file that is there is never
+    // taken for absent and created anew over its entries.
+    struct stat status;
+    if (Files().Stat(std::string(name).c_str(), &status) == 0) return std::string(name);
+    return std::nullopt;
+  }
   std::optional<std::string> found;
   for (const std::string& entry : names) {
     if (entry == name) return entry;

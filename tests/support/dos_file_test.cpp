@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "support/platform_error.h"
+#include "testkit/fault_file_system.h"
 #include "testkit/temp_directory.h"
 
 namespace orbilex {
@@ -80,6 +81,18 @@ TEST_F(DosFileTest, RefusedOpensCreatesAndDeletesGiveTheirCodes) {
   EXPECT_EQ(file.OpenExisting("absent.dat"), kFileMissing);
   EXPECT_EQ(DeleteFile("absent.dat"), kFileMissing);
   EXPECT_FALSE(file.IsOpen());
+}
+
+// A directory listing that fails must not make a present file look absent:
+// Add would then create the data file anew over its entries.
+TEST(DosFileListingTest, AFailedListingStillFindsTheExactSpelling) {
+  testkit::FaultFileSystem files;
+  testkit::ScopedFileSystem scoped(files);
+  files.PutFile("orblex.003", "x");
+  files.FailAt(1, EMFILE);
+  EXPECT_TRUE(FileExists("orblex.003"));
+  files.FailAt(files.OperationCount() + 1, EMFILE);
+  EXPECT_FALSE(FileExists("orblex.002"));
 }
 
 }  // namespace
