@@ -1,0 +1,100 @@
+#include "kit/bench_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include "addressbook/address_file.h"
+
+namespace orbilex::bench {
+namespace {
+
+std::string previous;
+
+void WriteAll(int fd, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw std::runtime_error(std::string("writing a data file: ") + std::strerror(errno));
+    bytes += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
+bool EnterWorkDirectory(const std::string& path, std::string& error) {
+  char here[4096];
+  if (::getcwd(here, sizeof here) == nullptr) {
+    error = "the current directory cannot be named";
+    return false;
+  }
+  previous = here;
+  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    std::string part = path.substr(0, slash);
+    if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
+      error = "cannot make " + part + ": " + std::strerror(errno);
+      return false;
+    }
+    if (slash == std::string::npos) break;
+  }
+  if (::chdir(path.c_str()) != 0) {
+    error = "cannot enter " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+void LeaveWorkDirectory() {
+  if (!previous.empty() && ::chdir(previous.c_str()) != 0) std::perror("leaving the work directory");
+}
+
+void WriteDataFile(std::string_view name, long entries) {
+  int fd = ::open(std::string(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) throw std::runtime_error("cannot create " + std::string(name) + ": " + std::strerror(errno));
+  constexpr long kPerBlock = 460;  // 65,320 bytes
+  std::vector<char> block;
+  block.reserve(kPerBlock * kRecordSize);
+  char address[48];
+  char description[64];
+  for (long i = 0; i < entries; ++i) {
+    std::snprintf(address, sizeof address, "www.site%07ld.example.org", i);
+    std::snprintf(description, sizeof description, "Benchmark entry %07ld, a typical description", i);
+    AddressRecord record = AddressRecord::Make(address, description);
+    block.insert(block.end(), record.Stored().begin(), record.Stored().end());
+    if (static_cast<long>(block.size()) == kPerBlock * kRecordSize || i + 1 == entries) {
+      WriteAll(fd, block.data(), block.size());
+      block.clear();
+    }
+  }
+  ::close(fd);
+}
+
+std::string FileBytes(std::string_view name) {
+  std::string bytes;
+  int fd = ::open(std::string(name).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return bytes;
+  char block[65536];
+  for (ssize_t n; (n = ::read(fd, block, sizeof block)) > 0;) bytes.append(block, static_cast<std::size_t>(n));
+  ::close(fd);
+  return bytes;
+}
+
+void ClearWorkDirectory() {
+  DIR* directory = ::opendir(".");
+  if (directory == nullptr) return;
+  std::vector<std::string> names;
+  while (dirent* entry = ::readdir(directory))
+    if (entry->d_type != DT_DIR) names.emplace_back(entry->d_name);
+  ::closedir(directory);
+  for (const std::string& name : names) ::unlink(name.c_str());
+}
+
+}  // namespace orbilex::bench

@@ -1,0 +1,25 @@
+#pragma once
+// The files the benchmarks work on: a work directory that is the current
+// directory while they run, and data files of a chosen number of entries
+// written in large blocks.
+#include <string>
+#include <string_view>
+
+namespace orbilex::bench {
+
+// Makes the directory (and its parents) and enters it; false when it
+// cannot. The caller's directory comes back with LeaveWorkDirectory.
+bool EnterWorkDirectory(const std::string& path, std::string& error);
+void LeaveWorkDirectory();
+
+// Writes a data file of that many entries of typical lengths (an address
+// of 24 characters, a description of 43) into the current directory.
+void WriteDataFile(std::string_view name, long entries);
+
+// The whole file, read into memory; empty when it cannot be read.
+std::string FileBytes(std::string_view name);
+
+// Removes every file of the current directory (not the directory).
+void ClearWorkDirectory();
+
+}  // namespace orbilex::bench

@@ -1,0 +1,48 @@
+#include "kit/operation_runs.h"
+
+#include <array>
+
+#include "addressbook/add_address.h"
+#include "addressbook/category_table.h"
+#include "addressbook/delete_address.h"
+#include "addressbook/print_address_list.h"
+#include "addressbook/search_for_address.h"
+#include "addressbook/view_address_list.h"
+
+namespace orbilex::bench {
+namespace {
+
+constexpr Category kCategory = Category::Www;
+
+void Add() { AddAddress(kCategory); }
+void Delete() { DeleteAddress(kCategory); }
+void Search() { SearchForAddress(kCategory); }
+void View() { ViewAddressList(kCategory); }
+void Report() { PrintAddressList(kCategory); }
+
+// Add: an address and a description. Delete: an address no entry has, so
+// every entry is copied back, and a key for the message. Search: a text no
+// description holds, and a key after "Finished.". View: any key for every
+// page and after "Finished.". Report: the file.
+constexpr std::array<OperationRun, 5> kRuns = {{
+    {"add", "Add", "www.bench.example.org\rAdded by the benchmark\r", &Add},
+    {"delete", "Delete", "no.such.address.example\r ", &Delete},
+    {"search", "Search with no hit", "no such text\r ", &Search},
+    {"view", "View to the end", " ", &View},
+    {"report", "File report", "F", &Report},
+}};
+
+}  // namespace
+
+std::span<const OperationRun> OperationRuns() { return kRuns; }
+
+const OperationRun* FindOperationRun(std::string_view name) {
+  for (const OperationRun& run : kRuns)
+    if (run.name == name) return &run;
+  return nullptr;
+}
+
+std::string_view BenchDataFile() { return EntryOf(kCategory).dataFile; }
+std::string_view BenchReportFile() { return EntryOf(kCategory).reportFile; }
+
+}  // namespace orbilex::bench

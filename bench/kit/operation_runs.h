@@ -1,0 +1,26 @@
+#pragma once
+// The address-book operations as the benchmarks run them: on the WWW
+// category, each with the keys that take it through its work once and back
+// to its caller.
+#include <span>
+#include <string_view>
+
+namespace orbilex::bench {
+
+struct OperationRun {
+  std::string_view name;  // "add", "delete", "search", "view", "report"
+  std::string_view title;
+  // One pass of keys; the sequence starts over for the next pass.
+  std::string_view keys;
+  void (*run)();
+};
+
+std::span<const OperationRun> OperationRuns();
+// Nothing when there is no operation of that name.
+const OperationRun* FindOperationRun(std::string_view name);
+
+// The category the benchmarks use, and its files.
+std::string_view BenchDataFile();
+std::string_view BenchReportFile();
+
+}  // namespace orbilex::bench
