@@ -8,7 +8,8 @@
 namespace orbilex {
 namespace {
 
-constexpr std::size_t kReadAhead = 64 * 1024;
+// The most bytes read ahead or held back at once.
+constexpr std::size_t kBlockSize = 64 * 1024;
 
 void Check(FailureCode code) {
   SetFailure(code);
@@ -35,14 +36,57 @@ std::string_view AddressRecord::Field(int offset) const {
   return std::string_view(reinterpret_cast<const char*>(bytes_.data() + offset + 1), length);
 }
 
+RecordFile::~RecordFile() {
+  if (buffered_ != Buffered::HeldWrites) return;
+  try {
+    WriteHeldRecords();
+  } catch (...) {
+    // A file system that ends the program at this call (a test's stop)
+    // has nothing more to do here.
+  }
+  ForgetHeldWrites(*this);
+}
+
 void RecordFile::Reset() {
+  if (buffered_ == Buffered::HeldWrites) ForgetHeldWrites(*this);
   position_ = 0;
   length_ = 0;
-  buffer_.clear();
+  fileOffset_ = 0;
+  buffered_ = Buffered::Nothing;
   bufferStart_ = 0;
+  bufferUsed_ = 0;
+}
+
+FailureCode RecordFile::SeekTo(off_t offset) {
+  if (fileOffset_ == offset) return kNoFailure;
+  fileOffset_ = -1;
+  FailureCode code = file_.Seek(offset);
+  if (code == kNoFailure) fileOffset_ = offset;
+  return code;
+}
+
+FailureCode RecordFile::WriteHeldRecords() {
+  if (buffered_ != Buffered::HeldWrites) return kNoFailure;
+  // The buffer is emptied whatever happens: after a failure the program
+  // stops, and nothing must be written twice.
+  buffered_ = Buffered::Nothing;
+  std::size_t size = bufferUsed_;
+  bufferUsed_ = 0;
+  FailureCode code = SeekTo(bufferStart_);
+  if (code == kNoFailure) code = file_.Write(buffer_.get(), size);
+  fileOffset_ = code == kNoFailure ? bufferStart_ + static_cast<off_t>(size) : -1;
+  return code;
+}
+
+void RecordFile::WriteHeld() {
+  if (buffered_ != Buffered::HeldWrites) return;
+  FailureCode code = WriteHeldRecords();
+  ForgetHeldWrites(*this);
+  Check(code);
 }
 
 void RecordFile::OpenExisting(std::string_view name) {
+  WriteHeld();  // the records held for the file open so far
   Reset();
   FailureCode code = file_.OpenExisting(name);
   if (code == kNoFailure) code = file_.Length(length_);
@@ -50,43 +94,48 @@ void RecordFile::OpenExisting(std::string_view name) {
 }
 
 void RecordFile::Create(std::string_view name) {
+  WriteHeld();
   Reset();
   Check(file_.Create(name));
 }
 
 void RecordFile::ReadRecord(AddressRecord& record) {
   if (!file_.IsOpen()) Check(kGeneralFailure);
+  WriteHeld();
   off_t offsetInBuffer = position_ - bufferStart_;
-  if (offsetInBuffer < 0 || offsetInBuffer + kRecordSize > static_cast<off_t>(buffer_.size())) {
-    // Refill from the record's own position, keeping the file's offset in
-    // step with the buffer's end.
-    buffer_.resize(kReadAhead);
+  if (buffered_ != Buffered::ReadAhead || offsetInBuffer < 0 ||
+      offsetInBuffer + kRecordSize > static_cast<off_t>(bufferUsed_)) {
+    // Refill from the record's own position.
+    if (!buffer_) buffer_ = std::make_unique<std::uint8_t[]>(kBlockSize);
+    buffered_ = Buffered::Nothing;
     std::size_t got = 0;
-    FailureCode code = file_.Seek(position_);
-    if (code == kNoFailure) code = file_.Read(buffer_.data(), buffer_.size(), got);
-    if (code != kNoFailure) {
-      buffer_.clear();
-      Check(code);
-    }
-    buffer_.resize(got);
+    FailureCode code = SeekTo(position_);
+    if (code == kNoFailure) code = file_.Read(buffer_.get(), kBlockSize, got);
+    fileOffset_ = code == kNoFailure ? position_ + static_cast<off_t>(got) : -1;
+    Check(code);
+    buffered_ = Buffered::ReadAhead;
     bufferStart_ = position_;
+    bufferUsed_ = got;
     offsetInBuffer = 0;
     if (got < static_cast<std::size_t>(kRecordSize)) Check(kReadPastEnd);
   }
-  std::memcpy(record.Stored().data(), buffer_.data() + offsetInBuffer, kRecordSize);
+  std::memcpy(record.Stored().data(), buffer_.get() + offsetInBuffer, kRecordSize);
   position_ += kRecordSize;
 }
 
 void RecordFile::WriteRecord(const AddressRecord& record) {
   if (!file_.IsOpen()) Check(kGeneralFailure);
-  FailureCode code = kNoFailure;
-  if (!buffer_.empty()) {
-    // Reads ran ahead of the position; writing goes on from the position.
-    buffer_.clear();
-    code = file_.Seek(position_);
+  if (buffered_ == Buffered::ReadAhead) buffered_ = Buffered::Nothing;  // writing goes on from the position
+  if (buffered_ == Buffered::HeldWrites && bufferUsed_ + kRecordSize > kBlockSize) WriteHeld();
+  if (buffered_ == Buffered::Nothing) {
+    if (!buffer_) buffer_ = std::make_unique<std::uint8_t[]>(kBlockSize);
+    buffered_ = Buffered::HeldWrites;
+    bufferStart_ = position_;
+    bufferUsed_ = 0;
+    NoteHeldWrites(*this);
   }
-  if (code == kNoFailure) code = file_.Write(record.Stored().data(), kRecordSize);
-  Check(code);
+  std::memcpy(buffer_.get() + bufferUsed_, record.Stored().data(), kRecordSize);
+  bufferUsed_ += kRecordSize;
   position_ += kRecordSize;
   length_ = std::max(length_, position_);
 }
@@ -101,9 +150,13 @@ long RecordFile::RecordCount() {
   return static_cast<long>(length_ / kRecordSize);
 }
 
-void RecordFile::Sync() { Check(file_.Sync()); }
+void RecordFile::Sync() {
+  WriteHeld();
+  Check(file_.Sync());
+}
 
 void RecordFile::Close() {
+  WriteHeld();
   Reset();
   Check(file_.Close());
 }

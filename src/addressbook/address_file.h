@@ -3,10 +3,11 @@
 // primitive is followed at once by IoCheck: a failure ends the program.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 #include "support/dos_file.h"
+#include "support/held_writes.h"
 
 namespace orbilex {
 
@@ -35,10 +36,20 @@ class AddressRecord {
   Bytes bytes_{};
 };
 
-// A file of AddressRecords, read and written one record at a time. Reads are
-// buffered underneath; every write goes to the file at once, in order.
-class RecordFile {
+// A file of AddressRecords, read and written one record at a time. Beneath
+// that interface the file is read ahead and written behind in blocks of up
+// to 64 KiB: the records reach the file in the order they were written,
+// before a Sync, a Close, a read of the same file and every wait for a key,
+// and, should the program stop meanwhile, as the file object goes away.
+class RecordFile : private HeldWrites {
  public:
+  RecordFile() = default;
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+  // Records still held are written out, failures ignored: the program is
+  // stopping, and the file gets what it would have had without the holding.
+  ~RecordFile();
+
   void OpenExisting(std::string_view name);
   void Create(std::string_view name);
   void ReadRecord(AddressRecord& record);
@@ -53,12 +64,24 @@ class RecordFile {
   const std::string& Name() const { return file_.Name(); }
 
  private:
+  enum class Buffered { Nothing, ReadAhead, HeldWrites };
+  // Writes the held records and empties the buffer, stopping the program
+  // on a failure.
+  void WriteHeld() override;
+  FailureCode WriteHeldRecords();
   void Reset();
+  FailureCode SeekTo(off_t offset);
+
   DosFile file_;
-  off_t position_ = 0;   // of the next record to read or write
-  off_t length_ = 0;     // of the file, kept up to date by our own writes
-  std::vector<std::uint8_t> buffer_;  // read ahead from bufferStart_
+  off_t position_ = 0;    // of the next record to read or write
+  off_t length_ = 0;      // of the file, counting the records held
+  off_t fileOffset_ = 0;  // where the descriptor stands; -1 when unknown
+  // One block, taken at the first read or write and kept until the object
+  // goes: the bytes at bufferStart_ in the file, read ahead or held.
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  Buffered buffered_ = Buffered::Nothing;
   off_t bufferStart_ = 0;
+  std::size_t bufferUsed_ = 0;
 };
 
 // Removes the named file; it must be there.

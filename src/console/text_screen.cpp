@@ -4,6 +4,7 @@
 
 #include "console/field_input.h"
 #include "support/failure.h"
+#include "support/held_writes.h"
 
 namespace orbilex {
 namespace {
@@ -194,6 +195,8 @@ Byte ReadKey() {
     result = screen.pendingKey;
     screen.pendingKey = 0;
   } else {
+    // Nothing written stays held in memory while the program waits.
+    WriteAllHeld();
     KeyStroke key = screen.backend->WaitKey();
     if (key.character != 0) {
       result = key.character;
