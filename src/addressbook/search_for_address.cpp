@@ -1,6 +1,7 @@
 #include "addressbook/search_for_address.h"
 
 #include <array>
+#include <functional>
 #include <string>
 
 #include "addressbook/address_file.h"
@@ -97,11 +98,22 @@ void ShowResultsScreen(Category category) {
 
 constexpr Byte kEsc = 27;
 
-// True when the text occurs in the description code by code: no folding, no
-// trimming. An empty text occurs nowhere.
-bool DescriptionContains(std::string_view description, std::string_view text) {
-  return !text.empty() && description.find(text) != std::string_view::npos;
-}
+// Tests descriptions for one search text, code by code: no folding, no
+// trimming. An empty text occurs nowhere. The text's skip table is built
+// once, so that each description costs a few steps of the length of the
+// text rather than a look at every one of its characters.
+class HitTest {
+ public:
+  explicit HitTest(std::string_view text) : text_(text), searcher_(text_.begin(), text_.end()) {}
+  bool Occurs(std::string_view description) const {
+    if (text_.empty() || text_.size() > description.size()) return false;
+    return searcher_(description.begin(), description.end()).first != description.end();
+  }
+
+ private:
+  std::string_view text_;
+  std::boyer_moore_horspool_searcher<std::string_view::const_iterator> searcher_;
+};
 
 }  // namespace
 
@@ -122,10 +134,11 @@ void SearchForAddress(Category category) {
 
   // Read before the end is tested: a data file always holds a record.
   AddressRecord record;
+  const HitTest hitTest(text);
   bool left = false;
   do {
     data.ReadRecord(record);
-    if (DescriptionContains(record.Description(), text)) {
+    if (hitTest.Occurs(record.Description())) {
       WriteHit(category, record);
       left = ReadKey() == kEsc;
     }

@@ -1,6 +1,7 @@
 #include "console/text_screen.h"
 
 #include <csignal>
+#include <cstring>
 
 #include "console/field_input.h"
 #include "support/failure.h"
@@ -33,11 +34,10 @@ void PutCell(int column, int row, Byte code, Byte attribute) {
 void ScrollWindowUp() {
   const TextWindow& w = screen.window;
   auto& bytes = screen.display.cells.bytes;
+  // The window's part of each row moves up as one block.
+  const std::size_t width = static_cast<std::size_t>(w.right - w.left + 1) * 2;
   for (int row = w.top; row < w.bottom; ++row)
-    for (int column = w.left; column <= w.right; ++column) {
-      bytes[CellOffset(column, row)] = bytes[CellOffset(column, row + 1)];
-      bytes[CellOffset(column, row) + 1] = bytes[CellOffset(column, row + 1) + 1];
-    }
+    std::memcpy(&bytes[CellOffset(w.left, row)], &bytes[CellOffset(w.left, row + 1)], width);
   for (int column = w.left; column <= w.right; ++column) PutCell(column, w.bottom, 32, screen.attribute);
 }
 

@@ -188,6 +188,10 @@ TEST_F(SearchForAddressTest, FindsTheTextInDescriptionsOnlyExactlyAsTyped) {
       {"a text longer than any description", Described({std::string(70, 'a')}), std::string(71, 'a'), {}},
       {"every hit, in file order", Described({"a1", "b", "a2", "a3", "a4"}), "a",
        {"http://e1", "http://e3", "http://e4", "http://e5"}},
+      {"at the very end, after near misses", Described({"abcabcabd", "abcabcab", "abdabc"}), "abd",
+       {"http://e1", "http://e3"}},
+      {"codes above 127 match only themselves", Described({"caf\x82 cr\x8ame", "cafe", "caf\x90"}), "f\x82",
+       {"http://e1"}},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
