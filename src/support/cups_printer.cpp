@@ -1,10 +1,10 @@
 #include "support/cups_printer.h"
 
-#include <cups/cups.h>
 #include <sys/socket.h>
 
 #include <string>
 
+#include "support/cups_library.h"
 #include "support/platform_error.h"
 
 namespace orbilex {
@@ -24,15 +24,19 @@ constexpr const char* kDocumentName = "address list";
 // the job, which the probe reports as not ready.
 const char* NoPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
 
+// Nothing when the service cannot be reached, its library included. Every
+// other use of the library follows a connection made here.
 http_t* Connect(int milliseconds) {
-  cupsSetPasswordCB2(NoPassword, nullptr);
-  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, milliseconds,
-                              nullptr);
-  if (http != nullptr) httpSetTimeout(http, kExchangeSeconds, nullptr, nullptr);
+  const CupsLibrary* cups = Cups();
+  if (cups == nullptr) return nullptr;
+  cups->cupsSetPasswordCB2(NoPassword, nullptr);
+  http_t* http = cups->httpConnect2(cups->cupsServer(), cups->ippPort(), nullptr, AF_UNSPEC, cups->cupsEncryption(),
+                                    1, milliseconds, nullptr);
+  if (http != nullptr) cups->httpSetTimeout(http, kExchangeSeconds, nullptr, nullptr);
   return http;
 }
 
-FailureCode LastPrintFailure() { return FailureFromPrintStatus(cupsLastError()); }
+FailureCode LastPrintFailure() { return FailureFromPrintStatus(Cups()->cupsLastError()); }
 
 bool Succeeded(ipp_status_t status) { return status <= IPP_STATUS_OK_EVENTS_COMPLETE; }
 
@@ -53,7 +57,8 @@ class CupsPrinter : public PrinterDevice {
 
   FailureCode EndReport() override {
     if (job_ == 0) return kNoFailure;
-    FailureCode code = Succeeded(cupsFinishDocument(http_, destination_.c_str())) ? kNoFailure : LastPrintFailure();
+    FailureCode code =
+        Succeeded(Cups()->cupsFinishDocument(http_, destination_.c_str())) ? kNoFailure : LastPrintFailure();
     if (code == kNoFailure) {
       Disconnect();
       job_ = 0;
@@ -69,8 +74,8 @@ class CupsPrinter : public PrinterDevice {
     Disconnect();
     if (job_ == 0) return;
     if (http_t* http = Connect(kCancelConnectMilliseconds)) {
-      cupsCancelJob2(http, destination_.c_str(), job_, 0);
-      httpClose(http);
+      Cups()->cupsCancelJob2(http, destination_.c_str(), job_, 0);
+      Cups()->httpClose(http);
     }
     job_ = 0;
   }
@@ -79,13 +84,13 @@ class CupsPrinter : public PrinterDevice {
   FailureCode StartJob() {
     http_ = Connect(kConnectMilliseconds);
     if (http_ == nullptr) return kDriveNotReady;
-    cups_dest_t* destination = cupsGetNamedDest(http_, nullptr, nullptr);
+    cups_dest_t* destination = Cups()->cupsGetNamedDest(http_, nullptr, nullptr);
     if (destination == nullptr) return kDriveNotReady;
     destination_ = destination->name;
-    cupsFreeDests(1, destination);
-    job_ = cupsCreateJob(http_, destination_.c_str(), kJobTitle, 0, nullptr);
+    Cups()->cupsFreeDests(1, destination);
+    job_ = Cups()->cupsCreateJob(http_, destination_.c_str(), kJobTitle, 0, nullptr);
     if (job_ == 0) return LastPrintFailure();
-    if (cupsStartDocument(http_, destination_.c_str(), job_, kDocumentName, CUPS_FORMAT_RAW, 1) !=
+    if (Cups()->cupsStartDocument(http_, destination_.c_str(), job_, kDocumentName, CUPS_FORMAT_RAW, 1) !=
         HTTP_STATUS_CONTINUE)
       return LastPrintFailure();
     return kNoFailure;
@@ -95,13 +100,14 @@ class CupsPrinter : public PrinterDevice {
   // buffer for the next write.
   FailureCode Send(std::string_view bytes) {
     if (bytes.empty()) return kNoFailure;  // an empty piece would end the document
-    if (cupsWriteRequestData(http_, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) return LastPrintFailure();
-    if (httpFlushWrite(http_) < 0) return kWriteFault;
+    if (Cups()->cupsWriteRequestData(http_, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE)
+      return LastPrintFailure();
+    if (Cups()->httpFlushWrite(http_) < 0) return kWriteFault;
     return kNoFailure;
   }
 
   void Disconnect() {
-    if (http_ != nullptr) httpClose(http_);
+    if (http_ != nullptr) Cups()->httpClose(http_);
     http_ = nullptr;
   }
 
