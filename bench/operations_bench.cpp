@@ -90,7 +90,7 @@ void Operation(benchmark::State& state, const OperationRun* run) {
   }
   for (auto _ : state)
     if (!RunOnce(state, *run, backend)) return;
-  state.SetLabel(Describe(syncPlans[std::string(run->name)]));
+  state.SetLabel(Describe(syncPlans[std::string(run->name)], run->name == "report" ? "report file" : "data file"));
 }
 
 void ReadLimit(benchmark::State& state) {
@@ -102,7 +102,7 @@ void CopyLimit(benchmark::State& state, std::string operation) {
   FreshDataFile(options.entries);
   const std::vector<SyncPoint>& plan = syncPlans[operation];
   for (auto _ : state) CopyOutAndBack(BenchDataFile(), ScratchFile, plan);
-  state.SetLabel(Describe(plan));
+  state.SetLabel(Describe(plan, "data file"));
 }
 
 void ReportLimit(benchmark::State& state) {
@@ -115,10 +115,14 @@ void ReportLimit(benchmark::State& state) {
 // Benchmark name -> milliseconds per pass (the median when repeated).
 class RecordingReporter : public benchmark::ConsoleReporter {
  public:
+  RecordingReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.error_occurred) continue;
+      if (run.error_occurred) {
+        failed_ = true;
+        continue;
+      }
       std::string name = run.run_name.function_name;
       double ms = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
       if (run.run_type == Run::RT_Aggregate) {
@@ -134,9 +138,11 @@ class RecordingReporter : public benchmark::ConsoleReporter {
     if (auto it = last_.find(name); it != last_.end()) return it->second;
     return 0;
   }
+  bool Failed() const { return failed_; }
 
  private:
   std::map<std::string, double> medians_, last_;
+  bool failed_ = false;
 };
 
 struct TimedFigure {
@@ -258,7 +264,7 @@ int main(int argc, char** argv) {
     row.unit = "ms";
     if (row.measured > 0 && row.limit > 0) rows.push_back(row);
   }
-  int status = 0;
+  int status = reporter.Failed() ? 1 : 0;
   if (options.memory) {
     try {
       std::vector<FigureRow> memory = MemoryFigures();

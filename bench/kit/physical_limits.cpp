@@ -133,18 +133,19 @@ int SyncRecorder::Close(int fd) {
   return FileSystem::Close(fd);
 }
 
-std::string Describe(const std::vector<SyncPoint>& plan) {
+std::string Describe(const std::vector<SyncPoint>& plan, std::string_view dataFile) {
   if (plan.empty()) return "no fsync";
   std::map<std::string, int> counts;
   for (const SyncPoint& point : plan) {
     std::string name;
     switch (point.target) {
-      case SyncPoint::Target::DataFile: name = "data file"; break;
+      case SyncPoint::Target::DataFile: name = dataFile; break;
       case SyncPoint::Target::ScratchFile: name = "scratch file"; break;
       case SyncPoint::Target::Directory: name = "directory"; break;
       case SyncPoint::Target::OtherFile: name = "other file"; break;
     }
-    ++counts[name + (point.afterTruncation ? " (copy back)" : " (copy out)")];
+    if (dataFile == "data file") name += point.afterTruncation ? " (copy back)" : " (copy out)";
+    ++counts[name];
   }
   std::string text;
   for (const auto& [name, count] : counts) text += (text.empty() ? "" : ", ") + std::to_string(count) + "x " + name;

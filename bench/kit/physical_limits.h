@@ -47,7 +47,8 @@ class SyncRecorder : public FileSystem {
   std::vector<SyncPoint> plan_;
 };
 
-// "2 x scratch file, 1 x directory after truncation, ..." for the table.
-std::string Describe(const std::vector<SyncPoint>& plan);
+// "fsyncs: 1x scratch file (copy out), ..." for the table, the data file
+// under the name given.
+std::string Describe(const std::vector<SyncPoint>& plan, std::string_view dataFile);
 
 }  // namespace orbilex::bench

@@ -8,8 +8,11 @@
 namespace orbilex {
 namespace {
 
-// The most bytes read ahead or held back at once.
+// Reads and writes go by blocks of the file: each ends at a multiple of
+// the block size. The buffer also holds the part of a record cut off at a
+// block's end.
 constexpr std::size_t kBlockSize = 64 * 1024;
+constexpr std::size_t kBufferCapacity = kBlockSize + kRecordSize;
 
 void Check(FailureCode code) {
   SetFailure(code);
@@ -39,7 +42,7 @@ std::string_view AddressRecord::Field(int offset) const {
 RecordFile::~RecordFile() {
   if (buffered_ != Buffered::HeldWrites) return;
   try {
-    WriteHeldRecords();
+    WriteHeldBytes(bufferUsed_);
   } catch (...) {
     // A file system that ends the program at this call (a test's stop)
     // has nothing more to do here.
@@ -65,22 +68,33 @@ FailureCode RecordFile::SeekTo(off_t offset) {
   return code;
 }
 
-FailureCode RecordFile::WriteHeldRecords() {
-  if (buffered_ != Buffered::HeldWrites) return kNoFailure;
-  // The buffer is emptied whatever happens: after a failure the program
-  // stops, and nothing must be written twice.
-  buffered_ = Buffered::Nothing;
-  std::size_t size = bufferUsed_;
-  bufferUsed_ = 0;
+std::uint8_t* RecordFile::Buffer() {
+  if (!buffer_) buffer_ = std::make_unique<std::uint8_t[]>(kBufferCapacity);
+  return buffer_.get();
+}
+
+FailureCode RecordFile::WriteHeldBytes(std::size_t count) {
   FailureCode code = SeekTo(bufferStart_);
-  if (code == kNoFailure) code = file_.Write(buffer_.get(), size);
-  fileOffset_ = code == kNoFailure ? bufferStart_ + static_cast<off_t>(size) : -1;
-  return code;
+  if (code == kNoFailure) code = file_.Write(buffer_.get(), count);
+  if (code != kNoFailure) {
+    // The program stops: nothing held is written after the bytes that
+    // could not be.
+    fileOffset_ = -1;
+    buffered_ = Buffered::Nothing;
+    bufferUsed_ = 0;
+    return code;
+  }
+  fileOffset_ = bufferStart_ + static_cast<off_t>(count);
+  bufferStart_ = fileOffset_;
+  bufferUsed_ -= count;
+  std::memmove(buffer_.get(), buffer_.get() + count, bufferUsed_);
+  if (bufferUsed_ == 0) buffered_ = Buffered::Nothing;
+  return kNoFailure;
 }
 
 void RecordFile::WriteHeld() {
   if (buffered_ != Buffered::HeldWrites) return;
-  FailureCode code = WriteHeldRecords();
+  FailureCode code = WriteHeldBytes(bufferUsed_);
   ForgetHeldWrites(*this);
   Check(code);
 }
@@ -103,21 +117,31 @@ void RecordFile::ReadRecord(AddressRecord& record) {
   if (!file_.IsOpen()) Check(kGeneralFailure);
   WriteHeld();
   off_t offsetInBuffer = position_ - bufferStart_;
-  if (buffered_ != Buffered::ReadAhead || offsetInBuffer < 0 ||
-      offsetInBuffer + kRecordSize > static_cast<off_t>(bufferUsed_)) {
-    // Refill from the record's own position.
-    if (!buffer_) buffer_ = std::make_unique<std::uint8_t[]>(kBlockSize);
+  const off_t bufferEnd = bufferStart_ + static_cast<off_t>(bufferUsed_);
+  if (buffered_ != Buffered::ReadAhead || offsetInBuffer < 0 || position_ + kRecordSize > bufferEnd) {
+    // Refill up to the next block boundary of the file. Reading on where
+    // the last refill ended, the start of the record it cut off is kept.
+    std::uint8_t* buffer = Buffer();
+    std::size_t kept = 0;
+    off_t from = position_;
+    if (buffered_ == Buffered::ReadAhead && offsetInBuffer >= 0 && position_ < bufferEnd && fileOffset_ == bufferEnd) {
+      kept = static_cast<std::size_t>(bufferEnd - position_);
+      std::memmove(buffer, buffer + offsetInBuffer, kept);
+      from = bufferEnd;
+    }
     buffered_ = Buffered::Nothing;
+    std::size_t wanted = kBlockSize - static_cast<std::size_t>(from % kBlockSize);
+    if (kept + wanted < static_cast<std::size_t>(kRecordSize)) wanted += kBlockSize;
     std::size_t got = 0;
-    FailureCode code = SeekTo(position_);
-    if (code == kNoFailure) code = file_.Read(buffer_.get(), kBlockSize, got);
-    fileOffset_ = code == kNoFailure ? position_ + static_cast<off_t>(got) : -1;
+    FailureCode code = SeekTo(from);
+    if (code == kNoFailure) code = file_.Read(buffer + kept, wanted, got);
+    fileOffset_ = code == kNoFailure ? from + static_cast<off_t>(got) : -1;
     Check(code);
     buffered_ = Buffered::ReadAhead;
     bufferStart_ = position_;
-    bufferUsed_ = got;
+    bufferUsed_ = kept + got;
     offsetInBuffer = 0;
-    if (got < static_cast<std::size_t>(kRecordSize)) Check(kReadPastEnd);
+    if (bufferUsed_ < static_cast<std::size_t>(kRecordSize)) Check(kReadPastEnd);
   }
   std::memcpy(record.Stored().data(), buffer_.get() + offsetInBuffer, kRecordSize);
   position_ += kRecordSize;
@@ -126,9 +150,8 @@ void RecordFile::ReadRecord(AddressRecord& record) {
 void RecordFile::WriteRecord(const AddressRecord& record) {
   if (!file_.IsOpen()) Check(kGeneralFailure);
   if (buffered_ == Buffered::ReadAhead) buffered_ = Buffered::Nothing;  // writing goes on from the position
-  if (buffered_ == Buffered::HeldWrites && bufferUsed_ + kRecordSize > kBlockSize) WriteHeld();
   if (buffered_ == Buffered::Nothing) {
-    if (!buffer_) buffer_ = std::make_unique<std::uint8_t[]>(kBlockSize);
+    Buffer();
     buffered_ = Buffered::HeldWrites;
     bufferStart_ = position_;
     bufferUsed_ = 0;
@@ -138,6 +161,14 @@ void RecordFile::WriteRecord(const AddressRecord& record) {
   bufferUsed_ += kRecordSize;
   position_ += kRecordSize;
   length_ = std::max(length_, position_);
+  // Once the held bytes reach the next block boundary of the file, they are
+  // written up to it; the part of a record past it stays held.
+  const std::size_t toBoundary = kBlockSize - static_cast<std::size_t>(bufferStart_ % kBlockSize);
+  if (bufferUsed_ >= toBoundary) {
+    FailureCode code = WriteHeldBytes(toBoundary);
+    if (buffered_ != Buffered::HeldWrites) ForgetHeldWrites(*this);
+    Check(code);
+  }
 }
 
 bool RecordFile::AtEnd() {

@@ -37,8 +37,8 @@ class AddressRecord {
 };
 
 // A file of AddressRecords, read and written one record at a time. Beneath
-// that interface the file is read ahead and written behind in blocks of up
-// to 64 KiB: the records reach the file in the order they were written,
+// that interface the file is read ahead and written behind in blocks of
+// 64 KiB: the records reach the file in the order they were written,
 // before a Sync, a Close, a read of the same file and every wait for a key,
 // and, should the program stop meanwhile, as the file object goes away.
 class RecordFile : private HeldWrites {
@@ -68,16 +68,19 @@ class RecordFile : private HeldWrites {
   // Writes the held records and empties the buffer, stopping the program
   // on a failure.
   void WriteHeld() override;
-  FailureCode WriteHeldRecords();
+  // Writes the first count bytes held; after a failure nothing stays held.
+  FailureCode WriteHeldBytes(std::size_t count);
   void Reset();
   FailureCode SeekTo(off_t offset);
+  std::uint8_t* Buffer();
 
   DosFile file_;
   off_t position_ = 0;    // of the next record to read or write
   off_t length_ = 0;      // of the file, counting the records held
   off_t fileOffset_ = 0;  // where the descriptor stands; -1 when unknown
-  // One block, taken at the first read or write and kept until the object
-  // goes: the bytes at bufferStart_ in the file, read ahead or held.
+  // A block and a record, taken at the first read or write and kept until
+  // the object goes: the bytes at bufferStart_ in the file, read ahead or
+  // held.
   std::unique_ptr<std::uint8_t[]> buffer_;
   Buffered buffered_ = Buffered::Nothing;
   off_t bufferStart_ = 0;

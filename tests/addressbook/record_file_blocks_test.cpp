@@ -38,7 +38,7 @@ std::vector<Entry> ManyEntries(int count) {
   return entries;
 }
 
-TEST_F(RecordFileBlocksTest, ALongCopyIsWrittenInOrderInBlocksOfAtMost64KiB) {
+TEST_F(RecordFileBlocksTest, ALongCopyIsWrittenInOrderInBlocksThatEndAt64KiBBoundaries) {
   std::vector<Entry> entries = ManyEntries(1000);
   WriteDataFile("orblex.000", entries);
   testkit::WatchedFileSystem watched;
@@ -48,8 +48,7 @@ TEST_F(RecordFileBlocksTest, ALongCopyIsWrittenInOrderInBlocksOfAtMost64KiB) {
   CopyRecords(source, target);
   source.Close();
   target.Close();
-  // 461 whole records fit a block.
-  EXPECT_EQ(watched.WriteSizes("ORBLEX.$$$"), (std::vector<std::size_t>{461 * 142, 461 * 142, 78 * 142}));
+  EXPECT_EQ(watched.WriteSizes("ORBLEX.$$$"), (std::vector<std::size_t>{65536, 65536, 142000 - 2 * 65536}));
   EXPECT_EQ(ReadEntries("ORBLEX.$$$"), entries);
 }
 
@@ -67,6 +66,45 @@ TEST_F(RecordFileBlocksTest, ReadingAfterWritingOneOpenFileFindsTheRecordsWritte
   EXPECT_EQ(file.RecordCount(), 4);
   file.Close();
   EXPECT_EQ(ReadEntries("orblex.001"), (std::vector<Entry>{{"x", "9"}, {"b", "2"}, {"y", "8"}, {"z", "7"}}));
+}
+
+TEST_F(RecordFileBlocksTest, RunsOfReadsAndWritesOnOneOpenFileMatchAPlainModel) {
+  // Passes over the file, each a mix of runs of every length, so that reads
+  // and writes start and end at every kind of place: within a block, at its
+  // end, across it. Writes at the end add records.
+  std::vector<Entry> model = ManyEntries(1200);
+  WriteDataFile("orblex.002", model);
+  unsigned seed = 12345;
+  auto next = [&seed](unsigned bound) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % bound;
+  };
+  AddressRecord record;
+  for (int pass = 0; pass < 8; ++pass) {
+    RecordFile file;
+    file.OpenExisting("orblex.002");
+    std::size_t position = 0;
+    for (int run = 0; position < model.size() || run % 4 != 3; ++run) {
+      const bool reading = position < model.size() && next(3) != 0;
+      for (unsigned n = 1 + next(600); n > 0 && (!reading || position < model.size()); --n) {
+        if (reading) {
+          file.ReadRecord(record);
+          ASSERT_EQ(record.Address(), model[position].first) << "pass " << pass << ", record " << position;
+        } else {
+          Entry entry{"w" + std::to_string(pass) + "." + std::to_string(run) + "." + std::to_string(n), "x"};
+          file.WriteRecord(AddressRecord::Make(entry.first, entry.second));
+          if (position == model.size()) model.push_back(entry);
+          else model[position] = entry;
+        }
+        ++position;
+        ASSERT_EQ(file.AtEnd(), position == model.size());
+        ASSERT_EQ(file.RecordCount(), static_cast<long>(model.size()));
+      }
+      if (position == model.size() && model.size() > 3000) break;
+    }
+    file.Close();
+    ASSERT_EQ(ReadEntries("orblex.002"), model) << "pass " << pass;
+  }
 }
 
 TEST_F(RecordFileBlocksTest, RecordsWrittenAreInTheFileWhileTheProgramWaitsForAKey) {
