@@ -145,6 +145,8 @@ class RecordingReporter : public benchmark::ConsoleReporter {
   bool failed_ = false;
 };
 
+const OperationRun kSearchReading{"search", "Search with an empty text", "\r ", FindOperationRun("search")->run};
+
 struct TimedFigure {
   std::string figure, operation, limit;
 };
@@ -174,7 +176,31 @@ std::vector<TimedFigure> RegisterTimedFigures() {
     }
     figures.push_back({std::string(run.title) + " on " + size, operation, limit});
   }
+  // Not a figure of its own: Search with an empty text tests no record, so
+  // it measures what Search and View spend on the file and its records; the
+  // rest of their time is the hit test's and the text screen's.
+  add("Operation/search-reading", [](benchmark::State& state) { Operation(state, &kSearchReading); });
   return figures;
+}
+
+// The note under a figure that says where its time beyond the limit goes.
+std::string Breakdown(const std::string& operation, const RecordingReporter& reporter) {
+  double reading = reporter.Milliseconds("Operation/search-reading");
+  double total = reporter.Milliseconds(operation);
+  if (reading <= 0 || total <= 0) return "";
+  char note[256];
+  if (operation == "Operation/search") {
+    std::snprintf(note, sizeof note, "reading the records (Search with an empty text) %.2f ms, the hit test %.2f ms",
+                  reading, total - reading);
+  } else if (operation == "Operation/view") {
+    std::snprintf(note, sizeof note,
+                  "reading the records (Search with an empty text) %.2f ms, the text screen %.2f ms: every "
+                  "character written and every scroll of the list window, each call shown as it returns",
+                  reading, total - reading);
+  } else {
+    return "";
+  }
+  return note;
 }
 
 std::string ExecutableDirectory() {
@@ -262,6 +288,7 @@ int main(int argc, char** argv) {
     row.measured = reporter.Milliseconds(figure.operation);
     row.limit = reporter.Milliseconds(figure.limit);
     row.unit = "ms";
+    row.note = Breakdown(figure.operation, reporter);
     if (row.measured > 0 && row.limit > 0) rows.push_back(row);
   }
   int status = reporter.Failed() ? 1 : 0;

@@ -34,10 +34,6 @@ AddressRecord AddressRecord::Make(std::string_view address, std::string_view des
   return record;
 }
 
-std::string_view AddressRecord::Field(int offset) const {
-  std::size_t length = std::min<std::size_t>(bytes_[offset], kFieldCapacity);
-  return std::string_view(reinterpret_cast<const char*>(bytes_.data() + offset + 1), length);
-}
 
 RecordFile::~RecordFile() {
   if (buffered_ != Buffered::HeldWrites) return;
@@ -113,8 +109,13 @@ void RecordFile::Create(std::string_view name) {
   Check(file_.Create(name));
 }
 
-void RecordFile::ReadRecord(AddressRecord& record) {
-  if (!file_.IsOpen()) Check(kGeneralFailure);
+void RecordFile::FailNotOpen() {
+  Check(kGeneralFailure);
+  EndProgram(kGeneralFailure);  // not reached: the check stops the program
+}
+
+void RecordFile::ReadFromFile(AddressRecord& record) {
+  if (!file_.IsOpen()) FailNotOpen();
   WriteHeld();
   off_t offsetInBuffer = position_ - bufferStart_;
   const off_t bufferEnd = bufferStart_ + static_cast<off_t>(bufferUsed_);
@@ -169,11 +170,6 @@ void RecordFile::WriteRecord(const AddressRecord& record) {
     if (buffered_ != Buffered::HeldWrites) ForgetHeldWrites(*this);
     Check(code);
   }
-}
-
-bool RecordFile::AtEnd() {
-  if (!file_.IsOpen()) Check(kGeneralFailure);
-  return position_ >= length_;
 }
 
 long RecordFile::RecordCount() {

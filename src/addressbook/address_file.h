@@ -3,6 +3,7 @@
 // primitive is followed at once by IoCheck: a failure ends the program.
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -32,7 +33,10 @@ class AddressRecord {
   Bytes& Stored() { return bytes_; }
 
  private:
-  std::string_view Field(int offset) const;
+  std::string_view Field(int offset) const {
+    std::size_t length = bytes_[offset] < kFieldCapacity ? bytes_[offset] : kFieldCapacity;
+    return std::string_view(reinterpret_cast<const char*>(bytes_.data() + offset + 1), length);
+  }
   Bytes bytes_{};
 };
 
@@ -52,9 +56,23 @@ class RecordFile : private HeldWrites {
 
   void OpenExisting(std::string_view name);
   void Create(std::string_view name);
-  void ReadRecord(AddressRecord& record);
+  void ReadRecord(AddressRecord& record) {
+    // A record wholly in the read-ahead, as nearly every one is, is taken
+    // from it here; the rest of the work is in ReadFromFile.
+    const off_t offset = position_ - bufferStart_;
+    if (buffered_ == Buffered::ReadAhead && offset >= 0 &&
+        offset + kRecordSize <= static_cast<off_t>(bufferUsed_)) {
+      std::memcpy(record.Stored().data(), buffer_.get() + offset, kRecordSize);
+      position_ += kRecordSize;
+      return;
+    }
+    ReadFromFile(record);
+  }
   void WriteRecord(const AddressRecord& record);
-  bool AtEnd();
+  bool AtEnd() {
+    if (!file_.IsOpen()) FailNotOpen();
+    return position_ >= length_;
+  }
   long RecordCount();
   // Makes what was written reach the disk.
   void Sync();
@@ -67,6 +85,8 @@ class RecordFile : private HeldWrites {
   enum class Buffered { Nothing, ReadAhead, HeldWrites };
   // Writes the held records and empties the buffer, stopping the program
   // on a failure.
+  void ReadFromFile(AddressRecord& record);
+  [[noreturn]] static void FailNotOpen();
   void WriteHeld() override;
   // Writes the first count bytes held; after a failure nothing stays held.
   FailureCode WriteHeldBytes(std::size_t count);
