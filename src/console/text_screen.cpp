@@ -31,14 +31,30 @@ void PutCell(int column, int row, Byte code, Byte attribute) {
   screen.display.cells.bytes[CellOffset(column, row) + 1] = attribute;
 }
 
+// Copies the window's part of one row to another row: in 16-byte pieces,
+// the last of which may go over bytes already copied, as that is quicker
+// for these short lengths than a general copy.
+void CopyRowPart(Byte* to, const Byte* from, std::size_t size) {
+  if (size < 16) {
+    std::memcpy(to, from, size);
+    return;
+  }
+  for (std::size_t at = 0; at + 16 <= size; at += 16) std::memcpy(to + at, from + at, 16);
+  std::memcpy(to + size - 16, from + size - 16, 16);
+}
+
 void ScrollWindowUp() {
   const TextWindow& w = screen.window;
   auto& bytes = screen.display.cells.bytes;
-  // The window's part of each row moves up as one block.
   const std::size_t width = static_cast<std::size_t>(w.right - w.left + 1) * 2;
   for (int row = w.top; row < w.bottom; ++row)
-    std::memcpy(&bytes[CellOffset(w.left, row)], &bytes[CellOffset(w.left, row + 1)], width);
-  for (int column = w.left; column <= w.right; ++column) PutCell(column, w.bottom, 32, screen.attribute);
+    CopyRowPart(&bytes[CellOffset(w.left, row)], &bytes[CellOffset(w.left, row + 1)], width);
+  Byte* blank = &bytes[CellOffset(w.left, w.bottom)];
+  const Byte attribute = screen.attribute;
+  for (std::size_t at = 0; at < width; at += 2) {
+    blank[at] = 32;
+    blank[at + 1] = attribute;
+  }
 }
 
 void LineFeed(int& y) {
@@ -48,8 +64,43 @@ void LineFeed(int& y) {
   }
 }
 
-// Console output of one code at the cursor.
-void OutputCode(Byte code) {
+// The codes that move the cursor or sound the bell instead of filling a cell.
+bool IsControl(Byte code) { return code == 7 || code == 8 || code == 10 || code == 13; }
+
+void OutputControl(Byte code);
+
+// Console output of each code in turn. The other codes, most of any text,
+// fill the cell at the cursor in the current attribute and move it right,
+// wrapping at the window's right edge into a line feed.
+void OutputCodes(std::string_view codes) {
+  std::size_t i = 0;
+  while (i < codes.size()) {
+    if (IsControl(static_cast<Byte>(codes[i]))) {
+      OutputControl(static_cast<Byte>(codes[i++]));
+      continue;
+    }
+    // A run of codes on the cursor's row, with what it needs kept at hand.
+    int x = screen.display.cursorColumn;
+    int y = screen.display.cursorRow;
+    const int right = screen.window.right;
+    const Byte attribute = screen.attribute;
+    Byte* row = &screen.display.cells.bytes[CellOffset(1, y)];
+    for (Byte code; i < codes.size() && !IsControl(code = static_cast<Byte>(codes[i])); ++i) {
+      row[(x - 1) * 2] = code;
+      row[(x - 1) * 2 + 1] = attribute;
+      if (++x > right) {
+        x = screen.window.left;
+        LineFeed(y);
+        ++i;
+        break;
+      }
+    }
+    screen.display.cursorColumn = x;
+    screen.display.cursorRow = y;
+  }
+}
+
+void OutputControl(Byte code) {
   int x = screen.display.cursorColumn;
   int y = screen.display.cursorRow;
   switch (code) {
@@ -65,15 +116,15 @@ void OutputCode(Byte code) {
     case 10:
       LineFeed(y);
       break;
-    default:
-      PutCell(x, y, code, screen.attribute);
-      if (++x > screen.window.right) {
-        x = screen.window.left;
-        LineFeed(y);
-      }
   }
   screen.display.cursorColumn = x;
   screen.display.cursorRow = y;
+}
+
+// Console output of one code at the cursor.
+void OutputCode(Byte code) {
+  char one = static_cast<char>(code);
+  OutputCodes(std::string_view(&one, 1));
 }
 
 // Acts on a break or stop request at the end of a key read or console output.
@@ -161,8 +212,7 @@ void ClearWindow() {
 }
 
 void WriteText(std::string_view text) {
-  if (PendingFailure() == kNoFailure)
-    for (char c : text) OutputCode(static_cast<Byte>(c));
+  if (PendingFailure() == kNoFailure) OutputCodes(text);
   FinishOutput();
 }
 
