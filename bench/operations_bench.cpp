@@ -7,6 +7,10 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,9 +44,7 @@ struct Options {
 
 Options options;
 
-// What a warm-up pass of each operation left for its limit to copy: the
-// fsyncs it made, and for the report the bytes it wrote.
-std::map<std::string, std::vector<SyncPoint>, std::less<>> syncPlans;
+// The bytes the report's warm-up pass wrote, for its limit to write.
 std::string reportBytes;
 
 std::string Thousands(long n) {
@@ -73,10 +75,42 @@ bool RunOnce(benchmark::State& state, const OperationRun& run, KeyLoopBackend& b
   }
 }
 
-void Operation(benchmark::State& state, const OperationRun* run) {
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// The least the operation's work can cost, on the same files.
+std::function<void()> LimitOf(std::string_view operation, const std::vector<SyncPoint>& plan,
+                              std::string& label) {
+  if (operation == "add" || operation == "delete") {
+    label = "beside: the data file copied out and back in 64 KiB blocks; " + Describe(plan, "data file");
+    return [plan] { CopyOutAndBack(BenchDataFile(), ScratchFile, plan); };
+  }
+  if (operation == "report") {
+    bool sync = !plan.empty();
+    label = "beside: " + std::to_string(reportBytes.size()) + " report bytes in 128-byte writes" +
+            (sync ? ", then fsync" : "");
+    return [sync] { WriteInBlocks(BenchReportFile(), reportBytes, 128, sync); };
+  }
+  label = "beside: the data file read once in 64 KiB blocks";
+  return [] { benchmark::DoNotOptimize(ReadOnce(BenchDataFile())); };
+}
+
+// The operation and its limit in turns, on the same files under the same
+// conditions; the time of the benchmark is the operation's, and the medians
+// of both are kept as counters. The order within a turn alternates, so that
+// neither always finds the caches as the other left them.
+void Figure(benchmark::State& state, const OperationRun* run) {
   FreshDataFile(options.entries);
   KeyLoopBackend backend(run->keys);
   InitTextScreen(backend);
+  std::vector<SyncPoint> plan;
   {
     // The warm-up pass notes the fsyncs the operation makes.
     SyncRecorder recorder(std::string(run->name == "report" ? BenchReportFile() : BenchDataFile()),
@@ -85,34 +119,38 @@ void Operation(benchmark::State& state, const OperationRun* run) {
     bool ran = RunOnce(state, *run, backend);
     SetFileSystem(nullptr);
     if (!ran) return;
-    syncPlans[std::string(run->name)] = recorder.Plan();
+    plan = recorder.Plan();
     if (run->name == "report") reportBytes = FileBytes(BenchReportFile());
   }
-  for (auto _ : state)
+  std::string label;
+  std::function<void()> limit = LimitOf(run->name, plan, label);
+  limit();
+  std::vector<double> operationTimes, limitTimes;
+  bool limitFirst = false;
+  for (auto _ : state) {
+    if (limitFirst) {
+      Clock::time_point start = Clock::now();
+      limit();
+      limitTimes.push_back(Since(start));
+    }
+    Clock::time_point start = Clock::now();
     if (!RunOnce(state, *run, backend)) return;
-  state.SetLabel(Describe(syncPlans[std::string(run->name)], run->name == "report" ? "report file" : "data file"));
+    operationTimes.push_back(Since(start));
+    state.SetIterationTime(operationTimes.back());
+    if (!limitFirst) {
+      start = Clock::now();
+      limit();
+      limitTimes.push_back(Since(start));
+    }
+    limitFirst = !limitFirst;
+  }
+  state.counters["operation_ms"] = Median(operationTimes) * 1e3;
+  state.counters["limit_ms"] = Median(limitTimes) * 1e3;
+  state.SetLabel(label);
 }
 
-void ReadLimit(benchmark::State& state) {
-  FreshDataFile(options.entries);
-  for (auto _ : state) benchmark::DoNotOptimize(ReadOnce(BenchDataFile()));
-}
-
-void CopyLimit(benchmark::State& state, std::string operation) {
-  FreshDataFile(options.entries);
-  const std::vector<SyncPoint>& plan = syncPlans[operation];
-  for (auto _ : state) CopyOutAndBack(BenchDataFile(), ScratchFile, plan);
-  state.SetLabel(Describe(plan, "data file"));
-}
-
-void ReportLimit(benchmark::State& state) {
-  ClearWorkDirectory();
-  bool sync = !syncPlans["report"].empty();
-  for (auto _ : state) WriteInBlocks(BenchReportFile(), reportBytes, 128, sync);
-  state.SetLabel(std::to_string(reportBytes.size()) + " bytes" + (sync ? ", then fsync" : ""));
-}
-
-// Benchmark name -> milliseconds per pass (the median when repeated).
+// Benchmark name -> the medians of the operation and its limit (of the
+// repetitions' medians when repeated).
 class RecordingReporter : public benchmark::ConsoleReporter {
  public:
   RecordingReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
@@ -123,76 +161,71 @@ class RecordingReporter : public benchmark::ConsoleReporter {
         failed_ = true;
         continue;
       }
+      auto counter = [&run](const char* name) {
+        auto it = run.counters.find(name);
+        return it == run.counters.end() ? 0.0 : static_cast<double>(it->second);
+      };
+      Pair pair{counter("operation_ms"), counter("limit_ms")};
       std::string name = run.run_name.function_name;
-      double ms = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
       if (run.run_type == Run::RT_Aggregate) {
-        if (run.aggregate_name == "median") medians_[name] = ms;
+        if (run.aggregate_name == "median") medians_[name] = pair;
       } else {
-        last_[name] = ms;
+        last_[name] = pair;
       }
     }
   }
-  // Nothing (0) when the benchmark did not run.
-  double Milliseconds(const std::string& name) const {
+  struct Pair {
+    double operation = 0, limit = 0;  // milliseconds; 0 when not run
+  };
+  Pair Milliseconds(const std::string& name) const {
     if (auto it = medians_.find(name); it != medians_.end()) return it->second;
     if (auto it = last_.find(name); it != last_.end()) return it->second;
-    return 0;
+    return {};
   }
   bool Failed() const { return failed_; }
 
  private:
-  std::map<std::string, double> medians_, last_;
+  std::map<std::string, Pair> medians_, last_;
   bool failed_ = false;
 };
 
+// Not a figure of its own: Search with an empty text tests no record, so
+// it measures what Search and View spend on the file and its records; the
+// rest of their time is the hit test's and the text screen's.
 const OperationRun kSearchReading{"search", "Search with an empty text", "\r ", FindOperationRun("search")->run};
 
 struct TimedFigure {
-  std::string figure, operation, limit;
+  std::string figure, benchmark;
 };
 
 std::vector<TimedFigure> RegisterTimedFigures() {
   std::vector<TimedFigure> figures;
-  auto add = [](const std::string& name, auto&& function) {
-    benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(name.c_str(), function);
-    b->Unit(benchmark::kMillisecond)->UseRealTime();
+  auto add = [](const std::string& name, const OperationRun* run) {
+    benchmark::internal::Benchmark* b =
+        benchmark::RegisterBenchmark(name.c_str(), [run](benchmark::State& state) { Figure(state, run); });
+    b->Unit(benchmark::kMillisecond)->UseManualTime();
     if (options.once) b->Iterations(1);
   };
   std::string size = Thousands(options.entries) + " entries";
   for (const OperationRun& run : OperationRuns()) {
-    std::string name(run.name);
-    std::string operation = "Operation/" + name;
-    add(operation, [&run](benchmark::State& state) { Operation(state, &run); });
-    std::string limit;
-    if (name == "add" || name == "delete") {
-      limit = "CopyOutAndBack64K/" + name;
-      add(limit, [name](benchmark::State& state) { CopyLimit(state, name); });
-    } else if (name == "report") {
-      limit = "Write128ByteBlocks/report";
-      add(limit, ReportLimit);
-    } else {
-      limit = "ReadOnce64K/" + name;
-      add(limit, ReadLimit);
-    }
-    figures.push_back({std::string(run.title) + " on " + size, operation, limit});
+    std::string name = "Figure/" + std::string(run.name);
+    add(name, &run);
+    figures.push_back({std::string(run.title) + " on " + size, name});
   }
-  // Not a figure of its own: Search with an empty text tests no record, so
-  // it measures what Search and View spend on the file and its records; the
-  // rest of their time is the hit test's and the text screen's.
-  add("Operation/search-reading", [](benchmark::State& state) { Operation(state, &kSearchReading); });
+  add("Figure/search-reading", &kSearchReading);
   return figures;
 }
 
 // The note under a figure that says where its time beyond the limit goes.
-std::string Breakdown(const std::string& operation, const RecordingReporter& reporter) {
-  double reading = reporter.Milliseconds("Operation/search-reading");
-  double total = reporter.Milliseconds(operation);
+std::string Breakdown(const std::string& benchmark, const RecordingReporter& reporter) {
+  double reading = reporter.Milliseconds("Figure/search-reading").operation;
+  double total = reporter.Milliseconds(benchmark).operation;
   if (reading <= 0 || total <= 0) return "";
   char note[256];
-  if (operation == "Operation/search") {
+  if (benchmark == "Figure/search") {
     std::snprintf(note, sizeof note, "reading the records (Search with an empty text) %.2f ms, the hit test %.2f ms",
                   reading, total - reading);
-  } else if (operation == "Operation/view") {
+  } else if (benchmark == "Figure/view") {
     std::snprintf(note, sizeof note,
                   "reading the records (Search with an empty text) %.2f ms, the text screen %.2f ms: every "
                   "character written and every scroll of the list window, each call shown as it returns",
@@ -283,13 +316,15 @@ int main(int argc, char** argv) {
 
   std::vector<FigureRow> rows;
   for (const TimedFigure& figure : timed) {
+    RecordingReporter::Pair pair = reporter.Milliseconds(figure.benchmark);
+    if (pair.operation <= 0 || pair.limit <= 0) continue;
     FigureRow row;
     row.figure = figure.figure;
-    row.measured = reporter.Milliseconds(figure.operation);
-    row.limit = reporter.Milliseconds(figure.limit);
+    row.measured = pair.operation;
+    row.limit = pair.limit;
     row.unit = "ms";
-    row.note = Breakdown(figure.operation, reporter);
-    if (row.measured > 0 && row.limit > 0) rows.push_back(row);
+    row.note = Breakdown(figure.benchmark, reporter);
+    rows.push_back(row);
   }
   int status = reporter.Failed() ? 1 : 0;
   if (options.memory) {
