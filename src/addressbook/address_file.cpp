@@ -34,7 +34,6 @@ AddressRecord AddressRecord::Make(std::string_view address, std::string_view des
   return record;
 }
 
-
 RecordFile::~RecordFile() {
   if (buffered_ != Buffered::HeldWrites) return;
   try {

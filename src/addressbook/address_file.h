@@ -83,10 +83,10 @@ class RecordFile : private HeldWrites {
 
  private:
   enum class Buffered { Nothing, ReadAhead, HeldWrites };
-  // Writes the held records and empties the buffer, stopping the program
-  // on a failure.
+  // Refills the read-ahead and takes the record from it.
   void ReadFromFile(AddressRecord& record);
   [[noreturn]] static void FailNotOpen();
+  // Writes every byte held, stopping the program on a failure.
   void WriteHeld() override;
   // Writes the first count bytes held; after a failure nothing stays held.
   FailureCode WriteHeldBytes(std::size_t count);
