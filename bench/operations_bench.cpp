@@ -1,5 +1,5 @@
-// The address-book operations on a large category, each measured beside
-// the least its work can cost, and their peak memory on a very large
+// The address-book operations on a large category, each measured in turns
+// with the least its work can cost, and their peak memory on a very large
 // category beside that on a small one. Prints a table of the ratios.
 //
 //   orbilex_bench [--entries=N] [--memory-entries=N] [--memory-small=N]
@@ -9,11 +9,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
