@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "addressbook/address_book_lock.h"
 #include "addressbook/address_file.h"
 #include "addressbook/displays.h"
 #include "addressbook/list_window.h"
@@ -108,6 +109,9 @@ bool DescriptionContains(std::string_view description, std::string_view text) {
 constexpr ScreenImage SearchResultsScreen = ListScreenImage(Attribute(9, 0), kEmailResultsTitle, kTitleColumn);
 
 void SearchForAddress(Category category) {
+  // Another copy of the program never rebuilds the data file meanwhile.
+  AddressBookLock lock;
+  lock.Hold(LockMode::Shared);
   std::string_view dataFile = EntryOf(category).dataFile;
   if (!FileExists(dataFile)) {
     ShowNoDataScreen();

@@ -25,6 +25,10 @@ bool FileExists(std::string_view name);
 // Removes the file found under the name.
 FailureCode DeleteFile(std::string_view name);
 
+// Gives the file found under the name the new name, spelled as given; the
+// caller makes sure that no entry bears the new name.
+FailureCode RenameFile(std::string_view name, std::string_view newName);
+
 class DosFile {
  public:
   DosFile() = default;
