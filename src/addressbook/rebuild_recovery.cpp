@@ -120,7 +120,9 @@ bool RecoverInterruptedRebuild() {
           break;
         }
         RebuildDataFile(dataFile, marker->newEntry, marker->scratchUsed);
-        restored = true;
+        // An Add to an empty category that was stopped before its entry was
+        // known had nothing to put back.
+        restored = marker->newEntry || marker->scratchUsed;
         if (marker->scratchUsed) RemoveScratchFile();
         RemoveIfLeftEmpty(dataFile);
         break;

@@ -20,6 +20,16 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The name with its ASCII letters in upper or in lower case.
+std::string CaseOf(std::string_view name, bool upper) {
+  std::string spelled(name);
+  for (char& c : spelled) {
+    if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return spelled;
+}
+
 // A name with a directory part, or one that is no plain name, is never
 // looked up: every file of the program lives in the current directory.
 bool IsPlainName(std::string_view name) {
@@ -48,11 +58,16 @@ std::optional<std::string> FindDirectoryEntry(std::string_view name) {
   if (!IsPlainName(name)) return std::nullopt;
   std::vector<std::string> names;
   if (!Files().ListDirectory(names)) {
-    // The directory cannot be read (no free descriptor, say): the exact
-    // spelling is still looked for, so that a file that is there is never
-    // taken for absent and created anew over its entries.
-    struct stat status;
-    if (Files().Stat(std::string(name).c_str(), &status) == 0 || !NothingThere(errno)) return std::string(name);
+    // The directory cannot be read (no free descriptor, say): the name is
+    // still looked for as it is spelled, in upper case and in lower case
+    // (every spelling the program makes, and that of files copied from a
+    // DOS disk), so that a file that is there is never taken for absent:
+    // Add would create a data file anew over its entries, or miss its own
+    // scratch file.
+    for (const std::string& spelling : {std::string(name), CaseOf(name, true), CaseOf(name, false)}) {
+      struct stat status;
+      if (Files().Stat(spelling.c_str(), &status) == 0 || !NothingThere(errno)) return spelling;
+    }
     return std::nullopt;
   }
   std::optional<std::string> found;
