@@ -7,6 +7,7 @@
 #include "addressbook/rebuild_recovery.h"
 #include "console/text_screen.h"
 #include "support/failure.h"
+#include "testkit/screen_text.h"
 
 namespace orbilex::testkit {
 
@@ -30,13 +31,31 @@ std::optional<std::vector<Entry>> EntriesIn(const FaultFileSystem& fs, const std
   return entries;
 }
 
+namespace {
+
+std::vector<std::string> messagesSeen;
+
+void NoteBoxMessage() {
+  const ScreenImage& cells = Display().cells;
+  if (cells.CodeAt(25, 10) != 201 || cells.CodeAt(56, 12) != 188) return;
+  std::string text = RowText(cells, 11, 26, 55);
+  text.erase(0, text.find_first_not_of(' '));
+  text.erase(text.find_last_not_of(' ') + 1);
+  messagesSeen.push_back(text);
+}
+
+}  // namespace
+
 HeadlessBackend& FreshScreen(int keys) {
   static std::unique_ptr<HeadlessBackend> backend;
   backend = std::make_unique<HeadlessBackend>();
-  for (int i = 0; i < keys; ++i) backend->Key(' ');
+  messagesSeen.clear();
+  for (int i = 0; i < keys; ++i) backend->Then(&NoteBoxMessage).Key(' ');
   InitTextScreen(*backend);
   return *backend;
 }
+
+const std::vector<std::string>& BoxMessagesSeen() { return messagesSeen; }
 
 std::optional<int> RecoverAsAtStartUp() {
   TakeFailure();

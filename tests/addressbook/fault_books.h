@@ -23,8 +23,11 @@ void PutBooks(FaultFileSystem& fs, const Books& books);
 std::optional<std::vector<Entry>> EntriesIn(const FaultFileSystem& fs, const std::string& name);
 
 // A text screen on a fresh scripted keyboard that answers every wait with
-// a space; it stays alive until the next call.
+// a space, noting the message of a MessageBox on the screen at that wait;
+// it stays alive until the next call.
 HeadlessBackend& FreshScreen(int keys = 8);
+// The messages noted since the last FreshScreen.
+const std::vector<std::string>& BoxMessagesSeen();
 
 // Runs the start-up recovery of a restarted program; its exit code when it
 // stopped the program, nothing when it ran through.

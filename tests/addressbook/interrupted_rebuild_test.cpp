@@ -17,6 +17,7 @@
 #include "addressbook/delete_address.h"
 #include "console/text_screen.h"
 #include "fault_books.h"
+#include "support/failure.h"
 #include "support/platform_error.h"
 #include "testkit/stop_points.h"
 
@@ -116,6 +117,49 @@ TEST(InterruptedRebuild, NoStopOrPowerCutLosesAnEntry) {
     std::cout << "[ stops    ] " << scenario.name << ": " << report.callsTried + 1
               << " stop points, each killed and with two kinds of power cut, "
               << (report.failures.empty() ? "none lost an entry" : "some lost entries") << "\n";
+  }
+}
+
+// Once the new entry is being written, a stop finishes the Add: the entry
+// the user typed is kept, first, and every old one after it.
+TEST(InterruptedRebuild, AStopAfterTheEntryWasTypedFinishesTheAdd) {
+  for (const Scenario& scenario : Scenarios()) {
+    if (!scenario.add || scenario.after == scenario.before) continue;
+    SCOPED_TRACE(scenario.name);
+    StopPointRun run = RunOf(scenario, [](int) { return std::string(); });
+    const std::vector<testkit::OperationRecord> calls = testkit::CallsOf(run);
+    const std::string dataFile(EntryOf(scenario.category).dataFile);
+    long firstWrite = 0;
+    for (const testkit::OperationRecord& call : calls)
+      if (call.operation == FileOperation::Write && call.target == dataFile) {
+        firstWrite = call.number;
+        break;
+      }
+    ASSERT_GT(firstWrite, 0);
+    for (Ending ending : {Ending::Kill, Ending::PowerCutLosingWrites})
+      for (long call = firstWrite; call <= static_cast<long>(calls.size()); ++call) {
+        SCOPED_TRACE("stopped at call " + std::to_string(call) + ", " + std::string(testkit::NameOf(ending)));
+        FaultFileSystem fs;
+        testkit::ScopedFileSystem installed(fs);
+        run.setUp(fs);
+        fs.StopAt(call);
+        TakeFailure();
+        // A stop at a close is raised by the next call, or shows as the
+        // failure of the calls after it.
+        try {
+          run.program();
+        } catch (const testkit::SimulatedStop&) {
+        } catch (const ProgramExit&) {
+        }
+        EXPECT_TRUE(fs.Stopped());
+        if (ending == Ending::Kill) {
+          fs.Restart();
+        } else {
+          fs.PowerCut(testkit::PowerCutLoss::UnsyncedWrites);
+        }
+        EXPECT_EQ(testkit::RecoverAsAtStartUp(), std::nullopt);
+        EXPECT_EQ(testkit::CheckBooks(fs, BooksOf(scenario), scenario.category, {scenario.after}), "");
+      }
   }
 }
 
