@@ -119,10 +119,11 @@ bool RecoverInterruptedRebuild() {
           RemoveIfLeftEmpty(dataFile);
           break;
         }
-        RebuildDataFile(dataFile, marker->newEntry, marker->scratchUsed);
         // An Add to an empty category that was stopped before its entry was
-        // known had nothing to put back.
+        // known has nothing to put back; the file it may have begun is
+        // removed, and nothing is created where it could not create one.
         restored = marker->newEntry || marker->scratchUsed;
+        if (restored) RebuildDataFile(dataFile, marker->newEntry, marker->scratchUsed);
         if (marker->scratchUsed) RemoveScratchFile();
         RemoveIfLeftEmpty(dataFile);
         break;
