@@ -64,7 +64,7 @@ struct Name {
 
 const Name kNames[] = {
     {"a directory", [] { ::mkdir("orblex.003", 0755); }, kAccessDenied, std::nullopt},
-    {"a link that leads nowhere", [] { ::symlink("../created-through-the-link", "orblex.003"); }, kAccessDenied,
+    {"a link that leads nowhere", [] { ::symlink("elsewhere/created", "orblex.003"); }, kAccessDenied,
      std::nullopt},
     {"a link to itself", [] { ::symlink("orblex.003", "orblex.003"); }, kAccessDenied, kAccessDenied},
     {"a pipe", [] { ::mkfifo("orblex.003", 0644); }, kAccessDenied, std::nullopt},
@@ -85,6 +85,7 @@ TEST(HostileDataFile, ANameThatIsNoPlainFileIsNeverWrittenThrough) {
     for (const Operation& operation : kOperations) {
       SCOPED_TRACE(std::string(operation.name) + " on " + name.what);
       testkit::OperationSession s;
+      ::mkdir("elsewhere", 0755);
       name.make();
       const std::string before = Kind("orblex.003");
       s.keys.Keys(operation.keys);
@@ -93,7 +94,7 @@ TEST(HostileDataFile, ANameThatIsNoPlainFileIsNeverWrittenThrough) {
 
       EXPECT_EQ(ended, std::string(operation.name) == "Add" ? name.addEnds : name.othersEnd);
       EXPECT_EQ(Kind("orblex.003"), before);
-      EXPECT_FALSE(testkit::PathExists("../created-through-the-link"));
+      EXPECT_FALSE(testkit::PathExists("elsewhere/created"));
       // What a stop leaves is cleared by the next start, and the name still
       // stands as it did.
       TakeFailure();
@@ -101,7 +102,7 @@ TEST(HostileDataFile, ANameThatIsNoPlainFileIsNeverWrittenThrough) {
       restart.Keys("    ");
       InitTextScreen(restart);
       EXPECT_EQ(ExitCodeOf(RecoverAtStartUp), std::nullopt);
-      EXPECT_EQ(testkit::DirectoryNames(), std::vector<std::string>{"orblex.003"});
+      EXPECT_EQ(testkit::DirectoryNames(), (std::vector<std::string>{"elsewhere", "orblex.003"}));
       EXPECT_EQ(Kind("orblex.003"), before);
     }
 }
