@@ -95,12 +95,6 @@ TEST(DosFileListingTest, AFailedListingStillFindsTheExactSpelling) {
   EXPECT_FALSE(FileExists("orblex.002"));
 }
 
-}  // namespace
-}  // namespace orbilex
-
-namespace orbilex {
-namespace {
-
 // Taken for absent, a data file would be created anew over its entries, and
 // Add would miss the scratch file it made under the other spelling.
 TEST(DosFileLookUpTest, ANameThatCannotBeLookedAtIsNeverTakenForAbsent) {
