@@ -3,8 +3,12 @@
 #include <array>
 #include <string>
 
+#include "addressbook/address_book_lock.h"
 #include "addressbook/address_file.h"
 #include "addressbook/displays.h"
+#include "addressbook/owner_marker.h"
+#include "addressbook/rebuild_recovery.h"
+#include "addressbook/scratch_copy.h"
 #include "console/field_input.h"
 #include "console/text_screen.h"
 
@@ -56,28 +60,30 @@ constexpr int kFieldColumn = 22;
 constexpr int kAddressRow = 10;
 constexpr int kDescriptionRow = 11;
 
-// Copies every entry of the data file into a fresh scratch file.
-void CopyOut(std::string_view dataFile) {
-  RecordFile data;
-  RecordFile scratch;
-  data.OpenExisting(dataFile);
-  scratch.Create(ScratchFile);
-  CopyRecords(data, scratch);
-  data.Close();
-  scratch.Close();
-}
-
 }  // namespace
 
 void AddAddress(Category category) {
   const CategoryEntry& entry = EntryOf(category);
   const AddForm& form = AddFormTable[IndexOf(category)];
 
-  if (form.indicatorAtStart == IndicatorAtStart::BeforeTheTest) ShowWorkingIndicator();
-  if (FileExists(entry.dataFile)) {
+  const bool indicatorFirst = form.indicatorAtStart == IndicatorAtStart::BeforeTheTest;
+  if (indicatorFirst) ShowWorkingIndicator();
+  // No other copy of the program touches the files until Add is over, and
+  // whatever a stopped rebuild left is put back before this one begins.
+  AddressBookLock lock;
+  lock.Hold(LockMode::Exclusive, indicatorFirst);
+  if (RecoverInterruptedRebuild() && indicatorFirst) ShowWorkingIndicator();
+
+  RebuildMarker marker;
+  const bool hadEntries = FileExists(entry.dataFile);
+  if (hadEntries) {
     if (form.indicatorAtStart == IndicatorAtStart::ForTheCopyOutOnly) ShowWorkingIndicator();
-    CopyOut(entry.dataFile);
+    marker.Begin(category, RebuildOperation::Add, true);
+    CopyToScratch(entry.dataFile);
+    marker.Enter(RebuildPhase::Rebuilding);
     HideWorkingIndicator();
+  } else {
+    marker.Begin(category, RebuildOperation::Add, false);
   }
 
   // From here until the copy back the entries are only in the scratch file.
@@ -100,7 +106,12 @@ void AddAddress(Category category) {
     MessageBox(kInvalidEmailAddress);
     address.clear();
   }
-  if (!address.empty()) data.WriteRecord(AddressRecord::Make(address, description));
+  if (!address.empty()) {
+    const AddressRecord newEntry = AddressRecord::Make(address, description);
+    // From here a stop finishes the Add rather than undoing it.
+    marker.EnterAddingEntry(newEntry);
+    data.WriteRecord(newEntry);
+  }
 
   if (form.indicatorForCopyBack == IndicatorForCopyBack::Always) ShowWorkingIndicator();
   if (FileExists(form.scratchName)) {
@@ -109,12 +120,16 @@ void AddAddress(Category category) {
     scratch.OpenExisting(form.scratchName);
     CopyRecords(scratch, data);
     scratch.Close();
+    // The scratch file goes only once the rebuilt data file is on disk.
+    data.Sync();
     data.Close();
     EraseFile(form.scratchName);
   } else {
+    data.Sync();
     data.Close();
   }
   RemoveIfEmpty(entry.dataFile);
+  marker.Remove();
   HideWorkingIndicator();
 }
 

@@ -3,8 +3,12 @@
 #include <array>
 #include <string>
 
+#include "addressbook/address_book_lock.h"
 #include "addressbook/address_file.h"
 #include "addressbook/displays.h"
+#include "addressbook/owner_marker.h"
+#include "addressbook/rebuild_recovery.h"
+#include "addressbook/scratch_copy.h"
 #include "console/field_input.h"
 #include "console/text_screen.h"
 
@@ -49,15 +53,11 @@ static_assert(FieldsFollowTheirPrefixes());
 
 // Copies every entry of the data file into the scratch file, so that the
 // data file can be rebuilt from it after the key is typed.
-void CopyOut(std::string_view dataFile) {
+void CopyOut(Category category, RebuildMarker& marker) {
   ShowWorkingIndicator();
-  RecordFile data;
-  RecordFile scratch;
-  data.OpenExisting(dataFile);
-  scratch.Create(ScratchFile);
-  CopyRecords(data, scratch);
-  data.Close();
-  scratch.Close();
+  marker.Begin(category, RebuildOperation::Delete, true);
+  CopyToScratch(EntryOf(category).dataFile);
+  marker.Enter(RebuildPhase::Rebuilding);
   HideWorkingIndicator();
 }
 
@@ -74,8 +74,10 @@ std::string ReadKeyAddress(Category category) {
 }
 
 // Writes every entry of the scratch file whose address is not identical to
-// the key back into the emptied data file, in order. Both files stay open.
-void FilterBack(RecordFile& scratch, RecordFile& data, std::string_view dataFile, std::string_view key) {
+// the key back into the emptied data file, in order, and makes the result
+// durable: from then on the deletion stands. Both files stay open.
+void FilterBack(RecordFile& scratch, RecordFile& data, std::string_view dataFile, std::string_view key,
+                RebuildMarker& marker) {
   ShowWorkingIndicator();
   scratch.OpenExisting(ScratchFile);
   data.Create(dataFile);
@@ -84,21 +86,29 @@ void FilterBack(RecordFile& scratch, RecordFile& data, std::string_view dataFile
     scratch.ReadRecord(record);
     if (record.Address() != key) data.WriteRecord(record);
   } while (!scratch.AtEnd());
+  data.Sync();
+  marker.Enter(RebuildPhase::Filtered);
 }
 
 }  // namespace
 
 void DeleteAddress(Category category) {
   std::string_view dataFile = EntryOf(category).dataFile;
+  // No other copy of the program touches the files until Delete is over,
+  // and whatever a stopped rebuild left is put back before this one begins.
+  AddressBookLock lock;
+  lock.Hold(LockMode::Exclusive);
+  RecoverInterruptedRebuild();
   if (!FileExists(dataFile)) {
     ShowNoDataScreen();
   } else {
-    CopyOut(dataFile);
+    RebuildMarker marker;
+    CopyOut(category, marker);
     std::string key = ReadKeyAddress(category);
 
     RecordFile scratch;
     RecordFile data;
-    FilterBack(scratch, data, dataFile, key);
+    FilterBack(scratch, data, dataFile, key, marker);
     HideWorkingIndicator();
     // Stored addresses are never empty, so an empty key removes nothing.
     MessageBox(data.RecordCount() < scratch.RecordCount() ? kAddressDeleted : kAddressNotFound);
@@ -108,6 +118,7 @@ void DeleteAddress(Category category) {
     data.Close();
     EraseFile(ScratchFile);
     RemoveIfEmpty(dataFile);
+    marker.Remove();
   }
   HideWorkingIndicator();
 }

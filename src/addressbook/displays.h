@@ -27,6 +27,19 @@ inline constexpr BoxMessage kAddressDeleted{"ADDRESS DELETED", 34};
 inline constexpr BoxMessage kAddressNotFound{"ADDRESS NOT FOUND", 33};
 inline constexpr BoxMessage kInvalidEmailAddress{"INVALID E-MAIL ADDRESS", 30};
 
+// The column that centres a message of at most 30 characters in the box.
+constexpr int CentredColumn(std::string_view text) { return 41 - static_cast<int>(text.size()) / 2; }
+static_assert(CentredColumn(kAddressDeleted.text) == kAddressDeleted.column &&
+              CentredColumn(kAddressNotFound.text) == kAddressNotFound.column &&
+              CentredColumn(kInvalidEmailAddress.text) == kInvalidEmailAddress.column);
+
+// Shown at start-up (or before an Add or Delete) when the entries of a
+// rebuild that was stopped have been put back into their category.
+inline constexpr BoxMessage kEntriesRestored{"ENTRIES RESTORED AFTER A STOP",
+                                             CentredColumn("ENTRIES RESTORED AFTER A STOP")};
+// Followed by the name under which a scratch file of unknown owner is kept.
+inline constexpr std::string_view kEntriesKeptIn = "ENTRIES KEPT IN ";
+
 // Clears the screen, draws the double frame with the message and waits for
 // one key.
 void MessageBox(const BoxMessage& message);

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "addressbook/address_book_lock.h"
 #include "addressbook/address_file.h"
 #include "addressbook/address_report.h"
 #include "addressbook/displays.h"
@@ -86,6 +87,9 @@ void PrinterReport(Category category) {
 }  // namespace
 
 void PrintAddressList(Category category) {
+  // Another copy of the program never rebuilds the data file meanwhile.
+  AddressBookLock lock;
+  lock.Hold(LockMode::Shared);
   if (!FileExists(EntryOf(category).dataFile)) {
     ShowNoDataScreen();
     return;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "addressbook/address_book_lock.h"
 #include "addressbook/address_file.h"
 #include "addressbook/displays.h"
 #include "addressbook/list_window.h"
@@ -120,6 +121,9 @@ class HitTest {
 constexpr ScreenImage SearchResultsScreen = ListScreenImage(Attribute(9, 0), kEmailResultsTitle, kTitleColumn);
 
 void SearchForAddress(Category category) {
+  // Another copy of the program never rebuilds the data file meanwhile.
+  AddressBookLock lock;
+  lock.Hold(LockMode::Shared);
   std::string_view dataFile = EntryOf(category).dataFile;
   if (!FileExists(dataFile)) {
     ShowNoDataScreen();

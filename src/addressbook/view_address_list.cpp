@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "addressbook/address_book_lock.h"
 #include "addressbook/address_file.h"
 #include "addressbook/displays.h"
 #include "addressbook/list_window.h"
@@ -77,6 +78,9 @@ void WritePage(RecordFile& data, std::string_view prefix) {
 }  // namespace
 
 void ViewAddressList(Category category) {
+  // Another copy of the program never rebuilds the data file meanwhile.
+  AddressBookLock lock;
+  lock.Hold(LockMode::Shared);
   const CategoryEntry& entry = EntryOf(category);
   if (!FileExists(entry.dataFile)) {
     ShowNoDataScreen();

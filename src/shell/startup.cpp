@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include "addressbook/rebuild_recovery.h"
 #include "console/text_screen.h"
 #include "shell/main_menu.h"
 #include "shell/title_screens.h"
@@ -36,6 +37,9 @@ int RunOrbilex(ScreenBackend& screen) {
     InitTextScreen(screen);
     // Opening tests no printer; a failure stays pending until the next check.
     SetFailure(ThePrinter().Open());
+    // A failure pending from the printer stops the program at the title;
+    // the recovery then waits for the next start.
+    if (PendingFailure() == kNoFailure) RecoverAtStartUp();
     ShowTitle();
     MainMenu();
     ShowFarewell();

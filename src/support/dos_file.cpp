@@ -20,6 +20,16 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The name with its ASCII letters in upper or in lower case.
+std::string CaseOf(std::string_view name, bool upper) {
+  std::string spelled(name);
+  for (char& c : spelled) {
+    if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return spelled;
+}
+
 // A name with a directory part, or one that is no plain name, is never
 // looked up: every file of the program lives in the current directory.
 bool IsPlainName(std::string_view name) {
@@ -28,6 +38,15 @@ bool IsPlainName(std::string_view name) {
 }
 
 FailureCode LastError() { return FailureFromErrno(errno); }
+
+// The query found no file: the name is absent, or it is a link that leads
+// nowhere.
+bool NothingThere(int error) { return error == ENOENT || error == ENOTDIR; }
+
+// Every open of a file of the program: a terminal or other device that
+// takes the place of a file never becomes the controlling terminal and
+// never makes the open wait.
+constexpr int kOpenFlags = O_NOCTTY | O_NONBLOCK;
 
 // A file that nobody may write stands for a read-only file; it is refused
 // even to a user (root) whom the system would let write it anyway.
@@ -39,11 +58,16 @@ std::optional<std::string> FindDirectoryEntry(std::string_view name) {
   if (!IsPlainName(name)) return std::nullopt;
   std::vector<std::string> names;
   if (!Files().ListDirectory(names)) {
-    // The directory cannot be read (no free descriptor, say): the exact
-    // spelling is still looked for, so that a file that is there is never
-    // taken for absent and created anew over its entries.
-    struct stat status;
-    if (Files().Stat(std::string(name).c_str(), &status) == 0) return std::string(name);
+    // The directory cannot be read (no free descriptor, say): the name is
+    // still looked for as it is spelled, in upper case and in lower case
+    // (every spelling the program makes, and that of files copied from a
+    // DOS disk), so that a file that is there is never taken for absent:
+    // Add would create a data file anew over its entries, or miss its own
+    // scratch file.
+    for (const std::string& spelling : {std::string(name), CaseOf(name, true), CaseOf(name, false)}) {
+      struct stat status;
+      if (Files().Stat(spelling.c_str(), &status) == 0 || !NothingThere(errno)) return spelling;
+    }
     return std::nullopt;
   }
   std::optional<std::string> found;
@@ -58,7 +82,10 @@ bool FileExists(std::string_view name) {
   std::optional<std::string> entry = FindDirectoryEntry(name);
   if (!entry) return false;
   struct stat status;
-  if (Files().Stat(entry->c_str(), &status) != 0) return false;
+  // A listed name that cannot be looked at (an I/O error, a loop of links)
+  // counts as present, so that the open which follows reports the failure:
+  // taken for absent, a data file would be created anew over its entries.
+  if (Files().Stat(entry->c_str(), &status) != 0) return !NothingThere(errno);
   return S_ISREG(status.st_mode);
 }
 
@@ -66,6 +93,14 @@ FailureCode DeleteFile(std::string_view name) {
   std::optional<std::string> entry = FindDirectoryEntry(name);
   if (!entry) return kFileMissing;
   if (Files().Unlink(entry->c_str()) != 0) return LastError();
+  return kNoFailure;
+}
+
+FailureCode RenameFile(std::string_view name, std::string_view newName) {
+  std::optional<std::string> entry = FindDirectoryEntry(name);
+  if (!entry) return kFileMissing;
+  if (!IsPlainName(newName)) return kAccessDenied;
+  if (Files().Rename(entry->c_str(), std::string(newName).c_str()) != 0) return LastError();
   return kNoFailure;
 }
 
@@ -77,7 +112,7 @@ FailureCode DosFile::OpenExisting(std::string_view name) {
   if (fd_ >= 0) Close();
   std::optional<std::string> entry = FindDirectoryEntry(name);
   if (!entry) return kFileMissing;
-  int fd = Files().Open(entry->c_str(), O_RDWR, 0);
+  int fd = Files().Open(entry->c_str(), O_RDWR | kOpenFlags, 0);
   if (fd < 0) return LastError();
   struct stat status;
   if (Files().Fstat(fd, &status) == 0 && (!S_ISREG(status.st_mode) || IsReadOnly(status))) {
@@ -94,9 +129,19 @@ FailureCode DosFile::Create(std::string_view name) {
   if (!IsPlainName(name)) return kFileMissing;
   std::string spelling = FindDirectoryEntry(name).value_or(std::string(name));
   struct stat status;
-  if (Files().Stat(spelling.c_str(), &status) == 0 && (S_ISDIR(status.st_mode) || IsReadOnly(status)))
-    return kAccessDenied;
-  int fd = Files().Open(spelling.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666);
+  int flags = O_RDWR | O_CREAT | O_TRUNC | kOpenFlags;
+  if (Files().Stat(spelling.c_str(), &status) == 0) {
+    // Only a plain file is truncated: never a directory, a device or a
+    // pipe that bears the name (a link to a plain file is followed).
+    if (!S_ISREG(status.st_mode) || IsReadOnly(status)) return kAccessDenied;
+  } else if (NothingThere(errno)) {
+    // A new file: never created through a link that leads nowhere, which
+    // could put it outside the current directory.
+    flags |= O_EXCL;
+  } else {
+    return LastError();
+  }
+  int fd = Files().Open(spelling.c_str(), flags, 0666);
   if (fd < 0) return LastError();
   fd_ = fd;
   name_ = spelling;

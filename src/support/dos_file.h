@@ -15,15 +15,23 @@ namespace orbilex {
 
 // The spelling under which the name is present in the current directory:
 // the exact spelling if it exists, otherwise the first entry that equals the
-// name ignoring ASCII case; nothing when there is none.
+// name ignoring ASCII case; nothing when there is none. When the directory
+// cannot be listed, the spellings as given, in upper and in lower case are
+// tried.
 std::optional<std::string> FindDirectoryEntry(std::string_view name);
 
 // True when a regular file of that name (ignoring case) is in the current
-// directory. Opens nothing; any error of the query counts as absent.
+// directory; a link counts as what it leads to, one that leads nowhere as
+// absent. Opens nothing. A listed name that cannot be looked at counts as
+// present, so that the open which follows reports the failure.
 bool FileExists(std::string_view name);
 
 // Removes the file found under the name.
 FailureCode DeleteFile(std::string_view name);
+
+// Gives the file found under the name the new name, spelled as given; the
+// caller makes sure that no entry bears the new name.
+FailureCode RenameFile(std::string_view name, std::string_view newName);
 
 class DosFile {
  public:
@@ -37,6 +45,9 @@ class DosFile {
   FailureCode OpenExisting(std::string_view name);
   // Creates the file, or truncates the existing entry of any spelling, and
   // opens it for reading and writing. A file already open is closed first.
+  // Only a plain file is truncated (a link to one is followed); a name that
+  // is a directory, a device, a pipe or a link that leads nowhere is refused
+  // as access denied.
   FailureCode Create(std::string_view name);
   // Reads up to size bytes; got is what arrived (0 at the end).
   FailureCode Read(void* buffer, std::size_t size, std::size_t& got);

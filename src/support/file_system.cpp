@@ -5,10 +5,16 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <ctime>
 
 namespace orbilex {
 namespace {
+
+// How long a waiting lock sleeps between two tries: short enough that the
+// wait ends soon after the holder lets go.
+constexpr long kLockRetryNanoseconds = 20'000'000;
 
 FileSystem operatingSystem;
 FileSystem* active = &operatingSystem;
@@ -26,7 +32,17 @@ int FileSystem::Stat(const char* path, struct stat* status) { return ::stat(path
 int FileSystem::Unlink(const char* path) { return ::unlink(path); }
 int FileSystem::Rename(const char* from, const char* to) { return ::rename(from, to); }
 int FileSystem::Lock(int fd, bool exclusive, bool wait) {
-  return ::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | (wait ? 0 : LOCK_NB));
+  const int operation = (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+  for (;;) {
+    if (::flock(fd, operation) == 0) return 0;
+    if (errno != EWOULDBLOCK || !wait) return -1;
+    // A blocking flock is restarted after a handler installed with
+    // SA_RESTART, so Ctrl-C could not end the wait. The lock is tried again
+    // after short sleeps instead; a sleep is never restarted and so returns
+    // with EINTR as soon as a signal is handled.
+    struct timespec pause = {0, kLockRetryNanoseconds};
+    if (::nanosleep(&pause, nullptr) != 0) return -1;
+  }
 }
 
 bool FileSystem::ListDirectory(std::vector<std::string>& names) {

@@ -27,7 +27,10 @@ class FileSystem {
   virtual int Rename(const char* from, const char* to);
   // An advisory lock on the open file, as flock takes it: shared or
   // exclusive, waiting for a conflicting holder or failing at once with
-  // EWOULDBLOCK. Closing the descriptor releases it.
+  // EWOULDBLOCK. Closing the descriptor releases it. A wait ends early,
+  // failing with EINTR, when a signal arrives, whether or not its handler
+  // asked for restarted calls: the caller then acts on what the signal
+  // asked for and waits again.
   virtual int Lock(int fd, bool exclusive, bool wait);
   // The names in the current directory; false when it cannot be read.
   virtual bool ListDirectory(std::vector<std::string>& names);

@@ -143,7 +143,8 @@ TEST(AddAddress, EscInTheDescriptionStoresTheEntryWithoutOne) {
 }
 
 // The file steps in order, each marked '+' when the WorkingIndicator is
-// shown at that moment; an entry is typed every time.
+// shown at that moment; an entry is typed every time. The owner marker is
+// the first file made and the last one removed.
 TEST(AddAddress, ShowsTheWorkingIndicatorWhileFilesAreCopied) {
   struct Case {
     Category category;
@@ -152,31 +153,38 @@ TEST(AddAddress, ShowsTheWorkingIndicatorWhileFilesAreCopied) {
     std::vector<std::string> steps;
   } cases[] = {
       {Category::Email, true, true,
-       {"+open orblex.000", "+create ORBLEX.$$$", "+close orblex.000", "+close ORBLEX.$$$", "-create orblex.000",
-        "-open ORBLEX.$$$", "-close ORBLEX.$$$", "-close orblex.000", "-delete ORBLEX.$$$", "-open orblex.000",
-        "-close orblex.000"}},
+       {"+create ORBLEX.OWN", "+open orblex.000", "+create ORBLEX.$$$", "+close orblex.000", "+close ORBLEX.$$$",
+        "-create orblex.000", "-open ORBLEX.$$$", "-close ORBLEX.$$$", "-close orblex.000", "-delete ORBLEX.$$$",
+        "-open orblex.000", "-close orblex.000", "-close ORBLEX.OWN", "-delete ORBLEX.OWN"}},
       {Category::Ftp, true, true,
-       {"+open orblex.001", "+create ORBLEX.$$$", "+close orblex.001", "+close ORBLEX.$$$", "-create orblex.001",
-        "+open ORBLEX.$$$", "+close ORBLEX.$$$", "+close orblex.001", "+delete ORBLEX.$$$", "+open orblex.001",
-        "+close orblex.001"}},
+       {"+create ORBLEX.OWN", "+open orblex.001", "+create ORBLEX.$$$", "+close orblex.001", "+close ORBLEX.$$$",
+        "-create orblex.001", "+open ORBLEX.$$$", "+close ORBLEX.$$$", "+close orblex.001", "+delete ORBLEX.$$$",
+        "+open orblex.001", "+close orblex.001", "+close ORBLEX.OWN", "+delete ORBLEX.OWN"}},
       {Category::Telnet, true, true,
-       {"+open orblex.002", "+create ORBLEX.$$$", "+close orblex.002", "+close ORBLEX.$$$", "-create orblex.002",
-        "+open ORBLEX.$$$", "+close ORBLEX.$$$", "+close orblex.002", "+delete ORBLEX.$$$", "+open orblex.002",
-        "+close orblex.002"}},
+       {"+create ORBLEX.OWN", "+open orblex.002", "+create ORBLEX.$$$", "+close orblex.002", "+close ORBLEX.$$$",
+        "-create orblex.002", "+open ORBLEX.$$$", "+close ORBLEX.$$$", "+close orblex.002", "+delete ORBLEX.$$$",
+        "+open orblex.002", "+close orblex.002", "+close ORBLEX.OWN", "+delete ORBLEX.OWN"}},
       {Category::Www, true, false,
-       {"+open orblex.003", "+create ORBLEX.$$$", "+close orblex.003", "+close ORBLEX.$$$", "-create orblex.003",
-        "+open ORBLEX.$$$", "+close ORBLEX.$$$", "+close orblex.003", "+delete ORBLEX.$$$", "+open orblex.003",
-        "+close orblex.003"}},
-      {Category::Email, false, true, {"+create orblex.000", "-close orblex.000", "-open orblex.000", "-close orblex.000"}},
-      {Category::Ftp, false, true, {"+create orblex.001", "+close orblex.001", "+open orblex.001", "+close orblex.001"}},
+       {"+create ORBLEX.OWN", "+open orblex.003", "+create ORBLEX.$$$", "+close orblex.003", "+close ORBLEX.$$$",
+        "-create orblex.003", "+open ORBLEX.$$$", "+close ORBLEX.$$$", "+close orblex.003", "+delete ORBLEX.$$$",
+        "+open orblex.003", "+close orblex.003", "+close ORBLEX.OWN", "+delete ORBLEX.OWN"}},
+      {Category::Email, false, true,
+       {"+create ORBLEX.OWN", "+create orblex.000", "-close orblex.000", "-open orblex.000", "-close orblex.000",
+        "-close ORBLEX.OWN", "-delete ORBLEX.OWN"}},
+      {Category::Ftp, false, true,
+       {"+create ORBLEX.OWN", "+create orblex.001", "+close orblex.001", "+open orblex.001", "+close orblex.001",
+        "+close ORBLEX.OWN", "+delete ORBLEX.OWN"}},
       {Category::Telnet, false, true,
-       {"+create orblex.002", "-close orblex.002", "-open orblex.002", "-close orblex.002"}},
-      {Category::Www, false, false, {"-create orblex.003", "-close orblex.003", "-open orblex.003", "-close orblex.003"}},
+       {"+create ORBLEX.OWN", "+create orblex.002", "-close orblex.002", "-open orblex.002", "-close orblex.002",
+        "-close ORBLEX.OWN", "-delete ORBLEX.OWN"}},
+      {Category::Www, false, false,
+       {"-create ORBLEX.OWN", "-create orblex.003", "-close orblex.003", "-open orblex.003", "-close orblex.003",
+        "-close ORBLEX.OWN", "-delete ORBLEX.OWN"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.steps.front());
+    SCOPED_TRACE(c.steps[1]);
     testkit::OperationSession s;
-    if (c.hadEntries) WriteDataFile(c.steps.front().substr(6), kOldEntries);
+    if (c.hadEntries) WriteDataFile(c.steps[1].substr(6), kOldEntries);
     s.keys.Keys("a@b").Key(13).Key(13);
     testkit::RecordingFileSystem files;
 

@@ -219,7 +219,8 @@ TEST_F(DeleteAddressTest, MissingDataFileShowsTheNoDataScreenAndChangesNothing) 
 // The file steps in their order, each marked '+' when it ran while
 // "Working..." was shown: the presence test comes before the indicator, and
 // every step from the copy out to the removal of the emptied data file runs
-// under it, but never the prompt or the message.
+// under it, but never the prompt or the message. The owner marker is the
+// first file made and the last one removed.
 TEST_F(DeleteAddressTest, FileStepsRunInOrderUnderTheWorkingIndicator) {
   WriteDataFile("orblex.000", {{"only@example.com", "the last one"}});
   testkit::RecordingFileSystem files;
@@ -232,9 +233,10 @@ TEST_F(DeleteAddressTest, FileStepsRunInOrderUnderTheWorkingIndicator) {
 
   EXPECT_EQ(files.ShownAtFirstCall(), false);
   EXPECT_EQ(files.Steps(), (std::vector<std::string>{
-                               "+open orblex.000", "+create ORBLEX.$$$", "+close orblex.000", "+close ORBLEX.$$$",
-                               "+open ORBLEX.$$$", "+create orblex.000", "+close ORBLEX.$$$", "+close orblex.000",
-                               "+delete ORBLEX.$$$", "+open orblex.000", "+close orblex.000", "+delete orblex.000"}));
+                               "+create ORBLEX.OWN", "+open orblex.000", "+create ORBLEX.$$$", "+close orblex.000",
+                               "+close ORBLEX.$$$", "+open ORBLEX.$$$", "+create orblex.000", "+close ORBLEX.$$$",
+                               "+close orblex.000", "+delete ORBLEX.$$$", "+open orblex.000", "+close orblex.000",
+                               "+delete orblex.000", "+close ORBLEX.OWN", "+delete ORBLEX.OWN"}));
   EXPECT_EQ(files.OpenFiles(), 0);
   EXPECT_FALSE(shownAtPrompt);
   EXPECT_FALSE(shownAtMessage);

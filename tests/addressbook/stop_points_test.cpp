@@ -155,14 +155,15 @@ TEST(StopPointsTest, ReportTheCodeEachInjectedErrorEndsTheProgramWith) {
   const std::vector<testkit::OperationRecord> calls = testkit::CallsOf(run);
   ASSERT_EQ(seen.size(), calls.size());
   // The data file's opening calls in order: its name looked up (a
-  // directory that cannot be read hides the file: 2), the open (no free
+  // directory that cannot be read still finds the exact spelling, so the
+  // run goes on), the open (no free
   // descriptor: 4), the look at its mode (which a failure only skips) and
   // the one at its length (an I/O error: 160).
   const std::vector<testkit::FileOperation> opening = {testkit::FileOperation::ListDirectory,
                                                         testkit::FileOperation::Open, testkit::FileOperation::Fstat,
                                                         testkit::FileOperation::Fstat};
   for (std::size_t i = 0; i < opening.size(); ++i) EXPECT_EQ(calls[i].operation, opening[i]) << i;
-  EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + 4), (std::vector<std::string>{"2", "4", "0", "160"}));
+  EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + 4), (std::vector<std::string>{"0", "4", "0", "160"}));
   for (std::size_t i = 0; i < calls.size(); ++i) {
     const char* expected = nullptr;
     if (calls[i].operation == testkit::FileOperation::Write) expected = "101";

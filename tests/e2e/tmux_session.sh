@@ -7,6 +7,9 @@ ORBILEX=$(realpath "${1:?usage: $0 /path/to/orbilex}")
 WORK=$(mktemp -d)
 SOCKET="orbilex-e2e-$$-$RANDOM"
 T() { tmux -L "$SOCKET" -f "$WORK/tmux.conf" "$@"; }
+# The terminal the helpers below act on; a test with two terminals names
+# the second one for a call, as in: TARGET=second keys Enter
+TARGET=e2e
 
 cleanup() {
   T kill-server 2>/dev/null || true
@@ -17,7 +20,7 @@ trap cleanup EXIT
 fail() {
   echo "FAIL: $*" >&2
   echo "--- screen:" >&2
-  T capture-pane -p -t e2e >&2 2>/dev/null || true
+  T capture-pane -p -t "$TARGET" >&2 2>/dev/null || true
   exit 1
 }
 
@@ -26,16 +29,16 @@ start_terminal() {
   local columns=${1:-80} rows=${2:-25}
   printf 'set -g status off\nset -g default-terminal tmux-256color\nset -g history-limit 0\n' >"$WORK/tmux.conf"
   mkdir -p "$WORK/run"
-  T new-session -d -s e2e -x "$columns" -y "$rows" -c "$WORK/run" \
+  T new-session -d -s "$TARGET" -x "$columns" -y "$rows" -c "$WORK/run" \
     "env -i PATH=/usr/bin:/bin HOME=$WORK HISTFILE=/dev/null TERM=tmux-256color PS1='$ ' bash --norc --noprofile -i"
   wait_for '^\$'
 }
 
-screen_text() { T capture-pane -p -t e2e; }
-screen_colours() { T capture-pane -p -e -t e2e; }
+screen_text() { T capture-pane -p -t "$TARGET"; }
+screen_colours() { T capture-pane -p -e -t "$TARGET"; }
 row_text() { screen_text | sed -n "${1}p"; }
-cursor() { T display-message -p -t e2e '#{cursor_x},#{cursor_y}'; }  # 0-based
-cursor_visible() { T display-message -p -t e2e '#{cursor_flag}'; }
+cursor() { T display-message -p -t "$TARGET" '#{cursor_x},#{cursor_y}'; }  # 0-based
+cursor_visible() { T display-message -p -t "$TARGET" '#{cursor_flag}'; }
 
 # Waits (up to 10 s) until the screen shows a line matching the pattern.
 wait_for() {
@@ -57,11 +60,11 @@ wait_gone() {
   fail "the screen still shows /$pattern/"
 }
 
-keys() { T send-keys -t e2e "$@"; }
+keys() { T send-keys -t "$TARGET" "$@"; }
 
 # The program's process in this terminal (other tests may run it at the same time).
 orbilex_pid() {
-  pgrep -s "$(T display-message -p -t e2e '#{pane_pid}')" -f "^$ORBILEX\$" || fail "the program is not running"
+  pgrep -s "$(T display-message -p -t "$TARGET" '#{pane_pid}')" -f "^$ORBILEX\$" || fail "the program is not running"
 }
 
 # Types the command line that runs the program, noting the terminal's modes

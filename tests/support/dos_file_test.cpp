@@ -95,5 +95,22 @@ TEST(DosFileListingTest, AFailedListingStillFindsTheExactSpelling) {
   EXPECT_FALSE(FileExists("orblex.002"));
 }
 
+// Taken for absent, a data file would be created anew over its entries, and
+// Add would miss the scratch file it made under the other spelling.
+TEST(DosFileLookUpTest, ANameThatCannotBeLookedAtIsNeverTakenForAbsent) {
+  testkit::FaultFileSystem files;
+  testkit::ScopedFileSystem scoped(files);
+  files.PutFile("ORBLEX.$$$", "x");
+  // The listing works, the look at the entry does not: present.
+  files.FailAt(files.OperationCount() + 2, EIO);
+  EXPECT_TRUE(FileExists("orblex.$$$"));
+  // No listing: the upper-case spelling is tried as well.
+  files.FailAt(files.OperationCount() + 1, EMFILE);
+  EXPECT_TRUE(FileExists("orblex.$$$"));
+  files.FailAt(files.OperationCount() + 1, EMFILE);
+  EXPECT_EQ(DeleteFile("orblex.$$$"), kNoFailure);
+  EXPECT_FALSE(files.Has("ORBLEX.$$$"));
+}
+
 }  // namespace
 }  // namespace orbilex

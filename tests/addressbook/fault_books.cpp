@@ -1,0 +1,103 @@
+#include "fault_books.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "addressbook/address_file.h"
+#include "addressbook/rebuild_recovery.h"
+#include "console/text_screen.h"
+#include "support/failure.h"
+#include "testkit/screen_text.h"
+
+namespace orbilex::testkit {
+
+void PutBooks(FaultFileSystem& fs, const Books& books) {
+  for (Category category : kAllCategories) {
+    const std::vector<Entry>& entries = books[IndexOf(category)];
+    if (!entries.empty()) fs.PutFile(std::string(EntryOf(category).dataFile), RecordBytes(entries));
+  }
+}
+
+std::optional<std::vector<Entry>> EntriesIn(const FaultFileSystem& fs, const std::string& name) {
+  std::optional<std::string> bytes = fs.Contents(name);
+  if (!bytes) return std::nullopt;
+  std::vector<Entry> entries;
+  for (std::size_t at = 0; at + kRecordSize <= bytes->size(); at += kRecordSize) {
+    AddressRecord record;
+    std::copy_n(bytes->begin() + static_cast<long>(at), kRecordSize, record.Stored().begin());
+    entries.emplace_back(std::string(record.Address()), std::string(record.Description()));
+  }
+  if (bytes->size() % kRecordSize != 0) entries.emplace_back("(partial record)", "");
+  return entries;
+}
+
+namespace {
+
+std::vector<std::string> messagesSeen;
+
+void NoteBoxMessage() {
+  const ScreenImage& cells = Display().cells;
+  if (cells.CodeAt(25, 10) != 201 || cells.CodeAt(56, 12) != 188) return;
+  std::string text = RowText(cells, 11, 26, 55);
+  text.erase(0, text.find_first_not_of(' '));
+  text.erase(text.find_last_not_of(' ') + 1);
+  messagesSeen.push_back(text);
+}
+
+}  // namespace
+
+HeadlessBackend& FreshScreen(int keys) {
+  static std::unique_ptr<HeadlessBackend> backend;
+  backend = std::make_unique<HeadlessBackend>();
+  messagesSeen.clear();
+  for (int i = 0; i < keys; ++i) backend->Then(&NoteBoxMessage).Key(' ');
+  InitTextScreen(*backend);
+  return *backend;
+}
+
+const std::vector<std::string>& BoxMessagesSeen() { return messagesSeen; }
+
+std::optional<int> RecoverAsAtStartUp() {
+  TakeFailure();
+  FreshScreen();
+  try {
+    RecoverAtStartUp();
+  } catch (const ProgramExit& exit) {
+    return exit.exitCode;
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+std::string Show(const std::optional<std::vector<Entry>>& entries) {
+  if (!entries) return "no file";
+  std::string text = "[";
+  for (const auto& [address, description] : *entries) text += (text.size() > 1 ? ", " : "") + address;
+  return text + "]";
+}
+
+}  // namespace
+
+std::string CheckBooks(const FaultFileSystem& fs, const Books& before, Category changed,
+                       const std::vector<std::vector<Entry>>& allowed) {
+  for (const std::string& name : fs.Names()) {
+    bool dataFile = false;
+    for (Category category : kAllCategories) dataFile = dataFile || name == EntryOf(category).dataFile;
+    if (!dataFile) return "left behind: " + name;
+  }
+  for (Category category : kAllCategories) {
+    const std::string name(EntryOf(category).dataFile);
+    std::optional<std::vector<Entry>> found = EntriesIn(fs, name);
+    if (found && found->empty()) return name + " is there without an entry";
+    std::vector<Entry> entries = found.value_or(std::vector<Entry>{});
+    if (category != changed) {
+      if (entries != before[IndexOf(category)]) return name + " holds " + Show(found) + ", not its old entries";
+    } else if (std::find(allowed.begin(), allowed.end(), entries) == allowed.end()) {
+      return name + " holds " + Show(found);
+    }
+  }
+  return "";
+}
+
+}  // namespace orbilex::testkit

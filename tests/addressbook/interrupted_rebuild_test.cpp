@@ -1,0 +1,195 @@
+// Add and Delete lose no entry, however they end: each is stopped at every
+// file call it makes (as a kill stops it, then also with the power cut
+// there) and made to fail at every call (disk full, I/O error, no free
+// descriptor); then the restarted program's start-up recovery runs, and
+// every entry stored before must be in its category, in order, with the
+// new entry at most once and nothing in another category.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "addressbook/add_address.h"
+#include "addressbook/delete_address.h"
+#include "console/text_screen.h"
+#include "fault_books.h"
+#include "support/failure.h"
+#include "support/platform_error.h"
+#include "testkit/stop_points.h"
+
+namespace orbilex {
+namespace {
+
+using testkit::Books;
+using testkit::Ending;
+using testkit::Entry;
+using testkit::FaultFileSystem;
+using testkit::FileOperation;
+using testkit::StopPointReport;
+using testkit::StopPointRun;
+
+const Books kStored = {{
+    {{"a@one.example", "first"}, {"b@two.example", "second"}},
+    {{"ftp.one.example", "files"}},
+    {{"bbs.example", "board"}, {"dup.example", "twin one"}, {"mud.example", "game"}, {"dup.example", "twin two"}},
+    {{"www.one.example", "one"}, {"www.two.example", "two"}, {"www.three.example", "three"}},
+}};
+
+struct Scenario {
+  std::string name;
+  Category category;
+  bool add;                  // Add, or else Delete
+  std::string keys;          // typed at the form or the prompt (spaces follow)
+  std::vector<Entry> before;  // the category's entries before
+  std::vector<Entry> after;   // and once the operation has run through
+};
+
+std::vector<Scenario> Scenarios() {
+  const auto& telnet = kStored[IndexOf(Category::Telnet)];
+  const auto& www = kStored[IndexOf(Category::Www)];
+  std::vector<Entry> wwwAfter = www;
+  wwwAfter.insert(wwwAfter.begin(), {"www.new.example", "new one"});
+  return {
+      {"Add to WWW", Category::Www, true, "www.new.example\rnew one\r", www, wwwAfter},
+      {"Add to an empty FTP", Category::Ftp, true, "ftp.new.example\rnew\r", {}, {{"ftp.new.example", "new"}}},
+      {"Add a rejected E-Mail address", Category::Email, true, "no-at-sign\rx\r", kStored[0], kStored[0]},
+      {"Add nothing to TELNET", Category::Telnet, true, "\x1b", telnet, telnet},
+      {"Delete twins from TELNET", Category::Telnet, false, "dup.example\r", telnet,
+       {{"bbs.example", "board"}, {"mud.example", "game"}}},
+      {"Delete the last E-Mail entry", Category::Email, false, "only@one.example\r", {{"only@one.example", "x"}}, {}},
+      {"Delete nothing from WWW", Category::Www, false, "www.none.example\r", www, www},
+  };
+}
+
+Books BooksOf(const Scenario& scenario) {
+  Books books = kStored;
+  books[IndexOf(scenario.category)] = scenario.before;
+  return books;
+}
+
+// The run of one scenario; check adds what it knows of the ending.
+StopPointRun RunOf(const Scenario& scenario, std::function<std::string(int exitCode)> checkExitCode) {
+  StopPointRun run;
+  const Books books = BooksOf(scenario);
+  run.setUp = [books](FaultFileSystem& fs) { testkit::PutBooks(fs, books); };
+  run.program = [scenario] {
+    HeadlessBackend& keys = testkit::FreshScreen(0);
+    keys.Keys(scenario.keys);
+    for (int i = 0; i < 4; ++i) keys.Key(' ');
+    if (scenario.add) {
+      AddAddress(scenario.category);
+    } else {
+      DeleteAddress(scenario.category);
+    }
+  };
+  run.check = [books, scenario, checkExitCode](FaultFileSystem& fs, int exitCode) -> std::string {
+    std::string problem = checkExitCode(exitCode);
+    if (!problem.empty()) return problem;
+    if (std::optional<int> stopped = testkit::RecoverAsAtStartUp())
+      return "the recovery stopped with " + std::to_string(*stopped);
+    // A run that went through has its result; any other one may have
+    // either, but nothing in between.
+    std::vector<std::vector<Entry>> allowed = {scenario.after};
+    if (exitCode != 0) allowed.push_back(scenario.before);
+    return testkit::CheckBooks(fs, books, scenario.category, allowed);
+  };
+  return run;
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+TEST(InterruptedRebuild, NoStopOrPowerCutLosesAnEntry) {
+  for (const Scenario& scenario : Scenarios()) {
+    SCOPED_TRACE(scenario.name);
+    StopPointRun run = RunOf(scenario, [](int exitCode) {
+      return exitCode == 0 || exitCode == -1 ? "" : "ended with " + std::to_string(exitCode);
+    });
+    StopPointReport report = testkit::TryEveryStopPoint(run);
+    EXPECT_TRUE(report.failures.empty()) << Lines(report.failures);
+    std::cout << "[ stops    ] " << scenario.name << ": " << report.callsTried + 1
+              << " stop points, each killed and with two kinds of power cut, "
+              << (report.failures.empty() ? "none lost an entry" : "some lost entries") << "\n";
+  }
+}
+
+// Once the new entry is being written, a stop finishes the Add: the entry
+// the user typed is kept, first, and every old one after it.
+TEST(InterruptedRebuild, AStopAfterTheEntryWasTypedFinishesTheAdd) {
+  for (const Scenario& scenario : Scenarios()) {
+    if (!scenario.add || scenario.after == scenario.before) continue;
+    SCOPED_TRACE(scenario.name);
+    StopPointRun run = RunOf(scenario, [](int) { return std::string(); });
+    const std::vector<testkit::OperationRecord> calls = testkit::CallsOf(run);
+    const std::string dataFile(EntryOf(scenario.category).dataFile);
+    long firstWrite = 0;
+    for (const testkit::OperationRecord& call : calls)
+      if (call.operation == FileOperation::Write && call.target == dataFile) {
+        firstWrite = call.number;
+        break;
+      }
+    ASSERT_GT(firstWrite, 0);
+    for (Ending ending : {Ending::Kill, Ending::PowerCutLosingWrites})
+      for (long call = firstWrite; call <= static_cast<long>(calls.size()); ++call) {
+        SCOPED_TRACE("stopped at call " + std::to_string(call) + ", " + std::string(testkit::NameOf(ending)));
+        FaultFileSystem fs;
+        testkit::ScopedFileSystem installed(fs);
+        run.setUp(fs);
+        fs.StopAt(call);
+        TakeFailure();
+        // A stop at a close is raised by the next call, or shows as the
+        // failure of the calls after it.
+        try {
+          run.program();
+        } catch (const testkit::SimulatedStop&) {
+        } catch (const ProgramExit&) {
+        }
+        EXPECT_TRUE(fs.Stopped());
+        if (ending == Ending::Kill) {
+          fs.Restart();
+        } else {
+          fs.PowerCut(testkit::PowerCutLoss::UnsyncedWrites);
+        }
+        EXPECT_EQ(testkit::RecoverAsAtStartUp(), std::nullopt);
+        EXPECT_EQ(testkit::CheckBooks(fs, BooksOf(scenario), scenario.category, {scenario.after}), "");
+      }
+  }
+}
+
+// The code a failing call ends the program with: a read's I/O error is a
+// read fault, everything else is in the one table.
+int CodeFor(FileOperation operation, int error) {
+  return operation == FileOperation::Read && error == EIO ? kReadFault : FailureFromErrno(error);
+}
+
+TEST(InterruptedRebuild, AFailingCallStopsWithItsCodeAndLosesNoEntry) {
+  for (const Scenario& scenario : Scenarios())
+    for (int error : {ENOSPC, EIO, EMFILE}) {
+      SCOPED_TRACE(scenario.name + ", " + strerrorname_np(error));
+      FileOperation failed = FileOperation::Open;
+      // A failure that the presence test or the lock's release tolerates
+      // lets the run go through: it must then have its whole result.
+      StopPointRun run = RunOf(scenario, [&failed, error](int exitCode) -> std::string {
+        if (exitCode == 0 || exitCode == CodeFor(failed, error)) return "";
+        return "ended with " + std::to_string(exitCode) + ", not " + std::to_string(CodeFor(failed, error));
+      });
+      StopPointReport report = testkit::TryEveryFailure(run, [&failed, error](FileOperation operation) {
+        failed = operation;
+        return error;
+      });
+      EXPECT_TRUE(report.failures.empty()) << Lines(report.failures);
+      std::cout << "[ failures ] " << scenario.name << ", " << strerrorname_np(error) << ": " << report.callsTried
+                << " failing calls, " << (report.failures.empty() ? "none lost an entry" : "some lost entries")
+                << "\n";
+    }
+}
+
+}  // namespace
+}  // namespace orbilex

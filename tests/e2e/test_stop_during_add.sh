@@ -1,0 +1,73 @@
+# The program is stopped while the Add form is shown, when a category's
+# entries are only in the scratch file: by Ctrl-C, and then by kill -9. The
+# next start puts them back, says so, and View lists every old entry.
+source "$(dirname "$0")/tmux_session.sh"
+start_terminal
+run=$WORK/run
+write_records "$run/orblex.003" www.one.example "The first" www.two.example "The second"
+write_records "$run/orblex.000" someone@mail.example "Another category"
+cp "$run/orblex.003" "$WORK/www.before"
+cp "$run/orblex.000" "$WORK/email.before"
+
+open_add_form() {
+  run_orbilex
+  wait_for 'By Pellworth'
+  keys Space
+  wait_for 'MAIN MENU'
+  keys 4 Enter
+  wait_for 'WWW MENU'
+  keys 1 Enter
+  wait_for 'INTERNET ADDRESS : http://'
+  keys -l 'www.half.typed'
+  wait_for 'http://www.half.typed'
+}
+
+expect_entries_only_in_scratch_file() {
+  [ -f "$run/ORBLEX.\$\$\$" ] || fail "no scratch file after the stop"
+  [ -f "$run/ORBLEX.OWN" ] || fail "no owner marker after the stop"
+  [ ! -s "$run/orblex.003" ] || fail "the data file is not empty while the form is shown"
+}
+
+restart_and_view() {
+  run_orbilex
+  wait_for 'ENTRIES RESTORED AFTER A STOP'
+  keys Space
+  wait_for 'By Pellworth'
+  keys Space
+  wait_for 'MAIN MENU'
+  keys 4 Enter
+  wait_for 'WWW MENU'
+  keys 4 Enter
+  wait_for 'Press ESC To Return To Menu\.\.\.'
+  local listing first second
+  listing=$(screen_text)
+  first=$(grep -nF 'ADDRESS: http://www.one.example' <<<"$listing" | cut -d: -f1)
+  second=$(grep -nF 'ADDRESS: http://www.two.example' <<<"$listing" | cut -d: -f1)
+  [ -n "$first" ] && [ -n "$second" ] || fail "an old entry is missing from the list"
+  [ "$first" -lt "$second" ] || fail "the old entries are out of order"
+  grep -qF 'www.half.typed' <<<"$listing" && fail "the half-typed entry was stored"
+  keys Escape
+  wait_for 'WWW MENU'
+  keys 6 Enter
+  wait_for 'MAIN MENU'
+  keys 5 Enter
+  [ "$(exit_code)" = 0 ] || fail "exit code $(cat "$WORK/exit.code") after the restart, not 0"
+  cmp -s "$run/orblex.003" "$WORK/www.before" || fail "the WWW data file is not as before"
+  cmp -s "$run/orblex.000" "$WORK/email.before" || fail "the E-Mail data file changed"
+  [ "$(ls "$run" | sort | tr '\n' ' ')" = "orblex.000 orblex.003 " ] || fail "files left: $(ls "$run")"
+}
+
+open_add_form
+keys C-c
+[ "$(exit_code)" = 255 ] || fail "exit code $(cat "$WORK/exit.code") after Ctrl-C, not 255"
+expect_entries_only_in_scratch_file
+restart_and_view
+
+open_add_form
+kill -9 "$(orbilex_pid)"
+[ "$(exit_code)" = 137 ] || fail "exit code $(cat "$WORK/exit.code") after kill -9, not 137"
+expect_entries_only_in_scratch_file
+# A killed program cannot give the terminal back; the shell's user would.
+keys 'stty sane' Enter
+restart_and_view
+echo "ok"

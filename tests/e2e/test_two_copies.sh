@@ -1,0 +1,85 @@
+# Two copies of the program in one directory add to one category at once:
+# the second waits under "Working..." while the first shows its form, goes
+# on when the first is done, and in the end every entry is there.
+source "$(dirname "$0")/tmux_session.sh"
+start_terminal
+TARGET=second start_terminal
+run=$WORK/run
+write_records "$run/orblex.003" www.old.example "Stored before"
+
+to_www_menu() {
+  wait_for 'By Pellworth'
+  keys Space
+  wait_for 'MAIN MENU'
+  keys 4 Enter
+  wait_for 'WWW MENU'
+}
+
+run_orbilex
+to_www_menu
+TARGET=second keys "$ORBILEX; echo \$? >$WORK/second.code" Enter
+TARGET=second to_www_menu
+
+# The first copy shows its form and holds the address books meanwhile.
+keys 1 Enter
+wait_for 'INTERNET ADDRESS : http://'
+TARGET=second keys 1 Enter
+TARGET=second wait_for 'Working\.\.\.'
+sleep 0.3
+TARGET=second screen_text | grep -q 'INTERNET ADDRESS' && TARGET=second fail "the second copy did not wait"
+
+keys -l 'www.first.example'
+keys Enter
+keys -l 'Added by the first copy'
+keys Enter
+wait_for 'WWW MENU'
+
+TARGET=second wait_for 'INTERNET ADDRESS : http://'
+TARGET=second keys -l 'www.second.example'
+TARGET=second keys Enter
+TARGET=second keys -l 'Added by the second copy'
+TARGET=second keys Enter
+TARGET=second wait_for 'WWW MENU'
+
+# The first copy lists all three, newest first.
+keys 4 Enter
+wait_for 'Press ESC To Return To Menu\.\.\.'
+listing=$(screen_text)
+lines=""
+for address in www.second.example www.first.example www.old.example; do
+  line=$(grep -nF "ADDRESS: http://$address" <<<"$listing" | cut -d: -f1)
+  [ -n "$line" ] || fail "$address is missing from the list"
+  lines="$lines $line"
+done
+[ "$lines" = "$(tr ' ' '\n' <<<"$lines" | sort -n | tr '\n' ' ' | sed 's/ $//')" ] || fail "the entries are out of order"
+
+keys Escape
+wait_for 'WWW MENU'
+keys 6 Enter
+wait_for 'MAIN MENU'
+keys 5 Enter
+[ "$(exit_code)" = 0 ] || fail "the first copy ended with $(cat "$WORK/exit.code")"
+TARGET=second keys 6 Enter
+TARGET=second wait_for 'MAIN MENU'
+TARGET=second keys 5 Enter
+for _ in $(seq 200); do [ -s "$WORK/second.code" ] && break; sleep 0.05; done
+[ "$(cat "$WORK/second.code" 2>/dev/null)" = 0 ] || fail "the second copy ended with $(cat "$WORK/second.code")"
+
+python3 - "$run" <<'PY' || fail "the data file is not as expected"
+import os, sys
+run = sys.argv[1]
+def field(text):
+    return bytes([len(text)]) + text.encode("ascii").ljust(70, b"\0")
+expected = b"".join(field(a) + field(d) for a, d in [
+    ("www.second.example", "Added by the second copy"),
+    ("www.first.example", "Added by the first copy"),
+    ("www.old.example", "Stored before")])
+names = sorted(os.listdir(run))
+if names != ["orblex.003"]:
+    sys.exit(f"files left: {names}")
+with open(os.path.join(run, "orblex.003"), "rb") as f:
+    actual = f.read()
+if actual != expected:
+    sys.exit(f"expected {expected.hex()}\nactual   {actual.hex()}")
+PY
+echo "ok"
