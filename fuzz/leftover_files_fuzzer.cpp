@@ -68,7 +68,7 @@ void Recover() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orbilex;
   if (size < 4) return 0;
-  const std::uint8_t flags = data[0], spec = data[1];
+  const std::uint8_t flags = data[0], shape = data[1];
   const std::size_t scratchLength = data[2] * 4u, markerLength = data[3];
   data += 4;
   size -= 4;
@@ -80,11 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (flags & 4) {
       // A whole marker of the format, whatever its fields say.
       OwnerMarker fields;
-      fields.category = kAllCategories[spec & 3];
-      fields.operation = (spec & 4) ? RebuildOperation::Delete : RebuildOperation::Add;
-      fields.phase = static_cast<RebuildPhase>(1 + ((spec >> 3) & 3));
-      fields.scratchUsed = (spec & 32) != 0;
-      if (spec & 64) {
+      fields.category = kAllCategories[shape & 3];
+      fields.operation = (shape & 4) ? RebuildOperation::Delete : RebuildOperation::Add;
+      fields.phase = static_cast<RebuildPhase>(1 + ((shape >> 3) & 3));
+      fields.scratchUsed = (shape & 32) != 0;
+      if (shape & 64) {
         const std::string entry = Take(data, size, kRecordSize) + std::string(kRecordSize, '\0');
         AddressRecord record;
         std::copy_n(entry.begin(), kRecordSize, record.Stored().begin());
@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<OwnerMarker> decoded =
       marker ? DecodeOwnerMarker(std::span(reinterpret_cast<const std::uint8_t*>(marker->data()), marker->size()))
              : std::nullopt;
-  const Category owner = decoded ? decoded->category : kAllCategories[spec & 3];
+  const Category owner = decoded ? decoded->category : kAllCategories[shape & 3];
   const std::string dataFile(EntryOf(owner).dataFile);
   const std::optional<std::string> before =
       (flags & 8) ? std::optional(std::string(reinterpret_cast<const char*>(data), size)) : std::nullopt;

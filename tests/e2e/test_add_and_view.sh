@@ -38,21 +38,9 @@ keys 5 Enter
 [ "$(exit_code)" = 0 ] || fail "exit code $(cat "$WORK/exit.code"), not 0"
 expect_modes_restored
 
-# Two records of 142 bytes, newest first: a length byte and 70 characters of
-# the address as typed (without "http://"), then the same for the description.
-python3 - "$WORK/run" <<'PY' || fail "the data file is not as expected"
-import os, sys
-run = sys.argv[1]
-def field(text):
-    return bytes([len(text)]) + text.encode("ascii").ljust(70, b"\0")
-expected = (field("www.second.example/path") + field("The second one, shown first") +
-            field("www.first.example") + field("The first entry"))
-names = sorted(os.listdir(run))
-if names != ["orblex.003"]:
-    sys.exit(f"files left: {names}")
-with open(os.path.join(run, "orblex.003"), "rb") as f:
-    actual = f.read()
-if actual != expected:
-    sys.exit(f"expected {expected.hex()}\nactual   {actual.hex()}")
-PY
+# Two records of 142 bytes, newest first, the addresses as typed (without
+# "http://").
+expect_only_records "$WORK/run" orblex.003 \
+  "www.second.example/path" "The second one, shown first" \
+  "www.first.example" "The first entry"
 echo "ok"

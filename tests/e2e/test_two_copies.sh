@@ -65,21 +65,8 @@ TARGET=second keys 5 Enter
 for _ in $(seq 200); do [ -s "$WORK/second.code" ] && break; sleep 0.05; done
 [ "$(cat "$WORK/second.code" 2>/dev/null)" = 0 ] || fail "the second copy ended with $(cat "$WORK/second.code")"
 
-python3 - "$run" <<'PY' || fail "the data file is not as expected"
-import os, sys
-run = sys.argv[1]
-def field(text):
-    return bytes([len(text)]) + text.encode("ascii").ljust(70, b"\0")
-expected = b"".join(field(a) + field(d) for a, d in [
-    ("www.second.example", "Added by the second copy"),
-    ("www.first.example", "Added by the first copy"),
-    ("www.old.example", "Stored before")])
-names = sorted(os.listdir(run))
-if names != ["orblex.003"]:
-    sys.exit(f"files left: {names}")
-with open(os.path.join(run, "orblex.003"), "rb") as f:
-    actual = f.read()
-if actual != expected:
-    sys.exit(f"expected {expected.hex()}\nactual   {actual.hex()}")
-PY
+expect_only_records "$run" orblex.003 \
+  "www.second.example" "Added by the second copy" \
+  "www.first.example" "Added by the first copy" \
+  "www.old.example" "Stored before"
 echo "ok"

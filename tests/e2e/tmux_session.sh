@@ -130,3 +130,24 @@ with open(sys.argv[1], "wb") as out:
         out.write(field(address) + field(description))
 PY
 }
+
+# Checks that the directory holds the one data file and nothing else, and that
+# the file holds exactly the records given as address and description pairs.
+expect_only_records() {
+  local dir=$1 file=$2
+  shift 2
+  python3 - "$dir" "$file" "$@" <<'PY' || fail "the data file is not as expected"
+import os, sys
+directory, name, texts = sys.argv[1], sys.argv[2], sys.argv[3:]
+def field(text):
+    return bytes([len(text)]) + text.encode("latin-1").ljust(70, b"\0")
+expected = b"".join(field(a) + field(d) for a, d in zip(texts[0::2], texts[1::2]))
+names = sorted(os.listdir(directory))
+if names != [name]:
+    sys.exit(f"files left: {names}")
+with open(os.path.join(directory, name), "rb") as f:
+    actual = f.read()
+if actual != expected:
+    sys.exit(f"expected {expected.hex()}\nactual   {actual.hex()}")
+PY
+}
