@@ -3,6 +3,7 @@
 // stream, and the framed screen that both draw it on.
 #include <string_view>
 
+#include "addressbook/address_file.h"
 #include "console/screen_image.h"
 
 namespace orbilex {
@@ -24,5 +25,10 @@ constexpr ScreenImage ListScreenImage(Byte frameAttribute, std::string_view emai
   c.Text(titleColumn, 4, emailTitle, Attribute(15, 0));
   return c.Image();
 }
+
+// Writes an entry's two lines into the list window: each label in light red,
+// then in light green the address with its prefix, or the description.
+void WriteEntryLines(std::string_view addressLabel, std::string_view descriptionLabel, std::string_view prefix,
+                     const AddressRecord& record);
 
 }  // namespace orbilex

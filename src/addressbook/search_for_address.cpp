@@ -48,17 +48,7 @@ static_assert(TitlesCoverTheImageTitle());
 // Writes one found entry into the list window.
 void WriteHit(Category category, const AddressRecord& record) {
   SetBackground(0);
-  SetForeground(12);
-  WriteText("ADDRESS     : ");
-  SetForeground(10);
-  WriteText(EntryOf(category).addressPrefix);
-  WriteText(record.Address());
-  WriteLine();
-  SetForeground(12);
-  WriteText("DESCRIPTION : ");
-  SetForeground(10);
-  WriteText(record.Description());
-  WriteLine();
+  WriteEntryLines("ADDRESS     : ", "DESCRIPTION : ", EntryOf(category).addressPrefix, record);
   SetForeground(14);
   WriteLine();
   WriteText("Press Any Key To Continue Search");

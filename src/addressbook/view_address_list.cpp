@@ -42,17 +42,7 @@ void WriteHeading(Category category) {
 }
 
 void WriteEntry(std::string_view prefix, const AddressRecord& record) {
-  SetForeground(12);
-  WriteText("ADDRESS: ");
-  SetForeground(10);
-  WriteText(prefix);
-  WriteText(record.Address());
-  WriteLine();
-  SetForeground(12);
-  WriteText("DESCRIPTION: ");
-  SetForeground(10);
-  WriteText(record.Description());
-  WriteLine();
+  WriteEntryLines("ADDRESS: ", "DESCRIPTION: ", prefix, record);
   SetForeground(14);
   WriteLine();
   WriteLine();
