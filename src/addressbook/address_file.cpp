@@ -14,11 +14,6 @@ namespace {
 constexpr std::size_t kBlockSize = 64 * 1024;
 constexpr std::size_t kBufferCapacity = kBlockSize + kRecordSize;
 
-void Check(FailureCode code) {
-  SetFailure(code);
-  IoCheck();
-}
-
 void PutField(AddressRecord::Bytes& bytes, int offset, std::string_view text) {
   std::size_t length = std::min<std::size_t>(text.size(), kFieldCapacity);
   bytes[offset] = static_cast<std::uint8_t>(length);
@@ -91,7 +86,7 @@ void RecordFile::WriteHeld() {
   if (buffered_ != Buffered::HeldWrites) return;
   FailureCode code = WriteHeldBytes(bufferUsed_);
   ForgetHeldWrites(*this);
-  Check(code);
+  IoCheck(code);
 }
 
 void RecordFile::OpenExisting(std::string_view name) {
@@ -99,17 +94,17 @@ void RecordFile::OpenExisting(std::string_view name) {
   Reset();
   FailureCode code = file_.OpenExisting(name);
   if (code == kNoFailure) code = file_.Length(length_);
-  Check(code);
+  IoCheck(code);
 }
 
 void RecordFile::Create(std::string_view name) {
   WriteHeld();
   Reset();
-  Check(file_.Create(name));
+  IoCheck(file_.Create(name));
 }
 
 void RecordFile::FailNotOpen() {
-  Check(kGeneralFailure);
+  IoCheck(kGeneralFailure);
   EndProgram(kGeneralFailure);  // not reached: the check stops the program
 }
 
@@ -136,19 +131,19 @@ void RecordFile::ReadFromFile(AddressRecord& record) {
     FailureCode code = SeekTo(from);
     if (code == kNoFailure) code = file_.Read(buffer + kept, wanted, got);
     fileOffset_ = code == kNoFailure ? from + static_cast<off_t>(got) : -1;
-    Check(code);
+    IoCheck(code);
     buffered_ = Buffered::ReadAhead;
     bufferStart_ = position_;
     bufferUsed_ = kept + got;
     offsetInBuffer = 0;
-    if (bufferUsed_ < static_cast<std::size_t>(kRecordSize)) Check(kReadPastEnd);
+    if (bufferUsed_ < static_cast<std::size_t>(kRecordSize)) IoCheck(kReadPastEnd);
   }
   std::memcpy(record.Stored().data(), buffer_.get() + offsetInBuffer, kRecordSize);
   position_ += kRecordSize;
 }
 
 void RecordFile::WriteRecord(const AddressRecord& record) {
-  if (!file_.IsOpen()) Check(kGeneralFailure);
+  if (!file_.IsOpen()) IoCheck(kGeneralFailure);
   if (buffered_ == Buffered::ReadAhead) buffered_ = Buffered::Nothing;  // writing goes on from the position
   if (buffered_ == Buffered::Nothing) {
     Buffer();
@@ -167,27 +162,27 @@ void RecordFile::WriteRecord(const AddressRecord& record) {
   if (bufferUsed_ >= toBoundary) {
     FailureCode code = WriteHeldBytes(toBoundary);
     if (buffered_ != Buffered::HeldWrites) ForgetHeldWrites(*this);
-    Check(code);
+    IoCheck(code);
   }
 }
 
 long RecordFile::RecordCount() {
-  if (!file_.IsOpen()) Check(kGeneralFailure);
+  if (!file_.IsOpen()) IoCheck(kGeneralFailure);
   return static_cast<long>(length_ / kRecordSize);
 }
 
 void RecordFile::Sync() {
   WriteHeld();
-  Check(file_.Sync());
+  IoCheck(file_.Sync());
 }
 
 void RecordFile::Close() {
   WriteHeld();
   Reset();
-  Check(file_.Close());
+  IoCheck(file_.Close());
 }
 
-void EraseFile(std::string_view name) { Check(DeleteFile(name)); }
+void EraseFile(std::string_view name) { IoCheck(DeleteFile(name)); }
 
 void CopyRecords(RecordFile& source, RecordFile& target) {
   AddressRecord record;
