@@ -108,7 +108,7 @@ void RecordFile::FailNotOpen() {
   EndProgram(kGeneralFailure);  // not reached: the check stops the program
 }
 
-void RecordFile::ReadFromFile(AddressRecord& record) {
+RecordView RecordFile::ReadFromFile() {
   if (!file_.IsOpen()) FailNotOpen();
   WriteHeld();
   off_t offsetInBuffer = position_ - bufferStart_;
@@ -138,11 +138,11 @@ void RecordFile::ReadFromFile(AddressRecord& record) {
     offsetInBuffer = 0;
     if (bufferUsed_ < static_cast<std::size_t>(kRecordSize)) IoCheck(kReadPastEnd);
   }
-  std::memcpy(record.Stored().data(), buffer_.get() + offsetInBuffer, kRecordSize);
   position_ += kRecordSize;
+  return RecordView(buffer_.get() + offsetInBuffer);
 }
 
-void RecordFile::WriteRecord(const AddressRecord& record) {
+void RecordFile::WriteRecord(RecordView record) {
   if (!file_.IsOpen()) IoCheck(kGeneralFailure);
   if (buffered_ == Buffered::ReadAhead) buffered_ = Buffered::Nothing;  // writing goes on from the position
   if (buffered_ == Buffered::Nothing) {
@@ -152,7 +152,7 @@ void RecordFile::WriteRecord(const AddressRecord& record) {
     bufferUsed_ = 0;
     NoteHeldWrites(*this);
   }
-  std::memcpy(buffer_.get() + bufferUsed_, record.Stored().data(), kRecordSize);
+  std::memcpy(buffer_.get() + bufferUsed_, record.Stored(), kRecordSize);
   bufferUsed_ += kRecordSize;
   position_ += kRecordSize;
   length_ = std::max(length_, position_);
@@ -185,10 +185,8 @@ void RecordFile::Close() {
 void EraseFile(std::string_view name) { IoCheck(DeleteFile(name)); }
 
 void CopyRecords(RecordFile& source, RecordFile& target) {
-  AddressRecord record;
   do {
-    source.ReadRecord(record);
-    target.WriteRecord(record);
+    target.WriteRecord(source.ReadRecordInPlace());
   } while (!source.AtEnd());
 }
 

@@ -15,8 +15,30 @@ namespace orbilex {
 inline constexpr int kRecordSize = 142;
 inline constexpr int kFieldCapacity = 70;
 
-// One entry, kept in its stored form: the address and the description, each
-// a length byte and 70 character bytes.
+// One stored entry where it lies (in a record buffer, or in place in a
+// record file's read-ahead): the address and the description, each a
+// length byte and 70 character bytes.
+class RecordView {
+ public:
+  explicit RecordView(const std::uint8_t* stored) : stored_(stored) {}
+
+  // The significant characters. A length byte above 70 (a damaged or
+  // foreign file) is taken as 70, so a reader never leaves its field.
+  std::string_view Address() const { return Field(0); }
+  std::string_view Description() const { return Field(71); }
+
+  // The 142 stored bytes.
+  const std::uint8_t* Stored() const { return stored_; }
+
+ private:
+  std::string_view Field(int offset) const {
+    std::size_t length = stored_[offset] < kFieldCapacity ? stored_[offset] : kFieldCapacity;
+    return std::string_view(reinterpret_cast<const char*>(stored_ + offset + 1), length);
+  }
+  const std::uint8_t* stored_;
+};
+
+// One entry, kept in its stored form in a record buffer of its own.
 class AddressRecord {
  public:
   using Bytes = std::array<std::uint8_t, kRecordSize>;
@@ -24,19 +46,18 @@ class AddressRecord {
   // A record of the two texts, each cut to 70 characters, zero-filled.
   static AddressRecord Make(std::string_view address, std::string_view description);
 
-  // The significant characters. A length byte above 70 (a damaged or
-  // foreign file) is taken as 70, so a reader never leaves its field.
-  std::string_view Address() const { return Field(0); }
-  std::string_view Description() const { return Field(71); }
+  AddressRecord() = default;
+  // A copy of the stored bytes.
+  explicit AddressRecord(RecordView stored) { std::memcpy(bytes_.data(), stored.Stored(), kRecordSize); }
+
+  RecordView View() const { return RecordView(bytes_.data()); }
+  std::string_view Address() const { return View().Address(); }
+  std::string_view Description() const { return View().Description(); }
 
   const Bytes& Stored() const { return bytes_; }
   Bytes& Stored() { return bytes_; }
 
  private:
-  std::string_view Field(int offset) const {
-    std::size_t length = bytes_[offset] < kFieldCapacity ? bytes_[offset] : kFieldCapacity;
-    return std::string_view(reinterpret_cast<const char*>(bytes_.data() + offset + 1), length);
-  }
   Bytes bytes_{};
 };
 
@@ -56,19 +77,22 @@ class RecordFile : private HeldWrites {
 
   void OpenExisting(std::string_view name);
   void Create(std::string_view name);
-  void ReadRecord(AddressRecord& record) {
+  void ReadRecord(AddressRecord& record) { record = AddressRecord(ReadRecordInPlace()); }
+  // Reads the next record without copying it out of the read-ahead: the
+  // view is good until the next call on this file.
+  RecordView ReadRecordInPlace() {
     // A record wholly in the read-ahead, as nearly every one is, is taken
     // from it here; the rest of the work is in ReadFromFile.
     const off_t offset = position_ - bufferStart_;
     if (buffered_ == Buffered::ReadAhead && offset >= 0 &&
         offset + kRecordSize <= static_cast<off_t>(bufferUsed_)) {
-      std::memcpy(record.Stored().data(), buffer_.get() + offset, kRecordSize);
       position_ += kRecordSize;
-      return;
+      return RecordView(buffer_.get() + offset);
     }
-    ReadFromFile(record);
+    return ReadFromFile();
   }
-  void WriteRecord(const AddressRecord& record);
+  void WriteRecord(const AddressRecord& record) { WriteRecord(record.View()); }
+  void WriteRecord(RecordView record);
   bool AtEnd() {
     if (!file_.IsOpen()) FailNotOpen();
     return position_ >= length_;
@@ -84,7 +108,7 @@ class RecordFile : private HeldWrites {
  private:
   enum class Buffered { Nothing, ReadAhead, HeldWrites };
   // Refills the read-ahead and takes the record from it.
-  void ReadFromFile(AddressRecord& record);
+  RecordView ReadFromFile();
   [[noreturn]] static void FailNotOpen();
   // Writes every byte held, stopping the program on a failure.
   void WriteHeld() override;

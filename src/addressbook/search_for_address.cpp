@@ -1,11 +1,11 @@
 #include "addressbook/search_for_address.h"
 
 #include <array>
-#include <functional>
 #include <string>
 
 #include "addressbook/address_book_lock.h"
 #include "addressbook/address_file.h"
+#include "addressbook/description_test.h"
 #include "addressbook/displays.h"
 #include "addressbook/list_window.h"
 #include "console/field_input.h"
@@ -89,23 +89,6 @@ void ShowResultsScreen(Category category) {
 
 constexpr Byte kEsc = 27;
 
-// Tests descriptions for one search text, code by code: no folding, no
-// trimming. An empty text occurs nowhere. The text's skip table is built
-// once, so that each description costs a few steps of the length of the
-// text rather than a look at every one of its characters.
-class HitTest {
- public:
-  explicit HitTest(std::string_view text) : text_(text), searcher_(text_.begin(), text_.end()) {}
-  bool Occurs(std::string_view description) const {
-    if (text_.empty() || text_.size() > description.size()) return false;
-    return searcher_(description.begin(), description.end()).first != description.end();
-  }
-
- private:
-  std::string_view text_;
-  std::boyer_moore_horspool_searcher<std::string_view::const_iterator> searcher_;
-};
-
 }  // namespace
 
 constexpr ScreenImage SearchResultsScreen = ListScreenImage(Attribute(9, 0), kEmailResultsTitle, kTitleColumn);
@@ -127,13 +110,12 @@ void SearchForAddress(Category category) {
   SetWindow(ListWindow.left, ListWindow.top, ListWindow.right, ListWindow.bottom);
 
   // Read before the end is tested: a data file always holds a record.
-  AddressRecord record;
-  const HitTest hitTest(text);
+  const DescriptionTest hit(text);
   bool left = false;
   do {
-    data.ReadRecord(record);
-    if (hitTest.Occurs(record.Description())) {
-      WriteHit(category, record);
+    // Only the entry found is copied out of the read-ahead.
+    if (RecordView candidate = data.ReadRecordInPlace(); hit.Occurs(candidate)) {
+      WriteHit(category, AddressRecord(candidate));
       left = ReadKey() == kEsc;
     }
   } while (!left && !data.AtEnd());

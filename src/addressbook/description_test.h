@@ -1,0 +1,71 @@
+#pragma once
+// The test Search applies to every description: does the search text occur
+// in it, code by code, with no folding and no trimming. An empty text occurs
+// nowhere. It runs once for every record of a search, so it is inline and
+// looks at sixteen places of a description at a time.
+#include <bit>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "addressbook/address_file.h"
+
+namespace orbilex {
+
+class DescriptionTest {
+ public:
+  explicit DescriptionTest(std::string_view text) : text_(text) {
+#if defined(__SSE2__)
+    if (!text_.empty()) {
+      first_ = _mm_set1_epi8(text_.front());
+      last_ = _mm_set1_epi8(text_.back());
+    }
+#endif
+  }
+
+  bool Occurs(RecordView record) const;
+
+ private:
+  std::string text_;
+#if defined(__SSE2__)
+  // The text's first and last code in each of sixteen places.
+  __m128i first_{}, last_{};
+#endif
+};
+
+inline bool DescriptionTest::Occurs(RecordView record) const {
+  const std::size_t size = text_.size();
+  if (size == 0) return false;
+  const std::string_view description = record.Description();
+  if (size > description.size()) return false;
+  const std::size_t lastStart = description.size() - size;
+#if defined(__SSE2__)
+  // Sixteen starting places at a time, from the last place down: a place
+  // can hold the text only if both the text's first and its last code are
+  // where they belong; each place that passes is compared in full. The
+  // pieces end at the description's end, so the first may reach back into
+  // the record's bytes before it (the address field, at least 72 bytes),
+  // whose places are masked off.
+  const char* field = description.data();
+  for (std::ptrdiff_t at = static_cast<std::ptrdiff_t>(lastStart) - 15;; at -= 16) {
+    const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field + at));
+    const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field + at + size - 1));
+    unsigned places = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(starts, first_), _mm_cmpeq_epi8(ends, last_))));
+    if (at < 0) places &= 0xFFFFu << -at;
+    for (; places != 0; places &= places - 1) {
+      const std::ptrdiff_t place = at + std::countr_zero(places);
+      if (std::memcmp(field + place, text_.data(), size) == 0) return true;
+    }
+    if (at <= 0) return false;
+  }
+#else
+  return description.find(text_) != std::string_view::npos;
+#endif
+}
+
+}  // namespace orbilex
