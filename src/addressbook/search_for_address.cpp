@@ -5,7 +5,7 @@
 
 #include "addressbook/address_book_lock.h"
 #include "addressbook/address_file.h"
-#include "addressbook/description_test.h"
+#include "addressbook/search_text.h"
 #include "addressbook/displays.h"
 #include "addressbook/list_window.h"
 #include "console/field_input.h"
@@ -110,11 +110,11 @@ void SearchForAddress(Category category) {
   SetWindow(ListWindow.left, ListWindow.top, ListWindow.right, ListWindow.bottom);
 
   // Read before the end is tested: a data file always holds a record.
-  const DescriptionTest hit(text);
+  const SearchText wanted(text);
   bool left = false;
   do {
     // Only the entry found is copied out of the read-ahead.
-    if (RecordView candidate = data.ReadRecordInPlace(); hit.Occurs(candidate)) {
+    if (RecordView candidate = data.ReadRecordInPlace(); wanted.OccursIn(candidate)) {
       WriteHit(category, AddressRecord(candidate));
       left = ReadKey() == kEsc;
     }

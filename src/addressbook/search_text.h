@@ -16,9 +16,9 @@
 
 namespace orbilex {
 
-class DescriptionTest {
+class SearchText {
  public:
-  explicit DescriptionTest(std::string_view text) : text_(text) {
+  explicit SearchText(std::string_view text) : text_(text) {
 #if defined(__SSE2__)
     if (!text_.empty()) {
       first_ = _mm_set1_epi8(text_.front());
@@ -27,7 +27,7 @@ class DescriptionTest {
 #endif
   }
 
-  bool Occurs(RecordView record) const;
+  bool OccursIn(RecordView record) const;
 
  private:
   std::string text_;
@@ -37,7 +37,7 @@ class DescriptionTest {
 #endif
 };
 
-inline bool DescriptionTest::Occurs(RecordView record) const {
+inline bool SearchText::OccursIn(RecordView record) const {
   const std::size_t size = text_.size();
   if (size == 0) return false;
   const std::string_view description = record.Description();
