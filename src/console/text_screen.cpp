@@ -3,6 +3,10 @@
 #include <csignal>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "console/field_input.h"
 #include "support/failure.h"
 #include "support/held_writes.h"
@@ -15,6 +19,11 @@ struct TextScreenState {
   DisplayState display;
   Byte attribute = 7;
   TextWindow window;
+  // Whether the cells left and right of the window are alike in each of its
+  // rows (a frame's sides, or none when the window is as wide as the screen):
+  // then its rows can move up as one block. Only ShowScreen and SetWindow
+  // can change it, as console output never changes a cell outside the window.
+  bool sidesAlike = true;
   Byte pendingKey = 0;
 };
 
@@ -31,27 +40,40 @@ void PutCell(int column, int row, Byte code, Byte attribute) {
   screen.display.cells.bytes[CellOffset(column, row) + 1] = attribute;
 }
 
-// Copies the window's part of one row to another row: in 16-byte pieces,
-// the last of which may go over bytes already copied, as that is quicker
-// for these short lengths than a general copy.
-void CopyRowPart(Byte* to, const Byte* from, std::size_t size) {
-  if (size < 16) {
-    std::memcpy(to, from, size);
-    return;
+bool SidesAlike() {
+  const TextWindow& w = screen.window;
+  const Byte* bytes = screen.display.cells.bytes.data();
+  const std::size_t left = static_cast<std::size_t>(w.left - 1) * 2;
+  const std::size_t right = static_cast<std::size_t>(kScreenColumns - w.right) * 2;
+  for (int row = w.top + 1; row <= w.bottom; ++row) {
+    if (std::memcmp(bytes + CellOffset(1, row), bytes + CellOffset(1, w.top), left) != 0) return false;
+    if (std::memcmp(bytes + CellOffset(w.right + 1, row), bytes + CellOffset(w.right + 1, w.top), right) != 0)
+      return false;
   }
-  for (std::size_t at = 0; at + 16 <= size; at += 16) std::memcpy(to + at, from + at, 16);
-  std::memcpy(to + size - 16, from + size - 16, 16);
+  return true;
 }
 
 void ScrollWindowUp() {
   const TextWindow& w = screen.window;
   auto& bytes = screen.display.cells.bytes;
   const std::size_t width = static_cast<std::size_t>(w.right - w.left + 1) * 2;
-  for (int row = w.top; row < w.bottom; ++row)
-    CopyRowPart(&bytes[CellOffset(w.left, row)], &bytes[CellOffset(w.left, row + 1)], width);
+  if (screen.sidesAlike) {
+    // Everything from the window's second row to its last cell moves up one
+    // row; each side cell it carries lands on one just like it.
+    const int from = CellOffset(w.left, w.top + 1);
+    std::memmove(&bytes[CellOffset(w.left, w.top)], &bytes[from], CellOffset(w.right, w.bottom) + 2 - from);
+  } else {
+    for (int row = w.top; row < w.bottom; ++row)
+      std::memcpy(&bytes[CellOffset(w.left, row)], &bytes[CellOffset(w.left, row + 1)], width);
+  }
   Byte* blank = &bytes[CellOffset(w.left, w.bottom)];
   const Byte attribute = screen.attribute;
-  for (std::size_t at = 0; at < width; at += 2) {
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  const __m128i blanks = _mm_set1_epi16(static_cast<short>(attribute << 8 | 32));
+  for (; at + 16 <= width; at += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(blank + at), blanks);
+#endif
+  for (; at < width; at += 2) {
     blank[at] = 32;
     blank[at + 1] = attribute;
   }
@@ -69,6 +91,43 @@ bool IsControl(Byte code) { return code == 7 || code == 8 || code == 10 || code 
 
 void OutputControl(Byte code);
 
+#if defined(__SSE2__)
+// The codes of one piece that act as controls, one bit each.
+inline unsigned ControlsIn(__m128i piece) {
+  const __m128i controls =
+      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(piece, _mm_set1_epi8(7)), _mm_cmpeq_epi8(piece, _mm_set1_epi8(8))),
+                   _mm_or_si128(_mm_cmpeq_epi8(piece, _mm_set1_epi8(10)), _mm_cmpeq_epi8(piece, _mm_set1_epi8(13))));
+  return static_cast<unsigned>(_mm_movemask_epi8(controls));
+}
+#endif
+
+// Fills cells with the leading codes that are not controls, in pieces of
+// sixteen and eight codes: a whole piece or nothing of it. Returns how many
+// codes it put; the caller goes on with the rest one by one.
+std::size_t PutPlainCodes(std::string_view codes, Byte* cells, Byte attribute) {
+  std::size_t put = 0;
+#if defined(__SSE2__)
+  const __m128i attributes = _mm_set1_epi8(static_cast<char>(attribute));
+  for (; codes.size() - put >= 16; put += 16) {
+    const __m128i piece = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes.data() + put));
+    if (ControlsIn(piece) != 0) return put;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + put * 2), _mm_unpacklo_epi8(piece, attributes));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + put * 2 + 16), _mm_unpackhi_epi8(piece, attributes));
+  }
+  if (codes.size() - put >= 8) {
+    const __m128i piece = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(codes.data() + put));
+    if ((ControlsIn(piece) & 0xFF) != 0) return put;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + put * 2), _mm_unpacklo_epi8(piece, attributes));
+    put += 8;
+  }
+#else
+  (void)codes;
+  (void)cells;
+  (void)attribute;
+#endif
+  return put;
+}
+
 // Console output of each code in turn. The other codes, most of any text,
 // fill the cell at the cursor in the current attribute and move it right,
 // wrapping at the window's right edge into a line feed.
@@ -85,6 +144,12 @@ void OutputCodes(std::string_view codes) {
     const int right = screen.window.right;
     const Byte attribute = screen.attribute;
     Byte* row = &screen.display.cells.bytes[CellOffset(1, y)];
+    // The cells before the row's last one (where the wrap is) take plain
+    // codes in pieces; the rest go one by one.
+    const std::size_t room = static_cast<std::size_t>(right - x);
+    const std::size_t put = PutPlainCodes(codes.substr(i, room), row + (x - 1) * 2, attribute);
+    x += static_cast<int>(put);
+    i += put;
     for (Byte code; i < codes.size() && !IsControl(code = static_cast<Byte>(codes[i])); ++i) {
       row[(x - 1) * 2] = code;
       row[(x - 1) * 2 + 1] = attribute;
@@ -172,6 +237,7 @@ void InitTextScreen(ScreenBackend& backend) {
 
 void ShowScreen(const ScreenImage& image) {
   screen.display.cells = image;
+  screen.sidesAlike = SidesAlike();
   Present();
 }
 
@@ -197,6 +263,7 @@ void SetWindow(int left, int top, int right, int bottom) {
   if (!(1 <= left && left <= right && right <= kScreenColumns && 1 <= top && top <= bottom && bottom <= kScreenRows))
     return;
   screen.window = TextWindow{left, top, right, bottom};
+  screen.sidesAlike = SidesAlike();
   screen.display.cursorColumn = left;
   screen.display.cursorRow = top;
   Present();

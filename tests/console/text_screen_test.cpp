@@ -100,6 +100,31 @@ TEST_F(TextScreenTest, OutputWrapsAtTheWindowEdgeAndScrollsOnlyInsideTheWindow) 
   EXPECT_EQ(CursorRow(), 4);
 }
 
+TEST_F(TextScreenTest, AFramedWindowScrollsWithoutMovingItsFrameOrTheRowsAroundIt) {
+  // Rows 2 to 4 have the same sides, as a frame draws them; the rows above
+  // and below differ. Long runs of text, one with a backspace inside, fill
+  // the window past its bottom.
+  ImageCanvas framed(' ', Attribute(7, 0));
+  framed.Fill(1, 1, 80, 1, '1', Attribute(7, 0)).Fill(1, 5, 80, 5, '5', Attribute(7, 0));
+  framed.Fill(1, 2, 2, 4, '|', Attribute(13, 0)).Fill(42, 2, 80, 4, '|', Attribute(13, 0));
+  ShowScreen(framed.Image());
+  SetWindow(3, 2, 41, 4);
+  std::string alphabets;
+  for (int i = 0; i < 5; ++i) alphabets += "abcdefghijklmnopqrstuvwxyz";
+  WriteText(alphabets);
+  WriteText("ABCDEFGHIJ\bKLMNOPQRSTUVWXYZ");
+  EXPECT_EQ(TextPicture(Display().cells, 1, 1, 44, 5),
+            "11111111111111111111111111111111111111111111\n"
+            "||nopqrstuvwxyzabcdefghijklmnopqrstuvwxyz|||\n"
+            "||abcdefghijklmnopqrstuvwxyzabcdefghijklm|||\n"
+            "||nopqrstuvwxyzABCDEFGHIKLMNOPQRSTUVWXYZ |||\n"
+            "55555555555555555555555555555555555555555555\n");
+  EXPECT_EQ(Display().cells.AttributeAt(2, 3), Attribute(13, 0));
+  EXPECT_EQ(Display().cells.AttributeAt(42, 4), Attribute(13, 0));
+  EXPECT_EQ(CursorColumn(), 41);
+  EXPECT_EQ(CursorRow(), 4);
+}
+
 TEST_F(TextScreenTest, ControlCodesMoveTheCursorWithoutTouchingCells) {
   struct Case {
     Byte code;
