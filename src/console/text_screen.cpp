@@ -57,7 +57,9 @@ void ScrollWindowUp() {
   const TextWindow& w = screen.window;
   auto& bytes = screen.display.cells.bytes;
   const std::size_t width = static_cast<std::size_t>(w.right - w.left + 1) * 2;
-  if (screen.sidesAlike) {
+  if (w.top == w.bottom) {
+    // A window of one row only loses its row.
+  } else if (screen.sidesAlike) {
     // Everything from the window's second row to its last cell moves up one
     // row; each side cell it carries lands on one just like it.
     const int from = CellOffset(w.left, w.top + 1);

@@ -125,6 +125,18 @@ TEST_F(TextScreenTest, AFramedWindowScrollsWithoutMovingItsFrameOrTheRowsAroundI
   EXPECT_EQ(CursorRow(), 4);
 }
 
+TEST_F(TextScreenTest, ALineFeedInAOneRowWindowOnlyBlanksItsRow) {
+  ShowScreen(Dots());
+  SetWindow(3, 2, 20, 2);
+  WriteText("abc\n");
+  EXPECT_EQ(TextPicture(Display().cells, 1, 1, 22, 3),
+            "......................\n"
+            "..                  ..\n"
+            "......................\n");
+  EXPECT_EQ(CursorColumn(), 6);
+  EXPECT_EQ(CursorRow(), 2);
+}
+
 TEST_F(TextScreenTest, ControlCodesMoveTheCursorWithoutTouchingCells) {
   struct Case {
     Byte code;
