@@ -47,9 +47,9 @@ inline bool SearchText::OccursIn(RecordView record) const {
   // Sixteen starting places at a time, from the last place down: a place
   // can hold the text only if both the text's first and its last code are
   // where they belong; each place that passes is compared in full. The
-  // pieces end at the description's end, so the first may reach back into
-  // the record's bytes before it (the address field, at least 72 bytes),
-  // whose places are masked off.
+  // pieces end at the description's end, so the first may reach back up to
+  // 15 bytes into the record's 72 bytes before it (the address field and
+  // the length byte); places there are masked off.
   const char* field = description.data();
   for (std::ptrdiff_t at = static_cast<std::ptrdiff_t>(lastStart) - 15;; at -= 16) {
     const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field + at));
