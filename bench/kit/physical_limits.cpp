@@ -13,6 +13,8 @@
 namespace orbilex::bench {
 namespace {
 
+// The blocks lie on page boundaries, where the copies to and from the page
+// cache run fastest.
 constexpr std::size_t kBlock = 64 * 1024;
 
 int OpenOrThrow(std::string_view name, int flags) {
@@ -32,7 +34,7 @@ void WriteAll(int fd, const char* bytes, std::size_t size) {
 }
 
 void Copy(int from, int to) {
-  static std::array<char, kBlock> block;
+  alignas(4096) static std::array<char, kBlock> block;
   for (;;) {
     ssize_t n = ::read(from, block.data(), block.size());
     if (n < 0 && errno == EINTR) continue;
@@ -69,7 +71,7 @@ void ApplySyncs(const std::vector<SyncPoint>& plan, bool afterTruncation, int da
 }  // namespace
 
 long ReadOnce(std::string_view name) {
-  static std::array<char, kBlock> block;
+  alignas(4096) static std::array<char, kBlock> block;
   int fd = OpenOrThrow(name, O_RDONLY);
   long total = 0;
   for (ssize_t n; (n = ::read(fd, block.data(), block.size())) != 0;) {

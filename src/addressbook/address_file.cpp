@@ -1,6 +1,7 @@
 #include "addressbook/address_file.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "support/platform_error.h"
@@ -9,10 +10,14 @@ namespace orbilex {
 namespace {
 
 // Reads and writes go by blocks of the file: each ends at a multiple of
-// the block size. The buffer also holds the part of a record cut off at a
+// the block size. Before the block's place lies room for the part of a
+// record cut off at the end of the block before, and the block's place is
+// a record longer than a block, for a read that starts just before a
 // block's end.
 constexpr std::size_t kBlockSize = 64 * 1024;
-constexpr std::size_t kBufferCapacity = kBlockSize + kRecordSize;
+constexpr std::size_t kCacheLine = 64;
+constexpr std::size_t kCutOffRoom = (kRecordSize + kCacheLine - 1) / kCacheLine * kCacheLine;
+constexpr std::size_t kBufferCapacity = kCutOffRoom + kBlockSize + kRecordSize + kCacheLine;
 
 void PutField(AddressRecord::Bytes& bytes, int offset, std::string_view text) {
   std::size_t length = std::min<std::size_t>(text.size(), kFieldCapacity);
@@ -58,14 +63,18 @@ FailureCode RecordFile::SeekTo(off_t offset) {
   return code;
 }
 
-std::uint8_t* RecordFile::Buffer() {
-  if (!buffer_) buffer_ = std::make_unique<std::uint8_t[]>(kBufferCapacity);
-  return buffer_.get();
+std::uint8_t* RecordFile::Block() {
+  if (!buffer_) {
+    buffer_ = std::make_unique<std::uint8_t[]>(kBufferCapacity);
+    const auto at = reinterpret_cast<std::uintptr_t>(buffer_.get() + kCutOffRoom);
+    block_ = buffer_.get() + kCutOffRoom + (kCacheLine - at % kCacheLine) % kCacheLine;
+  }
+  return block_;
 }
 
 FailureCode RecordFile::WriteHeldBytes(std::size_t count) {
   FailureCode code = SeekTo(bufferStart_);
-  if (code == kNoFailure) code = file_.Write(buffer_.get(), count);
+  if (code == kNoFailure) code = file_.Write(start_, count);
   if (code != kNoFailure) {
     // The program stops: nothing held is written after the bytes that
     // could not be.
@@ -77,7 +86,7 @@ FailureCode RecordFile::WriteHeldBytes(std::size_t count) {
   fileOffset_ = bufferStart_ + static_cast<off_t>(count);
   bufferStart_ = fileOffset_;
   bufferUsed_ -= count;
-  std::memmove(buffer_.get(), buffer_.get() + count, bufferUsed_);
+  std::memmove(start_, start_ + count, bufferUsed_);
   if (bufferUsed_ == 0) buffered_ = Buffered::Nothing;
   return kNoFailure;
 }
@@ -115,13 +124,14 @@ RecordView RecordFile::ReadFromFile() {
   const off_t bufferEnd = bufferStart_ + static_cast<off_t>(bufferUsed_);
   if (buffered_ != Buffered::ReadAhead || offsetInBuffer < 0 || position_ + kRecordSize > bufferEnd) {
     // Refill up to the next block boundary of the file. Reading on where
-    // the last refill ended, the start of the record it cut off is kept.
-    std::uint8_t* buffer = Buffer();
+    // the last refill ended, the start of the record it cut off is kept,
+    // just before the block's place.
+    std::uint8_t* block = Block();
     std::size_t kept = 0;
     off_t from = position_;
     if (buffered_ == Buffered::ReadAhead && offsetInBuffer >= 0 && position_ < bufferEnd && fileOffset_ == bufferEnd) {
       kept = static_cast<std::size_t>(bufferEnd - position_);
-      std::memmove(buffer, buffer + offsetInBuffer, kept);
+      std::memmove(block - kept, start_ + offsetInBuffer, kept);
       from = bufferEnd;
     }
     buffered_ = Buffered::Nothing;
@@ -129,30 +139,31 @@ RecordView RecordFile::ReadFromFile() {
     if (kept + wanted < static_cast<std::size_t>(kRecordSize)) wanted += kBlockSize;
     std::size_t got = 0;
     FailureCode code = SeekTo(from);
-    if (code == kNoFailure) code = file_.Read(buffer + kept, wanted, got);
+    if (code == kNoFailure) code = file_.Read(block, wanted, got);
     fileOffset_ = code == kNoFailure ? from + static_cast<off_t>(got) : -1;
     IoCheck(code);
     buffered_ = Buffered::ReadAhead;
+    start_ = block - kept;
     bufferStart_ = position_;
     bufferUsed_ = kept + got;
     offsetInBuffer = 0;
     if (bufferUsed_ < static_cast<std::size_t>(kRecordSize)) IoCheck(kReadPastEnd);
   }
   position_ += kRecordSize;
-  return RecordView(buffer_.get() + offsetInBuffer);
+  return RecordView(start_ + offsetInBuffer);
 }
 
 void RecordFile::WriteRecord(RecordView record) {
   if (!file_.IsOpen()) IoCheck(kGeneralFailure);
   if (buffered_ == Buffered::ReadAhead) buffered_ = Buffered::Nothing;  // writing goes on from the position
   if (buffered_ == Buffered::Nothing) {
-    Buffer();
+    start_ = Block();
     buffered_ = Buffered::HeldWrites;
     bufferStart_ = position_;
     bufferUsed_ = 0;
     NoteHeldWrites(*this);
   }
-  std::memcpy(buffer_.get() + bufferUsed_, record.Stored(), kRecordSize);
+  std::memcpy(start_ + bufferUsed_, record.Stored(), kRecordSize);
   bufferUsed_ += kRecordSize;
   position_ += kRecordSize;
   length_ = std::max(length_, position_);

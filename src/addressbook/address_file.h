@@ -87,7 +87,7 @@ class RecordFile : private HeldWrites {
     if (buffered_ == Buffered::ReadAhead && offset >= 0 &&
         offset + kRecordSize <= static_cast<off_t>(bufferUsed_)) {
       position_ += kRecordSize;
-      return RecordView(buffer_.get() + offset);
+      return RecordView(start_ + offset);
     }
     return ReadFromFile();
   }
@@ -116,16 +116,22 @@ class RecordFile : private HeldWrites {
   FailureCode WriteHeldBytes(std::size_t count);
   void Reset();
   FailureCode SeekTo(off_t offset);
-  std::uint8_t* Buffer();
+  // The aligned place of a block, taken at the first call.
+  std::uint8_t* Block();
 
   DosFile file_;
   off_t position_ = 0;    // of the next record to read or write
   off_t length_ = 0;      // of the file, counting the records held
   off_t fileOffset_ = 0;  // where the descriptor stands; -1 when unknown
-  // A block and a record, taken at the first read or write and kept until
-  // the object goes: the bytes at bufferStart_ in the file, read ahead or
-  // held.
+  // Room for a block and a record, taken at the first read or write and
+  // kept until the object goes, with the bytes at bufferStart_ in the file,
+  // read ahead or held, from start_ on. Blocks are read to and written from
+  // a place aligned to a cache line (the copy to and from the page cache is
+  // much slower otherwise); the part of a record cut off at a block's end is
+  // kept just before it.
   std::unique_ptr<std::uint8_t[]> buffer_;
+  std::uint8_t* block_ = nullptr;
+  std::uint8_t* start_ = nullptr;
   Buffered buffered_ = Buffered::Nothing;
   off_t bufferStart_ = 0;
   std::size_t bufferUsed_ = 0;
