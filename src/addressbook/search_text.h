@@ -2,9 +2,7 @@
 // The test Search applies to every description: does the search text occur
 // in it, code by code, with no folding and no trimming. An empty text occurs
 // nowhere. It runs once for every record of a search, so it is inline and
-// looks at sixteen places of a description at a time.
-#include <bit>
-#include <cstring>
+// passes over most descriptions with a look at sixteen places at a time.
 #include <string>
 #include <string_view>
 
@@ -42,30 +40,30 @@ inline bool SearchText::OccursIn(RecordView record) const {
   if (size == 0) return false;
   const std::string_view description = record.Description();
   if (size > description.size()) return false;
-  const std::size_t lastStart = description.size() - size;
 #if defined(__SSE2__)
-  // Sixteen starting places at a time, from the last place down: a place
-  // can hold the text only if both the text's first and its last code are
-  // where they belong; each place that passes is compared in full. The
-  // pieces end at the description's end, so the first may reach back up to
-  // 15 bytes into the record's 72 bytes before it (the address field and
-  // the length byte); places there are masked off.
+  // A quick look first, sixteen starting places at a time, from the last
+  // place down: a place can hold the text only if both the text's first
+  // and its last code are where they belong. The pieces end at the
+  // description's end, so the first may reach back up to 15 bytes into the
+  // record's 72 bytes before it (the address field and the length byte);
+  // places there are masked off. Only a description with a place that
+  // passes is searched in full.
   const char* field = description.data();
-  for (std::ptrdiff_t at = static_cast<std::ptrdiff_t>(lastStart) - 15;; at -= 16) {
+  unsigned passed = 0;
+  for (std::ptrdiff_t at = static_cast<std::ptrdiff_t>(description.size() - size) - 15;; at -= 16) {
     const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field + at));
     const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field + at + size - 1));
-    unsigned places = static_cast<unsigned>(
+    const unsigned places = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(starts, first_), _mm_cmpeq_epi8(ends, last_))));
-    if (at < 0) places &= 0xFFFFu << -at;
-    for (; places != 0; places &= places - 1) {
-      const std::ptrdiff_t place = at + std::countr_zero(places);
-      if (std::memcmp(field + place, text_.data(), size) == 0) return true;
+    if (at <= 0) {
+      passed |= places & (0xFFFFu << -at);
+      break;
     }
-    if (at <= 0) return false;
+    passed |= places;
   }
-#else
-  return description.find(text_) != std::string_view::npos;
+  if (passed == 0) return false;
 #endif
+  return description.find(text_) != std::string_view::npos;
 }
 
 }  // namespace orbilex
