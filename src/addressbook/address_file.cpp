@@ -53,6 +53,7 @@ void RecordFile::Reset() {
   buffered_ = Buffered::Nothing;
   bufferStart_ = 0;
   bufferUsed_ = 0;
+  readAheadEnd_ = -1;
 }
 
 FailureCode RecordFile::SeekTo(off_t offset) {
@@ -135,6 +136,7 @@ RecordView RecordFile::ReadFromFile() {
       from = bufferEnd;
     }
     buffered_ = Buffered::Nothing;
+    readAheadEnd_ = -1;
     std::size_t wanted = kBlockSize - static_cast<std::size_t>(from % kBlockSize);
     if (kept + wanted < static_cast<std::size_t>(kRecordSize)) wanted += kBlockSize;
     std::size_t got = 0;
@@ -146,6 +148,7 @@ RecordView RecordFile::ReadFromFile() {
     start_ = block - kept;
     bufferStart_ = position_;
     bufferUsed_ = kept + got;
+    readAheadEnd_ = bufferStart_ + static_cast<off_t>(bufferUsed_);
     offsetInBuffer = 0;
     if (bufferUsed_ < static_cast<std::size_t>(kRecordSize)) IoCheck(kReadPastEnd);
   }
@@ -155,7 +158,10 @@ RecordView RecordFile::ReadFromFile() {
 
 void RecordFile::WriteRecord(RecordView record) {
   if (!file_.IsOpen()) IoCheck(kGeneralFailure);
-  if (buffered_ == Buffered::ReadAhead) buffered_ = Buffered::Nothing;  // writing goes on from the position
+  if (buffered_ == Buffered::ReadAhead) {  // writing goes on from the position
+    buffered_ = Buffered::Nothing;
+    readAheadEnd_ = -1;
+  }
   if (buffered_ == Buffered::Nothing) {
     start_ = Block();
     buffered_ = Buffered::HeldWrites;

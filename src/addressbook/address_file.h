@@ -83,11 +83,10 @@ class RecordFile : private HeldWrites {
   RecordView ReadRecordInPlace() {
     // A record wholly in the read-ahead, as nearly every one is, is taken
     // from it here; the rest of the work is in ReadFromFile.
-    const off_t offset = position_ - bufferStart_;
-    if (buffered_ == Buffered::ReadAhead && offset >= 0 &&
-        offset + kRecordSize <= static_cast<off_t>(bufferUsed_)) {
+    if (position_ + kRecordSize <= readAheadEnd_) {
+      const RecordView record(start_ + (position_ - bufferStart_));
       position_ += kRecordSize;
-      return RecordView(start_ + offset);
+      return record;
     }
     return ReadFromFile();
   }
@@ -135,6 +134,9 @@ class RecordFile : private HeldWrites {
   Buffered buffered_ = Buffered::Nothing;
   off_t bufferStart_ = 0;
   std::size_t bufferUsed_ = 0;
+  // Where the read-ahead ends in the file; -1 while nothing is read ahead.
+  // The position never lies before the read-ahead's start.
+  off_t readAheadEnd_ = -1;
 };
 
 // Removes the named file; it must be there.
