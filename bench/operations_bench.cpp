@@ -216,19 +216,24 @@ std::vector<TimedFigure> RegisterTimedFigures() {
 }
 
 // The note under a figure that says where its time beyond the limit goes.
+// The parts are given in multiples of each run's own limit, as the runs of
+// Search with an empty text and of the figure are apart in time.
 std::string Breakdown(const std::string& benchmark, const RecordingReporter& reporter) {
-  double reading = reporter.Milliseconds("Figure/search-reading").operation;
-  double total = reporter.Milliseconds(benchmark).operation;
-  if (reading <= 0 || total <= 0) return "";
+  const RecordingReporter::Pair reading = reporter.Milliseconds("Figure/search-reading");
+  const RecordingReporter::Pair total = reporter.Milliseconds(benchmark);
+  if (reading.operation <= 0 || reading.limit <= 0 || total.operation <= 0 || total.limit <= 0) return "";
+  const double readingRatio = reading.operation / reading.limit;
+  const double rest = total.operation / total.limit - readingRatio;
   char note[256];
   if (benchmark == "Figure/search") {
-    std::snprintf(note, sizeof note, "reading the records (Search with an empty text) %.2f ms, the hit test %.2f ms",
-                  reading, total - reading);
+    std::snprintf(note, sizeof note,
+                  "reading the records (Search with an empty text) %.2fx the limit, the hit test %.2fx", readingRatio,
+                  rest);
   } else if (benchmark == "Figure/view") {
     std::snprintf(note, sizeof note,
-                  "reading the records (Search with an empty text) %.2f ms, the text screen %.2f ms: every "
+                  "reading the records (Search with an empty text) %.2fx the limit, the text screen %.2fx: every "
                   "character written and every scroll of the list window, each call shown as it returns",
-                  reading, total - reading);
+                  readingRatio, rest);
   } else {
     return "";
   }
