@@ -11,9 +11,8 @@ namespace {
 
 // Reads and writes go by blocks of the file: each ends at a multiple of
 // the block size. Before the block's place lies room for the part of a
-// record cut off at the end of the block before, and the block's place is
-// a record longer than a block, for a read that starts just before a
-// block's end.
+// record cut off at the end of the block before; the place itself holds a
+// block and a record, for a read that starts just before a block's end.
 constexpr std::size_t kBlockSize = 64 * 1024;
 constexpr std::size_t kCacheLine = 64;
 constexpr std::size_t kCutOffRoom = (kRecordSize + kCacheLine - 1) / kCacheLine * kCacheLine;
