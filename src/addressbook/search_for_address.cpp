@@ -5,9 +5,9 @@
 
 #include "addressbook/address_book_lock.h"
 #include "addressbook/address_file.h"
-#include "addressbook/search_text.h"
 #include "addressbook/displays.h"
 #include "addressbook/list_window.h"
+#include "addressbook/search_text.h"
 #include "console/field_input.h"
 #include "console/text_screen.h"
 #include "support/version.h"
