@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "console/headless_backend.h"
+#include "testkit/headless_backend.h"
 #include "console/text_screen.h"
 #include "fuzz_check.h"
 #include "support/failure.h"

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "addressbook/address_file.h"
+#include "records/address_file.h"
 #include "addressbook/category_table.h"
-#include "addressbook/owner_marker.h"
-#include "addressbook/rebuild_recovery.h"
+#include "records/owner_marker.h"
+#include "addressbook/book_access.h"
 #include "console/text_screen.h"
 #include "fuzz_check.h"
 #include "support/failure.h"
@@ -50,12 +50,12 @@ std::string Take(const std::uint8_t*& data, std::size_t& size, std::size_t wante
   return part;
 }
 
-std::string OtherFile(Category category) { return "stored in " + std::string(EntryOf(category).dataFile); }
+std::string OtherFile(Category category) { return "stored in " + std::string(ProfileOf(category).dataFile); }
 
 void Recover() {
   TakeFailure();
   try {
-    RecoverAtStartUp();
+    RecoverAtStartUpAndTell();
   } catch (const ProgramExit& exit) {
     std::fprintf(stderr, "the recovery stopped with %d\n", exit.exitCode);
     std::abort();
@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       marker ? DecodeOwnerMarker(std::span(reinterpret_cast<const std::uint8_t*>(marker->data()), marker->size()))
              : std::nullopt;
   const Category owner = decoded ? decoded->category : kAllCategories[shape & 3];
-  const std::string dataFile(EntryOf(owner).dataFile);
+  const std::string dataFile(ProfileOf(owner).dataFile);
   const std::optional<std::string> before =
       (flags & 8) ? std::optional(std::string(reinterpret_cast<const char*>(data), size)) : std::nullopt;
 
@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (marker) fs.PutFile(std::string(OwnerMarkerFile), *marker);
   if (before) fs.PutFile(dataFile, *before);
   for (Category category : kAllCategories)
-    if (category != owner) fs.PutFile(std::string(EntryOf(category).dataFile), OtherFile(category));
+    if (category != owner) fs.PutFile(std::string(ProfileOf(category).dataFile), OtherFile(category));
   AnsweringBackend backend;
   InitTextScreen(backend);
 
@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   FUZZ_CHECK(!fs.Has(std::string(ScratchFile)) && !fs.Has(std::string(OwnerMarkerFile)));
   for (Category category : kAllCategories)
-    if (category != owner) FUZZ_CHECK(fs.Contents(std::string(EntryOf(category).dataFile)) == OtherFile(category));
+    if (category != owner) FUZZ_CHECK(fs.Contents(std::string(ProfileOf(category).dataFile)) == OtherFile(category));
   const std::optional<std::string> after = fs.Contents(dataFile);
   const bool rebuilding = decoded && (decoded->phase == RebuildPhase::Rebuilding ||
                                       decoded->phase == RebuildPhase::AddingEntry);

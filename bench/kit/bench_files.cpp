@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "addressbook/address_file.h"
+#include "records/address_file.h"
 
 namespace orbilex::bench {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "console/cp437_glyphs.h"
+#include "support/cp437_glyphs.h"
 #include "console/screen_renderer.h"
 #include "console/terminal_capabilities.h"
 #include "shell/menu_screens.h"
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
     return 1;
   }
-  const ScreenImage& image = std::strcmp(argv[2], "main") == 0 ? MainMenuScreen : EmailMenuScreen;
+  const ScreenImage& image = std::strcmp(argv[2], "main") == 0 ? MainMenuScreen : CategoryMenuScreen(Category::Email);
   std::size_t size = Expand(capabilities.cursorAddress, 0, 0).size();
   int previous = -1;
   for (int row = 1; row <= kScreenRows; ++row)

@@ -1,16 +1,15 @@
 #include "addressbook/add_address.h"
 
-#include <array>
 #include <string>
 
-#include "addressbook/address_book_lock.h"
-#include "addressbook/address_file.h"
+#include "addressbook/book_access.h"
+#include "addressbook/category_table.h"
 #include "addressbook/displays.h"
-#include "addressbook/owner_marker.h"
-#include "addressbook/rebuild_recovery.h"
-#include "addressbook/scratch_copy.h"
 #include "console/field_input.h"
 #include "console/text_screen.h"
+#include "records/address_file.h"
+#include "records/owner_marker.h"
+#include "records/scratch_copy.h"
 
 namespace orbilex {
 
@@ -24,38 +23,6 @@ constexpr ScreenImage AddScreen = [] {
 
 namespace {
 
-// When the WorkingIndicator goes up before the old entries are copied out.
-enum class IndicatorAtStart {
-  BeforeTheTest,      // before the data file is even tested
-  ForTheCopyOutOnly,  // only when there is a data file to copy
-};
-
-// Whether it goes up again while the old entries are copied back.
-enum class IndicatorForCopyBack {
-  Never,
-  Always,             // also when there is nothing to copy back
-  WhenScratchExists,
-};
-
-struct AddForm {
-  int addressLimit;
-  bool addressNeedsAt;
-  IndicatorAtStart indicatorAtStart;
-  IndicatorForCopyBack indicatorForCopyBack;
-  // The spelling under which the copy back tests for the scratch file.
-  std::string_view scratchName;
-};
-
-// Indexed by Category. Every address field ends at column 76, after the
-// prefix written from column 22; every description takes 55 characters.
-constexpr std::array<AddForm, 4> AddFormTable = {{
-    {55, true, IndicatorAtStart::BeforeTheTest, IndicatorForCopyBack::Never, "orblex.$$$"},
-    {49, false, IndicatorAtStart::BeforeTheTest, IndicatorForCopyBack::Always, ScratchFile},
-    {46, false, IndicatorAtStart::BeforeTheTest, IndicatorForCopyBack::WhenScratchExists, ScratchFile},
-    {48, false, IndicatorAtStart::ForTheCopyOutOnly, IndicatorForCopyBack::WhenScratchExists, ScratchFile},
-}};
-
-constexpr int kDescriptionLimit = 55;
 constexpr int kFieldColumn = 22;
 constexpr int kAddressRow = 10;
 constexpr int kDescriptionRow = 11;
@@ -63,16 +30,16 @@ constexpr int kDescriptionRow = 11;
 }  // namespace
 
 void AddAddress(Category category) {
-  const CategoryEntry& entry = EntryOf(category);
-  const AddForm& form = AddFormTable[IndexOf(category)];
+  const CategoryProfile& entry = ProfileOf(category);
+  const AddForm& form = entry.add;
 
   const bool indicatorFirst = form.indicatorAtStart == IndicatorAtStart::BeforeTheTest;
   if (indicatorFirst) ShowWorkingIndicator();
   // No other copy of the program touches the files until Add is over, and
   // whatever a stopped rebuild left is put back before this one begins.
   AddressBookLock lock;
-  lock.Hold(LockMode::Exclusive, indicatorFirst);
-  if (RecoverInterruptedRebuild() && indicatorFirst) ShowWorkingIndicator();
+  HoldAddressBooks(lock, LockMode::Exclusive, indicatorFirst);
+  if (RecoverAndTell() && indicatorFirst) ShowWorkingIndicator();
 
   RebuildMarker marker;
   const bool hadEntries = FileExists(entry.dataFile);
@@ -99,7 +66,7 @@ void AddAddress(Category category) {
   std::string address = ReadField(form.addressLimit);
   MoveCursor(kFieldColumn, kDescriptionRow);
   std::string description;
-  if (!address.empty()) description = ReadField(kDescriptionLimit);
+  if (!address.empty()) description = ReadField(kAddDescriptionLimit);
   HideCursor();
 
   if (form.addressNeedsAt && !address.empty() && address.find('@') == std::string::npos) {

@@ -3,7 +3,7 @@
 // list, the same bytes for the report file and for the printer.
 #include <string_view>
 
-#include "addressbook/address_file.h"
+#include "records/address_file.h"
 #include "addressbook/category_table.h"
 
 namespace orbilex {

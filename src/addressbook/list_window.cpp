@@ -1,8 +1,15 @@
 #include "addressbook/list_window.h"
 
 #include "console/text_screen.h"
+#include "support/version.h"
 
 namespace orbilex {
+
+void WriteListVersion() {
+  MoveCursor(kListVersionColumn, kListVersionRow);
+  WriteText(kVersionText);
+  WriteLine();
+}
 
 void WriteEntryLines(std::string_view addressLabel, std::string_view descriptionLabel, std::string_view prefix,
                      const AddressRecord& record) {

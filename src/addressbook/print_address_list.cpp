@@ -2,11 +2,13 @@
 
 #include <string_view>
 
-#include "addressbook/address_book_lock.h"
-#include "addressbook/address_file.h"
 #include "addressbook/address_report.h"
+#include "addressbook/book_access.h"
+#include "addressbook/category_table.h"
 #include "addressbook/displays.h"
+#include "console/key_codes.h"
 #include "console/text_screen.h"
+#include "records/address_file.h"
 #include "support/dos_file.h"
 #include "support/failure.h"
 #include "support/printer_device.h"
@@ -24,7 +26,6 @@ constexpr ScreenImage PrintChoiceScreen = [] {
 
 namespace {
 
-constexpr Byte kEsc = 27;
 constexpr std::string_view kPrinterNotReady = "PRINTER NOT FOUND OR NOT READY";
 
 class FileOutput : public ReportOutput {
@@ -48,9 +49,9 @@ void FileReport(Category category) {
   // The data file is opened first: one that cannot be opened leaves an
   // existing report untouched.
   RecordFile dataFile;
-  dataFile.OpenExisting(EntryOf(category).dataFile);
+  dataFile.OpenExisting(ProfileOf(category).dataFile);
   TextFile report;
-  IoCheck(report.Create(EntryOf(category).reportFile));
+  IoCheck(report.Create(ProfileOf(category).reportFile));
   FileOutput output(report);
   WriteAddressReport(category, dataFile, output);
   IoCheck(report.Close());
@@ -69,7 +70,7 @@ void ShowPrinterNotReady() {
 void PrinterReport(Category category) {
   ShowWorkingIndicator();  // stays while the printer is tried
   RecordFile dataFile;
-  dataFile.OpenExisting(EntryOf(category).dataFile);
+  dataFile.OpenExisting(ProfileOf(category).dataFile);
   // The probe: one line end. Its failure, whatever the code, means the
   // printer is not there or not ready; the code is taken here, not checked.
   if (ThePrinter().Write("\r\n") != kNoFailure) {
@@ -89,8 +90,8 @@ void PrinterReport(Category category) {
 void PrintAddressList(Category category) {
   // Another copy of the program never rebuilds the data file meanwhile.
   AddressBookLock lock;
-  lock.Hold(LockMode::Shared);
-  if (!FileExists(EntryOf(category).dataFile)) {
+  HoldAddressBooks(lock, LockMode::Shared);
+  if (!FileExists(ProfileOf(category).dataFile)) {
     ShowNoDataScreen();
     return;
   }

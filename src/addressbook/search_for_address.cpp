@@ -1,16 +1,16 @@
 #include "addressbook/search_for_address.h"
 
-#include <array>
 #include <string>
 
-#include "addressbook/address_book_lock.h"
-#include "addressbook/address_file.h"
+#include "addressbook/book_access.h"
+#include "addressbook/category_table.h"
 #include "addressbook/displays.h"
 #include "addressbook/list_window.h"
 #include "addressbook/search_text.h"
 #include "console/field_input.h"
+#include "console/key_codes.h"
 #include "console/text_screen.h"
-#include "support/version.h"
+#include "records/address_file.h"
 
 namespace orbilex {
 
@@ -24,31 +24,12 @@ constexpr ScreenImage SearchPromptScreen = [] {
 
 namespace {
 
-constexpr int kTitleColumn = 26;
 constexpr int kTitleRow = 4;
-
-// Per category, in the order of Category: the title written over the
-// image's own, which is the E-Mail one (so E-Mail writes none).
-constexpr std::array<std::string_view, 4> kResultsTitles = {
-    "",
-    "  FTP Database Search Results ",
-    " TELNET Database Search Results ",
-    " WWW Database Search Results  ",
-};
-constexpr std::string_view kEmailResultsTitle = "E-Mail Database Search Results";
-
-// Every title covers the image's title completely.
-constexpr bool TitlesCoverTheImageTitle() {
-  for (std::string_view title : kResultsTitles)
-    if (!title.empty() && title.size() < kEmailResultsTitle.size()) return false;
-  return true;
-}
-static_assert(TitlesCoverTheImageTitle());
 
 // Writes one found entry into the list window.
 void WriteHit(Category category, const AddressRecord& record) {
   SetBackground(0);
-  WriteEntryLines("ADDRESS     : ", "DESCRIPTION : ", EntryOf(category).addressPrefix, record);
+  WriteEntryLines("ADDRESS     : ", "DESCRIPTION : ", ProfileOf(category).addressPrefix, record);
   SetForeground(14);
   WriteLine();
   WriteText("Press Any Key To Continue Search");
@@ -77,27 +58,23 @@ void ShowResultsScreen(Category category) {
   ShowScreen(SearchResultsScreen);
   SetForeground(15);
   SetBackground(0);
-  if (std::string_view title = kResultsTitles[IndexOf(category)]; !title.empty()) {
-    MoveCursor(kTitleColumn, kTitleRow);
+  if (std::string_view title = ProfileOf(category).resultsTitle; !title.empty()) {
+    MoveCursor(kListTitleColumn, kTitleRow);
     WriteText(title);
     WriteLine();
   }
-  MoveCursor(38, 3);
-  WriteText(kVersionText);
-  WriteLine();
+  WriteListVersion();
 }
-
-constexpr Byte kEsc = 27;
 
 }  // namespace
 
-constexpr ScreenImage SearchResultsScreen = ListScreenImage(Attribute(9, 0), kEmailResultsTitle, kTitleColumn);
+constexpr ScreenImage SearchResultsScreen = ListScreenImage(Attribute(9, 0), kEmailResultsTitle, kListTitleColumn);
 
 void SearchForAddress(Category category) {
   // Another copy of the program never rebuilds the data file meanwhile.
   AddressBookLock lock;
-  lock.Hold(LockMode::Shared);
-  std::string_view dataFile = EntryOf(category).dataFile;
+  HoldAddressBooks(lock, LockMode::Shared);
+  std::string_view dataFile = ProfileOf(category).dataFile;
   if (!FileExists(dataFile)) {
     ShowNoDataScreen();
     return;

@@ -10,7 +10,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "addressbook/address_file.h"
+#include "records/address_file.h"
 
 namespace orbilex {
 

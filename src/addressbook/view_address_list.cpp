@@ -1,41 +1,33 @@
 #include "addressbook/view_address_list.h"
 
-#include <array>
-
-#include "addressbook/address_book_lock.h"
-#include "addressbook/address_file.h"
+#include "addressbook/book_access.h"
+#include "addressbook/category_table.h"
 #include "addressbook/displays.h"
 #include "addressbook/list_window.h"
+#include "console/key_codes.h"
 #include "console/text_screen.h"
-#include "support/version.h"
+#include "records/address_file.h"
 
 namespace orbilex {
 
+// The E-Mail title stands one column further right in the image than the
+// titles written over it, which begin with a blank.
+constexpr int kImageTitleColumn = kListTitleColumn + 1;
+
 constexpr ScreenImage AddressListScreen =
-    ListScreenImage(Attribute(13, 0), "E-Mail Database Address List", 27);
+    ListScreenImage(Attribute(13, 0), kEmailListTitle, kImageTitleColumn);
 
 namespace {
 
-// Indexed by Category. The E-Mail list keeps the image's own title.
-constexpr std::array<std::string_view, 4> ListTitleTable = {
-    "",
-    "  FTP Database Address List  ",
-    "  TELNET Database Address List ",
-    "  WWW Database Address List  ",
-};
-
 constexpr int kEntriesPerPage = 3;
-constexpr Byte kEscape = 27;
 
 void WriteHeading(Category category) {
   SetForeground(15);
   SetBackground(0);
-  MoveCursor(38, 3);
-  WriteText(kVersionText);
-  WriteLine();
-  std::string_view title = ListTitleTable[IndexOf(category)];
+  WriteListVersion();
+  std::string_view title = ProfileOf(category).listTitle;
   if (!title.empty()) {
-    MoveCursor(26, 4);
+    MoveCursor(kListTitleColumn, 4);
     WriteText(title);
     WriteLine();
   }
@@ -70,8 +62,8 @@ void WritePage(RecordFile& data, std::string_view prefix) {
 void ViewAddressList(Category category) {
   // Another copy of the program never rebuilds the data file meanwhile.
   AddressBookLock lock;
-  lock.Hold(LockMode::Shared);
-  const CategoryEntry& entry = EntryOf(category);
+  HoldAddressBooks(lock, LockMode::Shared);
+  const CategoryProfile& entry = ProfileOf(category);
   if (!FileExists(entry.dataFile)) {
     ShowNoDataScreen();
     return;
@@ -87,7 +79,7 @@ void ViewAddressList(Category category) {
   // entry is left.
   for (;;) {
     WritePage(data, entry.addressPrefix);
-    if (ReadKey() == kEscape) break;
+    if (ReadKey() == kEsc) break;
     if (data.AtEnd()) {
       WriteText("Finished.");
       WriteLine();

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "console/key_codes.h"
 #include "console/text_screen.h"
 
 namespace orbilex {
@@ -19,9 +20,9 @@ struct LineInputBuffer {
 LineInputBuffer lineInput;
 
 void EraseLastEchoed() {
-  WriteChar(8);
+  WriteChar(kBackspace);
   WriteChar(32);
-  WriteChar(8);
+  WriteChar(kBackspace);
 }
 
 }  // namespace
@@ -30,9 +31,9 @@ std::string ReadField(int maxLength) {
   std::string buffer;
   for (;;) {
     Byte key = ReadKey();
-    if (key == 27) return std::string();
-    if (key == 13) return buffer;
-    if (key == 8) {
+    if (key == kEsc) return std::string();
+    if (key == kEnter) return buffer;
+    if (key == kBackspace) {
       if (!buffer.empty()) {
         buffer.pop_back();
         EraseLastEchoed();
@@ -64,26 +65,26 @@ std::string ReadLine() {
         if (length > recallLimit) recallLimit = length;
         WriteChar(key);
       }
-    } else if (key == 8 || key == 19) {
+    } else if (key == kBackspace || key == kCtrlS) {
       if (length > 0) {
         EraseLastEchoed();
         --length;
       }
-    } else if (key == 27 || key == 1) {
+    } else if (key == kEsc || key == kCtrlA) {
       while (length > 0) {
         EraseLastEchoed();
         --length;
       }
-    } else if (key == 4) {
+    } else if (key == kCtrlD) {
       recallOne();
-    } else if (key == 6) {
+    } else if (key == kCtrlF) {
       while (recallOne()) {
       }
-    } else if (key == 13) {
-      WriteChar(13);
-      WriteChar(10);
-      lineInput.bytes[length] = 13;
-      lineInput.bytes[length + 1] = 10;
+    } else if (key == kEnter) {
+      WriteChar(kEnter);
+      WriteChar(kLineFeed);
+      lineInput.bytes[length] = kEnter;
+      lineInput.bytes[length + 1] = kLineFeed;
       lineInput.endOfLastLine = length + 2;
       return std::string(lineInput.bytes.begin(), lineInput.bytes.begin() + length);
     }

@@ -1,13 +1,13 @@
 #include "console/key_decoder.h"
 
-#include "console/cp437_glyphs.h"
+#include "console/key_codes.h"
 #include "console/key_sequences.h"
+#include "support/cp437_glyphs.h"
 
 namespace orbilex {
 namespace {
 
-constexpr char kEsc = '\x1b';
-constexpr KeyStroke kEscKey{27, 0};
+constexpr KeyStroke kEscKey{kEsc, 0};
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
@@ -61,7 +61,7 @@ void KeyDecoder::Decode(bool timedOut) {
   while (!pending_.empty()) {
     unsigned char first = static_cast<unsigned char>(pending_[0]);
     std::size_t used;
-    if (first == static_cast<unsigned char>(kEsc)) {
+    if (first == kEsc) {
       used = DecodeEscape(timedOut);
     } else if (first >= 0x80) {
       used = DecodeUtf8(timedOut);
@@ -77,17 +77,17 @@ void KeyDecoder::Decode(bool timedOut) {
 
 void KeyDecoder::DecodeByte(unsigned char byte) {
   switch (byte) {
-    case 10:
-    case 13:
-      keys_.push_back({13, 0});
+    case kLineFeed:
+    case kEnter:
+      keys_.push_back({kEnter, 0});
       break;
-    case 8:
-    case 127:
-      keys_.push_back({8, 0});
+    case kBackspace:
+    case kDel:
+      keys_.push_back({kBackspace, 0});
       break;
     case 0:
       // Ctrl-@ (Ctrl-2 on a PC); never the all-zero report of Ctrl-Break.
-      keys_.push_back({0, 3});
+      keys_.push_back({0, kBreakCode});
       break;
     default:
       keys_.push_back({byte, 0});

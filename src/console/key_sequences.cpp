@@ -1,15 +1,9 @@
 #include "console/key_sequences.h"
 
+#include "console/key_codes.h"
+
 namespace orbilex {
 namespace {
-
-enum Scan : Byte {
-  kShiftTab = 15,
-  kF1 = 59, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10,
-  kHome = 71, kUp = 72, kPageUp = 73, kLeft = 75, kRight = 77,
-  kEnd = 79, kDown = 80, kPageDown = 81, kInsert = 82, kDelete = 83,
-  kF11 = 133, kF12 = 134,
-};
 
 KeySequence Key(const char* bytes, Byte scan) { return {bytes, KeyStroke{0, scan}}; }
 
@@ -18,21 +12,21 @@ KeySequence Key(const char* bytes, Byte scan) { return {bytes, KeyStroke{0, scan
 const std::vector<KeySequence>& CommonKeySequences() {
   static const std::vector<KeySequence> sequences = {
       // Cursor keys, normal and application mode.
-      Key("\x1b[A", kUp), Key("\x1b[B", kDown), Key("\x1b[C", kRight), Key("\x1b[D", kLeft),
-      Key("\x1bOA", kUp), Key("\x1bOB", kDown), Key("\x1bOC", kRight), Key("\x1bOD", kLeft),
+      Key("\x1b[A", kUpScan), Key("\x1b[B", kDownScan), Key("\x1b[C", kRightScan), Key("\x1b[D", kLeftScan),
+      Key("\x1bOA", kUpScan), Key("\x1bOB", kDownScan), Key("\x1bOC", kRightScan), Key("\x1bOD", kLeftScan),
       // Home and End: xterm, VT220 / Linux console / screen, rxvt.
-      Key("\x1b[H", kHome), Key("\x1bOH", kHome), Key("\x1b[1~", kHome), Key("\x1b[7~", kHome),
-      Key("\x1b[F", kEnd), Key("\x1bOF", kEnd), Key("\x1b[4~", kEnd), Key("\x1b[8~", kEnd),
+      Key("\x1b[H", kHomeScan), Key("\x1bOH", kHomeScan), Key("\x1b[1~", kHomeScan), Key("\x1b[7~", kHomeScan),
+      Key("\x1b[F", kEndScan), Key("\x1bOF", kEndScan), Key("\x1b[4~", kEndScan), Key("\x1b[8~", kEndScan),
       // The editing keypad.
-      Key("\x1b[2~", kInsert), Key("\x1b[3~", kDelete), Key("\x1b[5~", kPageUp), Key("\x1b[6~", kPageDown),
+      Key("\x1b[2~", kInsertScan), Key("\x1b[3~", kDeleteScan), Key("\x1b[5~", kPageUpScan), Key("\x1b[6~", kPageDownScan),
       // F1 to F4: xterm and VT100, the older xterm and rxvt, the Linux console (F1 to F5).
-      Key("\x1bOP", kF1), Key("\x1bOQ", kF2), Key("\x1bOR", kF3), Key("\x1bOS", kF4),
-      Key("\x1b[11~", kF1), Key("\x1b[12~", kF2), Key("\x1b[13~", kF3), Key("\x1b[14~", kF4),
-      Key("\x1b[[A", kF1), Key("\x1b[[B", kF2), Key("\x1b[[C", kF3), Key("\x1b[[D", kF4), Key("\x1b[[E", kF5),
+      Key("\x1bOP", kF1Scan), Key("\x1bOQ", kF2Scan), Key("\x1bOR", kF3Scan), Key("\x1bOS", kF4Scan),
+      Key("\x1b[11~", kF1Scan), Key("\x1b[12~", kF2Scan), Key("\x1b[13~", kF3Scan), Key("\x1b[14~", kF4Scan),
+      Key("\x1b[[A", kF1Scan), Key("\x1b[[B", kF2Scan), Key("\x1b[[C", kF3Scan), Key("\x1b[[D", kF4Scan), Key("\x1b[[E", kF5Scan),
       // F5 to F12, alike everywhere.
-      Key("\x1b[15~", kF5), Key("\x1b[17~", kF6), Key("\x1b[18~", kF7), Key("\x1b[19~", kF8),
-      Key("\x1b[20~", kF9), Key("\x1b[21~", kF10), Key("\x1b[23~", kF11), Key("\x1b[24~", kF12),
-      Key("\x1b[Z", kShiftTab),
+      Key("\x1b[15~", kF5Scan), Key("\x1b[17~", kF6Scan), Key("\x1b[18~", kF7Scan), Key("\x1b[19~", kF8Scan),
+      Key("\x1b[20~", kF9Scan), Key("\x1b[21~", kF10Scan), Key("\x1b[23~", kF11Scan), Key("\x1b[24~", kF12Scan),
+      Key("\x1b[Z", kShiftTabScan),
   };
   return sequences;
 }

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
-namespace orbilex {
+#include "support/byte.h"
 
-using Byte = std::uint8_t;
+namespace orbilex {
 
 inline constexpr int kScreenColumns = 80;
 inline constexpr int kScreenRows = 25;

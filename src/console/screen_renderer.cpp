@@ -1,6 +1,6 @@
 #include "console/screen_renderer.h"
 
-#include "console/cp437_glyphs.h"
+#include "support/cp437_glyphs.h"
 
 namespace orbilex {
 namespace {

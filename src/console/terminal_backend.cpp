@@ -14,7 +14,7 @@
 #include "console/terminal_capabilities.h"
 #include "console/terminal_modes.h"
 #include "console/terminal_signals.h"
-#include "console/text_screen.h"
+#include "console/break_request.h"
 
 namespace orbilex {
 namespace {

@@ -3,7 +3,7 @@
 #include <array>
 #include <csignal>
 
-#include "console/text_screen.h"
+#include "console/break_request.h"
 
 namespace orbilex {
 namespace {

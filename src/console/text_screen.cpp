@@ -1,13 +1,13 @@
 #include "console/text_screen.h"
 
-#include <csignal>
 #include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-#include "console/field_input.h"
+#include "console/break_request.h"
+#include "console/key_codes.h"
 #include "support/failure.h"
 #include "support/held_writes.h"
 
@@ -28,8 +28,6 @@ struct TextScreenState {
 };
 
 TextScreenState screen;
-volatile std::sig_atomic_t breakFlag = 0;
-volatile std::sig_atomic_t stopCode = 0;
 
 void Present() {
   if (screen.backend != nullptr) screen.backend->Update(screen.display);
@@ -196,14 +194,8 @@ void OutputCode(Byte code) {
 
 // Acts on a break or stop request at the end of a key read or console output.
 void CheckBreak() {
-  if (stopCode != 0) {
-    int code = stopCode;
-    stopCode = 0;
-    breakFlag = 0;
-    EndProgram(code);
-  }
-  if (breakFlag == 0) return;
-  breakFlag = 0;
+  if (const int code = TakeStopRequest(); code != 0) EndProgram(code);
+  if (!TakeBreakRequest()) return;
   if (screen.backend != nullptr) screen.backend->DiscardKeys();
   for (Byte code : {Byte{'^'}, Byte{'C'}, Byte{13}, Byte{10}}) OutputCode(code);
   Present();
@@ -230,9 +222,7 @@ void InitTextScreen(ScreenBackend& backend) {
   for (int row = 1; row <= kScreenRows; ++row)
     for (int column = 1; column <= kScreenColumns; ++column) PutCell(column, row, 32, 7);
   screen.attribute = screen.display.cells.AttributeAt(screen.display.cursorColumn, screen.display.cursorRow) & 0x7F;
-  breakFlag = 0;
-  stopCode = 0;
-  ResetLineInput();
+  ClearBreakRequests();
   SetStandardOutput(&WriteStandardOutputCode);
   Present();
 }
@@ -323,7 +313,7 @@ Byte ReadKey() {
       screen.pendingKey = key.scan;
       result = 0;
     } else {
-      result = 3;
+      result = kBreakCode;
     }
   }
   CheckBreak();
@@ -335,9 +325,5 @@ void DropPendingKey() { screen.pendingKey = 0; }
 const DisplayState& Display() { return screen.display; }
 Byte CurrentAttribute() { return screen.attribute; }
 TextWindow CurrentWindow() { return screen.window; }
-
-void RequestBreak() { breakFlag = 1; }
-void RequestStop(int exitCode) { stopCode = exitCode; }
-bool BreakPending() { return breakFlag != 0 || stopCode != 0; }
 
 }  // namespace orbilex

@@ -1,6 +1,6 @@
 #pragma once
 // The text screen: the 80x25 cells, the current attribute, the cursor, the
-// text window, the pending key code and the break flag, with the console
+// text window and the pending key code, with the console
 // output that wraps and scrolls inside the window. All display and keyboard
 // access of the program goes through these operations; what actually shows
 // the cells is the ScreenBackend given to InitTextScreen.
@@ -12,8 +12,8 @@
 namespace orbilex {
 
 // Sets the layer up once at start-up: whole-screen window, the attribute of
-// the cell under the cursor, no pending key, break flag cleared, standard
-// output routed to the console output.
+// the cell under the cursor, no pending key, no break or stop request,
+// standard output routed to the console output.
 void InitTextScreen(ScreenBackend& backend);
 
 void ShowScreen(const ScreenImage& image);
@@ -39,14 +39,5 @@ void DropPendingKey();
 const DisplayState& Display();
 Byte CurrentAttribute();
 TextWindow CurrentWindow();
-
-// Async-signal-safe: what a Ctrl-Break handler does, and nothing else.
-void RequestBreak();
-// Async-signal-safe: asks the program to stop like a Ctrl-Break, with the
-// given exit code and without writing "^C" (termination and hang-up).
-void RequestStop(int exitCode);
-// True while a break or stop waits to be acted on; a backend's key wait
-// returns early when it is set.
-bool BreakPending();
 
 }  // namespace orbilex

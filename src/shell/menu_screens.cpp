@@ -1,33 +1,33 @@
 #include "shell/menu_screens.h"
 
 #include <array>
-#include <initializer_list>
 #include <string_view>
 
+#include "addressbook/category_table.h"
+#include "shell/menu_selector.h"
 
 namespace orbilex {
 namespace {
 
-// The item texts start at column 30; item k stands on row 6 + 2k.
-constexpr void DrawItems(ImageCanvas& canvas, std::initializer_list<std::string_view> items, Byte attribute) {
-  int row = 8;
-  for (std::string_view item : items) {
-    canvas.Text(30, row, item, attribute);
-    row += 2;
-  }
-}
+constexpr int kItemColumn = 30;
 
-constexpr ScreenImage CategoryMenuImage(std::string_view title, int titleColumn) {
+constexpr ScreenImage CategoryMenuImage(const CategoryProfile& profile) {
   ImageCanvas c(32, Attribute(15, 0));
   c.ShadowedBox(24, 5, 57, 19, 4);
   c.Put(23, 6, 32, Attribute(15, 0));  // the shadow starts one row lower than in the other boxes
-  c.Text(titleColumn, 6, title, Attribute(15, 4));
-  DrawItems(c,
-            {"1. Add Address", "2. Delete Address", "3. Search For Address", "4. View Address List",
-             "5. Print Address List", "6. Exit To Main Menu"},
-            Attribute(15, 4));
+  c.Text(profile.menuTitleColumn, 6, profile.menuTitle, Attribute(15, 4));
+  int item = 1;
+  for (std::string_view text : {"1. Add Address", "2. Delete Address", "3. Search For Address", "4. View Address List",
+                                "5. Print Address List", "6. Exit To Main Menu"})
+    c.Text(kItemColumn, MenuItemRow(item++), text, Attribute(15, 4));
   return c.Image();
 }
+
+constexpr std::array<ScreenImage, kCategoryCount> kCategoryMenuScreens = [] {
+  std::array<ScreenImage, kCategoryCount> images{};
+  for (Category category : kAllCategories) images[IndexOf(category)] = CategoryMenuImage(ProfileOf(category));
+  return images;
+}();
 
 }  // namespace
 
@@ -35,20 +35,14 @@ constexpr ScreenImage MainMenuScreen = [] {
   ImageCanvas c(32, Attribute(15, 0));
   c.ShadowedBox(24, 5, 57, 17, 5);
   c.Text(33, 6, "[ MAIN MENU ]", Attribute(15, 5));
-  DrawItems(c, {"1. E-Mail Addresses", "2. FTP Sites", "3. TELNET Sites", "4. World Wide Web Sites", "5. Exit To DOS"},
-            Attribute(15, 5));
+  // The categories in their table order, then the way out.
+  int item = 1;
+  for (Category category : kAllCategories)
+    c.Text(kItemColumn, MenuItemRow(item++), ProfileOf(category).mainMenuItem, Attribute(15, 5));
+  c.Text(kItemColumn, MenuItemRow(item), "5. Exit To DOS", Attribute(15, 5));
   return c.Image();
 }();
 
-constexpr ScreenImage EmailMenuScreen = CategoryMenuImage("[ E-MAIL MENU ]", 32);
-constexpr ScreenImage FtpMenuScreen = CategoryMenuImage("[ FTP SITE MENU ]", 31);
-constexpr ScreenImage TelnetMenuScreen = CategoryMenuImage("[ TELNET MENU ]", 32);
-constexpr ScreenImage WwwMenuScreen = CategoryMenuImage("[ WWW MENU ]", 33);
-
-const ScreenImage& CategoryMenuScreen(Category category) {
-  static constexpr std::array<const ScreenImage*, 4> kMenuScreens = {&EmailMenuScreen, &FtpMenuScreen,
-                                                                     &TelnetMenuScreen, &WwwMenuScreen};
-  return *kMenuScreens[IndexOf(category)];
-}
+const ScreenImage& CategoryMenuScreen(Category category) { return kCategoryMenuScreens[IndexOf(category)]; }
 
 }  // namespace orbilex

@@ -1,16 +1,12 @@
 #pragma once
 // The menu images: the main menu and the four category menus, which differ
 // only in their title.
-#include "addressbook/category_table.h"
 #include "console/screen_image.h"
+#include "records/category.h"
 
 namespace orbilex {
 
 extern const ScreenImage MainMenuScreen;
-extern const ScreenImage EmailMenuScreen;
-extern const ScreenImage FtpMenuScreen;
-extern const ScreenImage TelnetMenuScreen;
-extern const ScreenImage WwwMenuScreen;
 
 // The menu image of each category.
 const ScreenImage& CategoryMenuScreen(Category category);

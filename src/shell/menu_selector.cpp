@@ -1,17 +1,11 @@
 #include "shell/menu_selector.h"
 
+#include "console/key_codes.h"
 #include "console/text_screen.h"
 
 namespace orbilex {
 namespace {
 
-constexpr Byte kEnter = 13;
-constexpr Byte kEscape = 27;
-// The arrows' second codes, which the capitals H, P, K and M also give.
-constexpr Byte kUp = 72;
-constexpr Byte kLeft = 75;
-constexpr Byte kRight = 77;
-constexpr Byte kDown = 80;
 constexpr Byte kPointer = 16;
 constexpr Byte kPointerColour = 14;
 
@@ -35,9 +29,9 @@ void MenuSelector(const Menu& menu, const std::function<void(int item)>& runItem
     MoveCursor(kMenuPointerColumn, row);
     WriteChar(32);
 
-    if (key == kDown || key == kRight) {
+    if (key == kDownScan || key == kRightScan) {
       row = row == last ? first : row + 2;
-    } else if (key == kUp || key == kLeft) {
+    } else if (key == kUpScan || key == kLeftScan) {
       row = row == first ? last : row - 2;
     } else if (key >= '1' && key < '1' + menu.itemCount) {
       row = MenuItemRow(key - '0');  // moves only; Enter runs the item
@@ -47,11 +41,11 @@ void MenuSelector(const Menu& menu, const std::function<void(int item)>& runItem
       if (row == last) {
         ended = true;
       } else {
-        runItem((row - 6) / 2);
+        runItem(MenuItemAt(row));
         if (menu.redraw == MenuRedraw::OnEntryAndAfterAction) ShowScreen(*menu.image);
       }
     }
-    if (key == kEscape && menu.escapeLeaves) ended = true;
+    if (key == kEsc && menu.escapeLeaves) ended = true;
   }
 }
 

@@ -25,8 +25,10 @@ struct Menu {
   bool escapeLeaves;
 };
 
-// Screen row of item 1..itemCount, and the pointer's column on it.
+// Screen row of item 1..itemCount, the item on a row, and the pointer's
+// column on it.
 constexpr int MenuItemRow(int item) { return 6 + 2 * item; }
+constexpr int MenuItemAt(int row) { return (row - 6) / 2; }
 inline constexpr int kMenuPointerColumn = 28;
 
 // Runs the menu until its last item is chosen (or Esc, where Esc leaves).

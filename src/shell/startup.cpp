@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
-#include "addressbook/rebuild_recovery.h"
+#include "addressbook/book_access.h"
+#include "console/field_input.h"
 #include "console/text_screen.h"
 #include "shell/main_menu.h"
 #include "shell/title_screens.h"
@@ -35,11 +36,12 @@ void ShowFarewell() {
 int RunOrbilex(ScreenBackend& screen) {
   try {
     InitTextScreen(screen);
+    ResetLineInput();
     // Opening tests no printer; a failure stays pending until the next check.
     SetFailure(ThePrinter().Open());
     // A failure pending from the printer stops the program at the title;
     // the recovery then waits for the next start.
-    if (PendingFailure() == kNoFailure) RecoverAtStartUp();
+    if (PendingFailure() == kNoFailure) RecoverAtStartUpAndTell();
     ShowTitle();
     MainMenu();
     ShowFarewell();

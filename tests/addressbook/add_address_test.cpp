@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 
 #include "console/text_screen.h"
-#include "data_file_fixture.h"
+#include "testkit/data_file_fixture.h"
 #include "support/platform_error.h"
 #include "testkit/console_fixture.h"
 #include "testkit/screen_text.h"
@@ -115,7 +115,7 @@ TEST(AddAddress, OnlyEmailAddressesNeedAnAtSign) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     testkit::OperationSession s;
-    const std::string_view dataFile = EntryOf(c.category).dataFile;
+    const std::string_view dataFile = ProfileOf(c.category).dataFile;
     WriteDataFile(dataFile, kOldEntries);
     std::string message;
     s.keys.Keys(c.typed).Key(13).Keys("note").Key(13);

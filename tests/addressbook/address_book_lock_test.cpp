@@ -2,7 +2,8 @@
 // directory's lock before it looks at a data file, waits under the
 // WorkingIndicator while another copy holds it in a conflicting mode, and
 // can still be ended with Ctrl-C while it waits.
-#include "addressbook/address_book_lock.h"
+#include "addressbook/book_access.h"
+#include "records/address_book_lock.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -21,7 +22,8 @@
 #include "addressbook/search_for_address.h"
 #include "addressbook/view_address_list.h"
 #include "console/text_screen.h"
-#include "data_file_fixture.h"
+#include "console/break_request.h"
+#include "testkit/data_file_fixture.h"
 #include "support/file_system.h"
 #include "testkit/console_fixture.h"
 
@@ -153,7 +155,7 @@ TEST(AddressBookLock, TheIndicatorIsPutBackAsItWasBeforeTheWait) {
       return true;
     });
     AddressBookLock lock;
-    lock.Hold(LockMode::Exclusive, shownBefore);
+    HoldAddressBooks(lock, LockMode::Exclusive, shownBefore);
     EXPECT_EQ(files.events, std::vector<std::string>{"wait shown"});
     EXPECT_EQ(testkit::WorkingIndicatorShown(), shownBefore);
   }

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "addressbook/displays.h"
-#include "console/headless_backend.h"
+#include "testkit/headless_backend.h"
 #include "console/text_screen.h"
 #include "support/failure.h"
-#include "data_file_fixture.h"
+#include "testkit/data_file_fixture.h"
 #include "testkit/console_fixture.h"
 #include "testkit/screen_text.h"
 #include "testkit/temp_directory.h"
@@ -99,7 +99,7 @@ TEST_F(DeleteAddressTest, FieldFollowsThePrefixAndStopsAtTheLimit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.prefix);
-    std::string dataFile(EntryOf(c.category).dataFile);
+    std::string dataFile(ProfileOf(c.category).dataFile);
     const Entry tooLong{std::string(c.limit + 1, 'x'), "too long"};
     const Entry fits{std::string(c.limit, 'x'), "fits"};
     WriteDataFile(dataFile, {tooLong, fits});
@@ -193,10 +193,10 @@ TEST_F(DeleteAddressTest, FilesHoldWhatEachStepLeaves) {
 // file, though the other categories have theirs.
 TEST_F(DeleteAddressTest, MissingDataFileShowsTheNoDataScreenAndChangesNothing) {
   for (Category missing : kAllCategories) {
-    SCOPED_TRACE(EntryOf(missing).dataFile);
+    SCOPED_TRACE(ProfileOf(missing).dataFile);
     testkit::OperationSession fresh;
     for (Category other : kAllCategories)
-      if (other != missing) WriteDataFile(EntryOf(other).dataFile, {{"a.org", "kept"}});
+      if (other != missing) WriteDataFile(ProfileOf(other).dataFile, {{"a.org", "kept"}});
 
     DisplayState waiting;
     fresh.keys.Then([&] { waiting = Display(); }).Key(' ');
@@ -207,11 +207,11 @@ TEST_F(DeleteAddressTest, MissingDataFileShowsTheNoDataScreenAndChangesNothing) 
     EXPECT_TRUE(fresh.keys.ScriptDone());
     EXPECT_TRUE(IndicatorHidden(Display().cells));
     EXPECT_FALSE(PathExists("ORBLEX.$$$"));
-    EXPECT_FALSE(PathExists(EntryOf(missing).dataFile));
+    EXPECT_FALSE(PathExists(ProfileOf(missing).dataFile));
     const std::vector<Entry> kept{{"a.org", "kept"}};
     for (Category other : kAllCategories)
       if (other != missing) {
-        EXPECT_EQ(ReadEntries(EntryOf(other).dataFile), kept);
+        EXPECT_EQ(ReadEntries(ProfileOf(other).dataFile), kept);
       }
   }
 }

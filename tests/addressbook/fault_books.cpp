@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "addressbook/address_file.h"
-#include "addressbook/rebuild_recovery.h"
+#include "records/address_file.h"
+#include "addressbook/book_access.h"
 #include "console/text_screen.h"
 #include "support/failure.h"
 #include "testkit/screen_text.h"
@@ -14,7 +14,7 @@ namespace orbilex::testkit {
 void PutBooks(FaultFileSystem& fs, const Books& books) {
   for (Category category : kAllCategories) {
     const std::vector<Entry>& entries = books[IndexOf(category)];
-    if (!entries.empty()) fs.PutFile(std::string(EntryOf(category).dataFile), RecordBytes(entries));
+    if (!entries.empty()) fs.PutFile(std::string(ProfileOf(category).dataFile), RecordBytes(entries));
   }
 }
 
@@ -61,7 +61,7 @@ std::optional<int> RecoverAsAtStartUp() {
   TakeFailure();
   FreshScreen();
   try {
-    RecoverAtStartUp();
+    RecoverAtStartUpAndTell();
   } catch (const ProgramExit& exit) {
     return exit.exitCode;
   }
@@ -83,11 +83,11 @@ std::string CheckBooks(const FaultFileSystem& fs, const Books& before, Category 
                        const std::vector<std::vector<Entry>>& allowed) {
   for (const std::string& name : fs.Names()) {
     bool dataFile = false;
-    for (Category category : kAllCategories) dataFile = dataFile || name == EntryOf(category).dataFile;
+    for (Category category : kAllCategories) dataFile = dataFile || name == ProfileOf(category).dataFile;
     if (!dataFile) return "left behind: " + name;
   }
   for (Category category : kAllCategories) {
-    const std::string name(EntryOf(category).dataFile);
+    const std::string name(ProfileOf(category).dataFile);
     std::optional<std::vector<Entry>> found = EntriesIn(fs, name);
     if (found && found->empty()) return name + " is there without an entry";
     std::vector<Entry> entries = found.value_or(std::vector<Entry>{});

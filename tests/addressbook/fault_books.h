@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "addressbook/category_table.h"
-#include "console/headless_backend.h"
-#include "data_file_fixture.h"
+#include "testkit/headless_backend.h"
+#include "testkit/data_file_fixture.h"
 #include "testkit/fault_file_system.h"
 
 namespace orbilex::testkit {

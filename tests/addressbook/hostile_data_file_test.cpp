@@ -22,11 +22,11 @@
 #include "addressbook/delete_address.h"
 #include "addressbook/displays.h"
 #include "addressbook/print_address_list.h"
-#include "addressbook/rebuild_recovery.h"
+#include "addressbook/book_access.h"
 #include "addressbook/search_for_address.h"
 #include "addressbook/view_address_list.h"
 #include "console/text_screen.h"
-#include "data_file_fixture.h"
+#include "testkit/data_file_fixture.h"
 #include "support/failure.h"
 #include "support/platform_error.h"
 #include "testkit/console_fixture.h"
@@ -101,7 +101,7 @@ TEST(HostileDataFile, ANameThatIsNoPlainFileIsNeverWrittenThrough) {
       HeadlessBackend restart;
       restart.Keys("    ");
       InitTextScreen(restart);
-      EXPECT_EQ(ExitCodeOf(RecoverAtStartUp), std::nullopt);
+      EXPECT_EQ(ExitCodeOf(RecoverAtStartUpAndTell), std::nullopt);
       EXPECT_EQ(testkit::DirectoryNames(), (std::vector<std::string>{"elsewhere", "orblex.003"}));
       EXPECT_EQ(Kind("orblex.003"), before);
     }
@@ -166,7 +166,7 @@ TEST(HostileDataFile, AnyBytesEndInARunThroughOrCode100) {
         HeadlessBackend restart;
         restart.Keys("    ");
         InitTextScreen(restart);
-        EXPECT_EQ(ExitCodeOf(RecoverAtStartUp), std::nullopt);
+        EXPECT_EQ(ExitCodeOf(RecoverAtStartUpAndTell), std::nullopt);
         std::string expected = bytes;
         if (adds && whole)
           expected.insert(0, testkit::RecordBytes({{"www.new.example", "new"}}));

@@ -128,7 +128,7 @@ TEST(InterruptedRebuild, AStopAfterTheEntryWasTypedFinishesTheAdd) {
     SCOPED_TRACE(scenario.name);
     StopPointRun run = RunOf(scenario, [](int) { return std::string(); });
     const std::vector<testkit::OperationRecord> calls = testkit::CallsOf(run);
-    const std::string dataFile(EntryOf(scenario.category).dataFile);
+    const std::string dataFile(ProfileOf(scenario.category).dataFile);
     long firstWrite = 0;
     for (const testkit::OperationRecord& call : calls)
       if (call.operation == FileOperation::Write && call.target == dataFile) {

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "addressbook/address_file.h"
+#include "records/address_file.h"
 #include "addressbook/print_address_list.h"
-#include "console/headless_backend.h"
+#include "testkit/headless_backend.h"
 #include "console/text_screen.h"
 #include "support/printer_device.h"
 #include "testkit/console_fixture.h"

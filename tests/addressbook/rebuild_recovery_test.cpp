@@ -2,7 +2,7 @@
 // file back where the owner marker says they belong, keeps a scratch file
 // of unknown owner under a name nothing overwrites, tells the user, and is
 // itself safe to stop at any point.
-#include "addressbook/rebuild_recovery.h"
+#include "records/rebuild_recovery.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "addressbook/displays.h"
-#include "addressbook/owner_marker.h"
+#include "records/owner_marker.h"
 #include "fault_books.h"
 #include "support/platform_error.h"
 #include "testkit/stop_points.h"

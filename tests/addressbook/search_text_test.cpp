@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "addressbook/address_file.h"
+#include "records/address_file.h"
 
 namespace orbilex {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "addressbook/address_file.h"
+#include "records/address_file.h"
 #include "addressbook/category_table.h"
 #include "support/dos_file.h"
 #include "support/failure.h"
@@ -23,7 +23,7 @@ using testkit::FaultFileSystem;
 using testkit::StopPointReport;
 using testkit::StopPointRun;
 
-const std::string kData{EntryOf(Category::Ftp).dataFile};
+const std::string kData{ProfileOf(Category::Ftp).dataFile};
 const std::string kScratch{ScratchFile};
 const std::vector<std::string> kStored = {"a", "b", "c"};
 

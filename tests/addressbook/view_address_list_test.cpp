@@ -9,7 +9,7 @@
 
 #include "addressbook/displays.h"
 #include "console/text_screen.h"
-#include "data_file_fixture.h"
+#include "testkit/data_file_fixture.h"
 #include "support/platform_error.h"
 #include "testkit/console_fixture.h"
 #include "testkit/screen_text.h"
@@ -97,7 +97,7 @@ TEST(ViewAddressList, HeadingAndPrefixDependOnTheCategory) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rowFour);
     testkit::OperationSession s;
-    WriteDataFile(EntryOf(c.category).dataFile, {{"someone@example.org", "d"}});
+    WriteDataFile(ProfileOf(c.category).dataFile, {{"someone@example.org", "d"}});
     ScreenImage shown;
     s.keys.Then([&] { shown = Display().cells; }).Key(27);
 

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "console/cp437_glyphs.h"
+#include "support/cp437_glyphs.h"
 #include "console/terminal_capabilities.h"
 #include "terminal_emulator.h"
 

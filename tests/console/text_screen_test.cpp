@@ -1,4 +1,5 @@
 #include "console/text_screen.h"
+#include "console/break_request.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +7,7 @@
 #include <string>
 
 #include "console/field_input.h"
-#include "console/headless_backend.h"
+#include "testkit/headless_backend.h"
 #include "support/failure.h"
 #include "testkit/console_fixture.h"
 #include "testkit/screen_picture.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437_glyphs.h"
-#include "console/headless_backend.h"
+#include "support/cp437_glyphs.h"
+#include "testkit/headless_backend.h"
 #include "console/screen_renderer.h"
 #include "console/terminal_capabilities.h"
 #include "console/text_screen.h"
@@ -78,7 +78,7 @@ TEST(MenuDrawingCost, APointerMoveAndAChangeOfMenuSendLittle) {
     const std::string& pointerMove = backend.sentPerKey[1];
     EXPECT_LE(pointerMove.size(), 40u) << testing::PrintToString(pointerMove);
     const std::string& intoCategory = backend.sentPerKey[2];
-    EXPECT_LE(intoCategory.size(), NaiveFrameSize(capabilities, FtpMenuScreen) / 2)
+    EXPECT_LE(intoCategory.size(), NaiveFrameSize(capabilities, CategoryMenuScreen(Category::Ftp)) / 2)
         << "sent " << intoCategory.size() << " bytes";
   }
 }

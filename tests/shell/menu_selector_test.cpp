@@ -20,7 +20,7 @@ constexpr Byte kUp = 72, kDown = 80;
 
 // Menus shaped as the program's two kinds.
 const Menu kMainKind{&MainMenuScreen, 5, 5, MenuRedraw::OnEntryAndAfterAction, false};
-const Menu kCategoryKind{&EmailMenuScreen, 6, 4, MenuRedraw::BeforeEveryKey, true};
+const Menu kCategoryKind{&CategoryMenuScreen(Category::Email), 6, 4, MenuRedraw::BeforeEveryKey, true};
 
 class MenuSelectorTest : public testkit::ConsoleTest {
  protected:

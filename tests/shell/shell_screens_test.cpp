@@ -123,7 +123,7 @@ TEST(ShellScreensTest, MainMenuScreen) {
 }
 
 TEST(ShellScreensTest, EmailMenuScreen) {
-  EXPECT_EQ(TextPicture(EmailMenuScreen, 22, 4, 58, 21),
+  EXPECT_EQ(TextPicture(CategoryMenuScreen(Category::Email), 22, 4, 58, 21),
             "                                     \n"
             "                                     \n"
             "          [ E-MAIL MENU ]            \n"
@@ -142,7 +142,7 @@ TEST(ShellScreensTest, EmailMenuScreen) {
             " #                                   \n"
             " ##################################  \n"
             "                                     \n");
-  EXPECT_EQ(AttributePicture(EmailMenuScreen, 22, 4, 58, 21, BoxLegend(4)),
+  EXPECT_EQ(AttributePicture(CategoryMenuScreen(Category::Email), 22, 4, 58, 21, BoxLegend(4)),
             ".....................................\n"
             "..XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX.\n"
             "..XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX.\n"
@@ -161,7 +161,7 @@ TEST(ShellScreensTest, EmailMenuScreen) {
             ".sXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX.\n"
             ".ssssssssssssssssssssssssssssssssss..\n"
             ".....................................\n");
-  EXPECT_EQ(MarkedCellsOutside(EmailMenuScreen, 22, 4, 58, 21), 0);
+  EXPECT_EQ(MarkedCellsOutside(CategoryMenuScreen(Category::Email), 22, 4, 58, 21), 0);
 }
 
 TEST(ShellScreensTest, TheCategoryMenusDifferOnlyInTheirTitle) {
@@ -171,10 +171,10 @@ TEST(ShellScreensTest, TheCategoryMenusDifferOnlyInTheirTitle) {
     const char* titleCells;  // row 6, columns 31 to 47
   };
   const Case cases[] = {
-      {Category::Email, &EmailMenuScreen, " [ E-MAIL MENU ] "},
-      {Category::Ftp, &FtpMenuScreen, "[ FTP SITE MENU ]"},
-      {Category::Telnet, &TelnetMenuScreen, " [ TELNET MENU ] "},
-      {Category::Www, &WwwMenuScreen, "  [ WWW MENU ]   "},
+      {Category::Email, &CategoryMenuScreen(Category::Email), " [ E-MAIL MENU ] "},
+      {Category::Ftp, &CategoryMenuScreen(Category::Ftp), "[ FTP SITE MENU ]"},
+      {Category::Telnet, &CategoryMenuScreen(Category::Telnet), " [ TELNET MENU ] "},
+      {Category::Www, &CategoryMenuScreen(Category::Www), "  [ WWW MENU ]   "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.titleCells);
@@ -183,9 +183,9 @@ TEST(ShellScreensTest, TheCategoryMenusDifferOnlyInTheirTitle) {
     ScreenImage withEmailTitle = *c.image;
     for (int column = 31; column <= 47; ++column) {
       EXPECT_EQ(c.image->AttributeAt(column, 6), Attribute(15, 4));
-      withEmailTitle.bytes[CellOffset(column, 6)] = EmailMenuScreen.CodeAt(column, 6);
+      withEmailTitle.bytes[CellOffset(column, 6)] = CategoryMenuScreen(Category::Email).CodeAt(column, 6);
     }
-    EXPECT_EQ(withEmailTitle, EmailMenuScreen);
+    EXPECT_EQ(withEmailTitle, CategoryMenuScreen(Category::Email));
   }
 }
 

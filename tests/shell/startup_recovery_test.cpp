@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "addressbook/address_file.h"
-#include "addressbook/owner_marker.h"
-#include "console/headless_backend.h"
+#include "records/address_file.h"
+#include "records/owner_marker.h"
+#include "testkit/headless_backend.h"
 #include "console/text_screen.h"
 #include "shell/startup.h"
 #include "shell/title_screens.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/headless_backend.h"
+#include "testkit/headless_backend.h"
 #include "console/text_screen.h"
 #include "shell/title_screens.h"
 #include "support/failure.h"

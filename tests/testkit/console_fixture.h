@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "console/headless_backend.h"
+#include "testkit/headless_backend.h"
 
 namespace orbilex::testkit {
 

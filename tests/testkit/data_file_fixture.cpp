@@ -1,4 +1,4 @@
-#include "data_file_fixture.h"
+#include "testkit/data_file_fixture.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "addressbook/address_file.h"
+#include "records/address_file.h"
 #include "console/text_screen.h"
 #include "support/failure.h"
 #include "testkit/screen_text.h"

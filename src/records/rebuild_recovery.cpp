@@ -1,14 +1,13 @@
-#include "addressbook/rebuild_recovery.h"
+#include "records/rebuild_recovery.h"
 
 #include <cstdio>
 #include <optional>
 #include <string>
 
-#include "addressbook/address_book_lock.h"
-#include "addressbook/address_file.h"
-#include "addressbook/displays.h"
-#include "addressbook/owner_marker.h"
-#include "console/text_screen.h"
+#include "records/address_book_lock.h"
+#include "records/address_file.h"
+#include "records/owner_marker.h"
+#include "records/scratch_copy.h"
 #include "support/failure.h"
 #include "support/platform_error.h"
 
@@ -79,17 +78,12 @@ void RemoveScratchFile() {
   MakeNamesDurable();
 }
 
-void Tell(const BoxMessage& message) {
-  HideCursor();
-  MessageBox(message);
-}
-
 }  // namespace
 
-bool RecoverInterruptedRebuild() {
+RecoveryResult RecoverInterruptedRebuild(const DataFileNames& dataFiles) {
   const bool scratchLeft = FileExists(ScratchFile);
   const bool markerLeft = FileExists(OwnerMarkerFile);
-  if (!scratchLeft && !markerLeft) return false;
+  if (!scratchLeft && !markerLeft) return {};
   const std::optional<OwnerMarker> marker = markerLeft ? ReadOwnerMarker() : std::nullopt;
 
   std::string keptAs;
@@ -97,7 +91,7 @@ bool RecoverInterruptedRebuild() {
   if (!marker) {
     if (scratchLeft) keptAs = KeepScratchFile();
   } else {
-    const std::string_view dataFile = EntryOf(marker->category).dataFile;
+    const std::string_view dataFile = dataFiles[IndexOf(marker->category)];
     switch (marker->phase) {
       case RebuildPhase::CopyingOut:
         // The data file was never touched; the copy is incomplete.
@@ -139,21 +133,15 @@ bool RecoverInterruptedRebuild() {
     MakeNamesDurable();
   }
 
-  if (!keptAs.empty()) {
-    const std::string text = std::string(kEntriesKeptIn) + keptAs;
-    Tell(BoxMessage{text, CentredColumn(text)});
-    return true;
-  }
-  if (restored) {
-    Tell(kEntriesRestored);
-    return true;
-  }
-  return false;
+  if (!keptAs.empty()) return {RecoveryResult::Outcome::Kept, keptAs};
+  if (restored) return {RecoveryResult::Outcome::Restored, {}};
+  return {};
 }
 
-void RecoverAtStartUp() {
+RecoveryResult RecoverAtStartUp(const DataFileNames& dataFiles) {
   AddressBookLock lock;
-  if (lock.TryHold(LockMode::Exclusive)) RecoverInterruptedRebuild();
+  if (!lock.TryHold(LockMode::Exclusive)) return {};
+  return RecoverInterruptedRebuild(dataFiles);
 }
 
 }  // namespace orbilex

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "addressbook/address_file.h"
+#include "records/address_file.h"
 #include "addressbook/category_table.h"
 #include "support/failure.h"
 #include "support/file_system.h"
@@ -121,7 +121,7 @@ Outcome RunIn(World& world, const Case& c) {
   return outcome;
 }
 
-const std::string kData{EntryOf(Category::Email).dataFile};
+const std::string kData{ProfileOf(Category::Email).dataFile};
 const std::string kScratch{ScratchFile};
 
 std::string Entry(const std::string& name, const std::string& bytes) { return name + "=" + bytes + "\n"; }

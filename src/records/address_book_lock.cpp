@@ -1,10 +1,9 @@
-#include "addressbook/address_book_lock.h"
+#include "records/address_book_lock.h"
 
 #include <fcntl.h>
 
 #include <cerrno>
 
-#include "addressbook/displays.h"
 #include "support/failure.h"
 #include "support/file_system.h"
 #include "support/platform_error.h"
@@ -18,19 +17,17 @@ void AddressBookLock::OpenDirectory() {
   directory_ = fd;
 }
 
-void AddressBookLock::Hold(LockMode mode, bool indicatorWasShown) {
+bool AddressBookLock::Hold(LockMode mode, const std::function<void()>& whileWaiting) {
   OpenDirectory();
   const bool exclusive = mode == LockMode::Exclusive;
-  if (Files().Lock(directory_, exclusive, false) == 0) return;
+  if (Files().Lock(directory_, exclusive, false) == 0) return false;
   if (errno != EWOULDBLOCK) IoCheck(FailureFromErrno(errno));
-  ShowWorkingIndicator();
+  whileWaiting();
   while (Files().Lock(directory_, exclusive, true) != 0) {
     if (errno != EINTR) IoCheck(FailureFromErrno(errno));
-    // A signal ended the wait: the console output acts on a break or a
-    // stop it asked for (and draws a resized terminal anew).
-    ShowWorkingIndicator();
+    whileWaiting();
   }
-  if (!indicatorWasShown) HideWorkingIndicator();
+  return true;
 }
 
 bool AddressBookLock::TryHold(LockMode mode) {

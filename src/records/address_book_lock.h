@@ -6,6 +6,7 @@
 // advisory lock on the current directory itself: it needs no file of its
 // own, works in a directory nobody may write, and is let go by the system
 // when the program ends, however it ends.
+#include <functional>
 
 namespace orbilex {
 
@@ -19,10 +20,10 @@ class AddressBookLock {
   AddressBookLock& operator=(const AddressBookLock&) = delete;
 
   // Takes the lock, waiting while another copy holds it in a mode that
-  // conflicts. While it waits the WorkingIndicator is shown, and Ctrl-C
-  // still ends the program; once the wait is over the indicator is hidden
-  // again unless the caller had it shown already (indicatorWasShown).
-  void Hold(LockMode mode, bool indicatorWasShown = false);
+  // conflicts. whileWaiting is called when the wait begins and again each
+  // time a signal interrupts it (so that a break or stop asked for meanwhile
+  // is acted on). True when it had to wait.
+  bool Hold(LockMode mode, const std::function<void()>& whileWaiting);
   // Takes the lock only if no other copy holds it; false when one does.
   bool TryHold(LockMode mode);
   void Release();

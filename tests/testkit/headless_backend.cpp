@@ -1,6 +1,6 @@
-#include "console/headless_backend.h"
+#include "testkit/headless_backend.h"
 
-#include "console/text_screen.h"
+#include "console/break_request.h"
 
 namespace orbilex {
 

@@ -1,8 +1,7 @@
-#include "addressbook/scratch_copy.h"
+#include "records/scratch_copy.h"
 
-#include "addressbook/address_file.h"
-#include "addressbook/category_table.h"
-#include "addressbook/owner_marker.h"
+#include "records/address_file.h"
+#include "records/owner_marker.h"
 
 namespace orbilex {
 

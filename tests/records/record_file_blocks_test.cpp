@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "addressbook/address_file.h"
+#include "records/address_file.h"
 #include "console/text_screen.h"
-#include "data_file_fixture.h"
+#include "testkit/data_file_fixture.h"
 #include "support/platform_error.h"
 #include "testkit/console_fixture.h"
 #include "testkit/fault_file_system.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/headless_backend.h"
+#include "testkit/headless_backend.h"
 #include "support/file_system.h"
 #include "testkit/temp_directory.h"
 

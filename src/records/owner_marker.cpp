@@ -1,4 +1,4 @@
-#include "addressbook/owner_marker.h"
+#include "records/owner_marker.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "addressbook/address_file.h"
+#include "records/address_file.h"
 
 #include <algorithm>
 #include <cstdint>

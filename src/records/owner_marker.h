@@ -17,8 +17,8 @@
 #include <span>
 #include <string_view>
 
-#include "addressbook/address_file.h"
-#include "addressbook/category_table.h"
+#include "records/address_file.h"
+#include "records/category.h"
 #include "support/dos_file.h"
 
 namespace orbilex {

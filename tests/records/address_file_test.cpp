@@ -1,10 +1,10 @@
-#include "addressbook/address_file.h"
+#include "records/address_file.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "data_file_fixture.h"
+#include "testkit/data_file_fixture.h"
 #include "support/platform_error.h"
 #include "testkit/console_fixture.h"
 #include "testkit/temp_directory.h"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "console/screen_image.h"
+#include "support/byte.h"
 
 namespace orbilex {
 
