@@ -10,12 +10,24 @@ namespace orbilex {
 namespace {
 
 constexpr std::string_view kMagic = "ORBLXOWN";
-constexpr std::uint8_t kFormatVersion = 1;
+constexpr std::uint8_t kFormatVersion = 2;
+constexpr std::uint8_t kVersion1 = 1;
 constexpr std::uint8_t kScratchUsedFlag = 1;
 constexpr std::uint8_t kNewEntryFlag = 2;
-constexpr std::size_t kVersionAt = 8, kCategoryAt = 9, kOperationAt = 10, kPhaseAt = 11, kFlagsAt = 12,
-                      kEntryAt = 13, kChecksumAt = kEntryAt + kRecordSize;
-static_assert(kChecksumAt + 4 == kOwnerMarkerSize);
+constexpr std::size_t kVersionAt = 8, kSequenceAt = 9;
+
+// Where the fields after the version lie in a record of each version: a
+// record of version 1 has no sequence number.
+struct RecordLayout {
+  std::size_t size, category, operation, phase, flags, entry, checksum;
+};
+constexpr RecordLayout LayoutAfter(std::size_t categoryAt) {
+  return {categoryAt + 4 + kRecordSize + 4, categoryAt,     categoryAt + 1, categoryAt + 2,
+          categoryAt + 3,                    categoryAt + 4, categoryAt + 4 + kRecordSize};
+}
+constexpr RecordLayout kLayout = LayoutAfter(kSequenceAt + 4);
+constexpr RecordLayout kVersion1Layout = LayoutAfter(kVersionAt + 1);
+static_assert(kLayout.size == kOwnerMarkerSize && kVersion1Layout.size == kOwnerMarkerVersion1Size);
 
 std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
   std::uint32_t crc = 0xFFFFFFFFu;
@@ -24,6 +36,16 @@ std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
     for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
   }
   return ~crc;
+}
+
+std::uint32_t LittleEndianAt(std::span<const std::uint8_t> bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (int i = 0; i < 4; ++i) value |= static_cast<std::uint32_t>(bytes[at + i]) << (8 * i);
+  return value;
+}
+
+void PutLittleEndian(std::span<std::uint8_t> bytes, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 bool ValidPhaseOf(RebuildOperation operation, std::uint8_t phase) {
@@ -42,33 +64,36 @@ OwnerMarkerBytes EncodeOwnerMarker(const OwnerMarker& marker) {
   OwnerMarkerBytes bytes{};
   std::memcpy(bytes.data(), kMagic.data(), kMagic.size());
   bytes[kVersionAt] = kFormatVersion;
-  bytes[kCategoryAt] = static_cast<std::uint8_t>(IndexOf(marker.category));
-  bytes[kOperationAt] = static_cast<std::uint8_t>(marker.operation);
-  bytes[kPhaseAt] = static_cast<std::uint8_t>(marker.phase);
-  bytes[kFlagsAt] = (marker.scratchUsed ? kScratchUsedFlag : 0) | (marker.newEntry ? kNewEntryFlag : 0);
-  if (marker.newEntry) std::copy_n(marker.newEntry->Stored().begin(), kRecordSize, bytes.begin() + kEntryAt);
-  std::uint32_t crc = Crc32(std::span(bytes).first(kChecksumAt));
-  for (int i = 0; i < 4; ++i) bytes[kChecksumAt + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+  PutLittleEndian(bytes, kSequenceAt, marker.sequence);
+  bytes[kLayout.category] = static_cast<std::uint8_t>(IndexOf(marker.category));
+  bytes[kLayout.operation] = static_cast<std::uint8_t>(marker.operation);
+  bytes[kLayout.phase] = static_cast<std::uint8_t>(marker.phase);
+  bytes[kLayout.flags] = (marker.scratchUsed ? kScratchUsedFlag : 0) | (marker.newEntry ? kNewEntryFlag : 0);
+  if (marker.newEntry)
+    std::copy_n(marker.newEntry->Stored().begin(), kRecordSize, bytes.begin() + static_cast<long>(kLayout.entry));
+  PutLittleEndian(bytes, kLayout.checksum, Crc32(std::span(bytes).first(kLayout.checksum)));
   return bytes;
 }
 
 std::optional<OwnerMarker> DecodeOwnerMarker(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() != kOwnerMarkerSize) return std::nullopt;
-  if (!std::equal(kMagic.begin(), kMagic.end(), bytes.begin())) return std::nullopt;
-  std::uint32_t stored = 0;
-  for (int i = 0; i < 4; ++i) stored |= static_cast<std::uint32_t>(bytes[kChecksumAt + i]) << (8 * i);
-  if (stored != Crc32(bytes.first(kChecksumAt))) return std::nullopt;
-  if (bytes[kVersionAt] != kFormatVersion || bytes[kCategoryAt] >= kAllCategories.size()) return std::nullopt;
-  const std::uint8_t operation = bytes[kOperationAt], flags = bytes[kFlagsAt];
+  if (bytes.size() <= kVersionAt || !std::equal(kMagic.begin(), kMagic.end(), bytes.begin())) return std::nullopt;
+  const std::uint8_t version = bytes[kVersionAt];
+  if (version != kFormatVersion && version != kVersion1) return std::nullopt;
+  const RecordLayout& at = version == kFormatVersion ? kLayout : kVersion1Layout;
+  if (bytes.size() != at.size) return std::nullopt;
+  if (LittleEndianAt(bytes, at.checksum) != Crc32(bytes.first(at.checksum))) return std::nullopt;
+  if (bytes[at.category] >= kAllCategories.size()) return std::nullopt;
+  const std::uint8_t operation = bytes[at.operation], flags = bytes[at.flags];
   if (operation != static_cast<std::uint8_t>(RebuildOperation::Add) &&
       operation != static_cast<std::uint8_t>(RebuildOperation::Delete))
     return std::nullopt;
   OwnerMarker marker;
-  marker.category = kAllCategories[bytes[kCategoryAt]];
+  marker.category = kAllCategories[bytes[at.category]];
   marker.operation = static_cast<RebuildOperation>(operation);
-  if (!ValidPhaseOf(marker.operation, bytes[kPhaseAt]) || (flags & ~(kScratchUsedFlag | kNewEntryFlag)) != 0)
+  marker.sequence = version == kFormatVersion ? LittleEndianAt(bytes, kSequenceAt) : 0;
+  if (!ValidPhaseOf(marker.operation, bytes[at.phase]) || (flags & ~(kScratchUsedFlag | kNewEntryFlag)) != 0)
     return std::nullopt;
-  marker.phase = static_cast<RebuildPhase>(bytes[kPhaseAt]);
+  marker.phase = static_cast<RebuildPhase>(bytes[at.phase]);
   marker.scratchUsed = (flags & kScratchUsedFlag) != 0;
   // The new entry is there exactly while Add finishes with it, and a stored
   // address is never empty.
@@ -76,12 +101,23 @@ std::optional<OwnerMarker> DecodeOwnerMarker(std::span<const std::uint8_t> bytes
   if (marker.phase == RebuildPhase::CopyingOut && !marker.scratchUsed) return std::nullopt;
   if (flags & kNewEntryFlag) {
     AddressRecord entry;
-    std::copy_n(bytes.begin() + kEntryAt, kRecordSize, entry.Stored().begin());
+    std::copy_n(bytes.begin() + static_cast<long>(at.entry), kRecordSize, entry.Stored().begin());
     if (entry.Stored()[0] == 0 || entry.Stored()[0] > kFieldCapacity || entry.Stored()[71] > kFieldCapacity)
       return std::nullopt;
     marker.newEntry = entry;
   }
   return marker;
+}
+
+std::optional<OwnerMarker> DecodeOwnerMarkerFile(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() > static_cast<std::size_t>(kOwnerMarkerFileSize)) return std::nullopt;
+  if (bytes.size() == static_cast<std::size_t>(kOwnerMarkerVersion1Size)) return DecodeOwnerMarker(bytes);
+  std::optional<OwnerMarker> latest;
+  for (std::size_t at = 0; at + kOwnerMarkerSize <= bytes.size(); at += kOwnerMarkerSize) {
+    std::optional<OwnerMarker> slot = DecodeOwnerMarker(bytes.subspan(at, kOwnerMarkerSize));
+    if (slot && (!latest || slot->sequence > latest->sequence)) latest = slot;
+  }
+  return latest;
 }
 
 std::optional<OwnerMarker> ReadOwnerMarker() {
@@ -91,18 +127,24 @@ std::optional<OwnerMarker> ReadOwnerMarker() {
   if (code == kAccessDenied) return std::nullopt;
   IoCheck(code);
   // One byte more than a marker holds tells a longer file from a marker.
-  std::array<std::uint8_t, kOwnerMarkerSize + 1> bytes{};
+  std::array<std::uint8_t, kOwnerMarkerFileSize + 1> bytes{};
   std::size_t got = 0;
   IoCheck(file.Read(bytes.data(), bytes.size(), got));
   IoCheck(file.Close());
-  return DecodeOwnerMarker(std::span(bytes).first(got));
+  return DecodeOwnerMarkerFile(std::span(bytes).first(got));
 }
 
 void RebuildMarker::Begin(Category category, RebuildOperation operation, bool scratchUsed) {
   marker_ = OwnerMarker{category, operation, scratchUsed ? RebuildPhase::CopyingOut : RebuildPhase::Rebuilding,
-                        scratchUsed, std::nullopt};
+                        scratchUsed, std::nullopt, 1};
   IoCheck(file_.Create(OwnerMarkerFile));
-  Write();
+  // Both slots at once, the second empty: the file has its whole length
+  // from the start, and no later record makes it grow.
+  std::array<std::uint8_t, kOwnerMarkerFileSize> bytes{};
+  const OwnerMarkerBytes first = EncodeOwnerMarker(marker_);
+  std::copy(first.begin(), first.end(), bytes.begin());
+  IoCheck(file_.Write(bytes.data(), bytes.size()));
+  IoCheck(file_.Sync());
   MakeNamesDurable();
 }
 
@@ -119,8 +161,10 @@ void RebuildMarker::EnterAddingEntry(const AddressRecord& newEntry) {
 }
 
 void RebuildMarker::Write() {
+  ++marker_.sequence;
   const OwnerMarkerBytes bytes = EncodeOwnerMarker(marker_);
-  IoCheck(file_.Seek(0));
+  // Record 1 went to slot 0, record 2 goes to slot 1, and so on by turns.
+  IoCheck(file_.Seek(static_cast<off_t>((marker_.sequence - 1) % kOwnerMarkerSlots) * kOwnerMarkerSize));
   IoCheck(file_.Write(bytes.data(), bytes.size()));
   IoCheck(file_.Sync());
 }

@@ -2,15 +2,37 @@
 // The owner marker: a small file that exists only while Add or Delete
 // rebuilds a data file through the scratch file. It names the category and
 // the operation and tells how far the rebuild has got, so that the entries
-// of a rebuild that was stopped can be put back where they belong. It is
-// written in place and made durable at each point where that matters; a
-// checksum tells a whole marker from a torn or foreign one.
+// of a rebuild that was stopped can be put back where they belong.
 //
-// Layout, 159 bytes: "ORBLXOWN", the format version (1), the category
-// (0 to 3), the operation (1 Add, 2 Delete), the phase (1 to 4), the flags
-// (1: a scratch file is used, 2: the new entry follows), the new entry's
-// 142 bytes (zeros when there is none), and the CRC-32 of the 155 bytes
-// before it, least significant byte first.
+// The file, "ORBLEX.OWN", has two slots of one record each, at offsets 0
+// and 163. The first phase is written to slot 0 (with the second slot's
+// bytes zero, so that the file never grows afterwards), every later phase
+// to the slot the phase before did not use, each made durable before the
+// rebuild goes on. A write that is cut short (a full disk, a stop, a power
+// cut) can spoil only the slot being written: the other still holds the
+// last phase made durable, and the reader takes the whole record with the
+// highest sequence number.
+//
+// A record, version 2, 163 bytes:
+//   0   8  "ORBLXOWN"
+//   8   1  format version, 2
+//   9   4  sequence number, from 1, least significant byte first
+//   13  1  category (0 E-Mail, 1 FTP, 2 TELNET, 3 WWW)
+//   14  1  operation (1 Add, 2 Delete)
+//   15  1  phase (1 to 4, RebuildPhase)
+//   16  1  flags (1: a scratch file is used, 2: the new entry follows)
+//   17  142 the new entry as stored in a data file (zeros when there is none)
+//   159 4  CRC-32 (IEEE, as zlib computes it) of bytes 0 to 158, least
+//          significant byte first
+// A record of version 1, written by earlier versions of the program as the
+// whole file, 159 bytes, is the same without the sequence number: magic,
+// version 1, category, operation, phase, flags, entry, CRC-32 of the 155
+// bytes before it. It is still read, as the one slot of its file.
+//
+// A record is whole only when its magic, version and checksum are right,
+// its fields hold known values, the new entry is there exactly in the
+// AddingEntry phase (with an address of 1 to 70 characters), and a phase
+// that copies out uses a scratch file.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -46,14 +68,24 @@ struct OwnerMarker {
   RebuildPhase phase = RebuildPhase::CopyingOut;
   bool scratchUsed = false;
   std::optional<AddressRecord> newEntry;  // only while AddingEntry
+  // Which of two records was written later; a record of version 1 has 0.
+  std::uint32_t sequence = 1;
 };
 
-inline constexpr int kOwnerMarkerSize = 159;
+inline constexpr int kOwnerMarkerSize = 163;
+inline constexpr int kOwnerMarkerVersion1Size = 159;
+inline constexpr int kOwnerMarkerSlots = 2;
+inline constexpr int kOwnerMarkerFileSize = kOwnerMarkerSlots * kOwnerMarkerSize;
 using OwnerMarkerBytes = std::array<std::uint8_t, kOwnerMarkerSize>;
 
+// One record of the current version.
 OwnerMarkerBytes EncodeOwnerMarker(const OwnerMarker& marker);
-// Nothing unless the bytes are a whole marker of this format.
+// Nothing unless the bytes are one whole record, of either version.
 std::optional<OwnerMarker> DecodeOwnerMarker(std::span<const std::uint8_t> bytes);
+// The marker a file's bytes hold: of the whole records in its slots the
+// one with the highest sequence number (a file of version 1 is one
+// record); nothing when there is none or the file is longer than two slots.
+std::optional<OwnerMarker> DecodeOwnerMarkerFile(std::span<const std::uint8_t> bytes);
 
 // The marker in the current directory; nothing when there is none or it is
 // not a whole marker. A failure to read it stops the program.
@@ -76,6 +108,7 @@ class RebuildMarker {
   void Remove();
 
  private:
+  // Writes the next record into the slot the last one did not use.
   void Write();
   DosFile file_;
   OwnerMarker marker_;

@@ -1,7 +1,9 @@
 #include "support/dos_file.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -52,28 +54,54 @@ constexpr int kOpenFlags = O_NOCTTY | O_NONBLOCK;
 // even to a user (root) whom the system would let write it anyway.
 bool IsReadOnly(const struct stat& status) { return (status.st_mode & 0222) == 0; }
 
+// The spellings looked for when the directory cannot be read (no free
+// descriptor, say): the name as it is spelled, in upper case and in lower
+// case (every spelling the program makes, and that of files copied from a
+// DOS disk), those that are there, so that a file that is there is never
+// taken for absent: Add would create a data file anew over its entries, or
+// miss its own scratch file. With firstOnly the looking ends at the first.
+std::vector<std::string> SpellingsTried(std::string_view name, bool firstOnly) {
+  std::vector<std::string> present;
+  for (const std::string& spelling : {std::string(name), CaseOf(name, true), CaseOf(name, false)}) {
+    struct stat status;
+    if (Files().Stat(spelling.c_str(), &status) != 0 && NothingThere(errno)) continue;
+    if (std::find(present.begin(), present.end(), spelling) == present.end()) present.push_back(spelling);
+    if (firstOnly) break;
+  }
+  return present;
+}
+
 }  // namespace
 
 std::optional<std::string> FindDirectoryEntry(std::string_view name) {
   if (!IsPlainName(name)) return std::nullopt;
   std::vector<std::string> names;
   if (!Files().ListDirectory(names)) {
-    // The directory cannot be read (no free descriptor, say): the name is
-    // still looked for as it is spelled, in upper case and in lower case
-    // (every spelling the program makes, and that of files copied from a
-    // DOS disk), so that a file that is there is never taken for absent:
-    // Add would create a data file anew over its entries, or miss its own
-    // scratch file.
-    for (const std::string& spelling : {std::string(name), CaseOf(name, true), CaseOf(name, false)}) {
-      struct stat status;
-      if (Files().Stat(spelling.c_str(), &status) == 0 || !NothingThere(errno)) return spelling;
-    }
-    return std::nullopt;
+    std::vector<std::string> present = SpellingsTried(name, true);
+    if (present.empty()) return std::nullopt;
+    return present.front();
   }
   std::optional<std::string> found;
   for (const std::string& entry : names) {
     if (entry == name) return entry;
     if (!found && EqualIgnoringCase(entry, name)) found = entry;
+  }
+  return found;
+}
+
+std::vector<std::string> FindEverySpelling(std::string_view name) {
+  if (!IsPlainName(name)) return {};
+  std::vector<std::string> names;
+  if (!Files().ListDirectory(names)) return SpellingsTried(name, false);
+  std::vector<std::string> found;
+  for (const std::string& entry : names) {
+    if (!EqualIgnoringCase(entry, name)) continue;
+    // The exact spelling comes first, as FindDirectoryEntry gives it.
+    if (entry == name) {
+      found.insert(found.begin(), entry);
+    } else {
+      found.push_back(entry);
+    }
   }
   return found;
 }
@@ -216,4 +244,10 @@ FailureCode SyncDirectory() {
   return code;
 }
 
+FailureCode DirectoryWritable() {
+  if (Files().Access(".", W_OK) != 0) return LastError();
+  return kNoFailure;
+}
+
 }  // namespace orbilex
+

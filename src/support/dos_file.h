@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/failure.h"
 
@@ -19,6 +20,11 @@ namespace orbilex {
 // cannot be listed, the spellings as given, in upper and in lower case are
 // tried.
 std::optional<std::string> FindDirectoryEntry(std::string_view name);
+
+// Every spelling under which the name is present, the one FindDirectoryEntry
+// gives first, then the others in the directory's order. When the directory
+// cannot be listed, the spellings it would try that are there.
+std::vector<std::string> FindEverySpelling(std::string_view name);
 
 // True when a regular file of that name (ignoring case) is in the current
 // directory; a link counts as what it leads to, one that leads nowhere as
@@ -72,5 +78,10 @@ class DosFile {
 // Makes the current directory's entries (a created or removed name) reach
 // the disk.
 FailureCode SyncDirectory();
+
+// Whether names may be created, removed and renamed in the current
+// directory: 0 when they may, else the code an attempt would fail with
+// (access denied, or write-protected for a read-only file system).
+FailureCode DirectoryWritable();
 
 }  // namespace orbilex

@@ -15,6 +15,7 @@ namespace {
 // How long a waiting lock sleeps between two tries: short enough that the
 // wait ends soon after the holder lets go.
 constexpr long kLockRetryNanoseconds = 20'000'000;
+constexpr long kTriesPerWait = std::chrono::nanoseconds(kLockWaitInterval).count() / kLockRetryNanoseconds;
 
 FileSystem operatingSystem;
 FileSystem* active = &operatingSystem;
@@ -31,11 +32,12 @@ int FileSystem::Fstat(int fd, struct stat* status) { return ::fstat(fd, status);
 int FileSystem::Stat(const char* path, struct stat* status) { return ::stat(path, status); }
 int FileSystem::Unlink(const char* path) { return ::unlink(path); }
 int FileSystem::Rename(const char* from, const char* to) { return ::rename(from, to); }
+int FileSystem::Access(const char* path, int mode) { return ::access(path, mode); }
 int FileSystem::Lock(int fd, bool exclusive, bool wait) {
   const int operation = (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
-  for (;;) {
+  for (long tries = 0;; ++tries) {
     if (::flock(fd, operation) == 0) return 0;
-    if (errno != EWOULDBLOCK || !wait) return -1;
+    if (errno != EWOULDBLOCK || !wait || tries == kTriesPerWait) return -1;
     // A blocking flock is restarted after a handler installed with
     // SA_RESTART, so Ctrl-C could not end the wait. The lock is tried again
     // after short sleeps instead; a sleep is never restarted and so returns

@@ -5,10 +5,14 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 namespace orbilex {
+
+// The longest one waiting Lock call lasts.
+inline constexpr std::chrono::milliseconds kLockWaitInterval{500};
 
 class FileSystem {
  public:
@@ -25,12 +29,18 @@ class FileSystem {
   virtual int Stat(const char* path, struct stat* status);
   virtual int Unlink(const char* path);
   virtual int Rename(const char* from, const char* to);
+  // Whether the calling user may use the path as asked (W_OK, R_OK, ...),
+  // as access answers it.
+  virtual int Access(const char* path, int mode);
   // An advisory lock on the open file, as flock takes it: shared or
-  // exclusive, waiting for a conflicting holder or failing at once with
-  // EWOULDBLOCK. Closing the descriptor releases it. A wait ends early,
-  // failing with EINTR, when a signal arrives, whether or not its handler
-  // asked for restarted calls: the caller then acts on what the signal
-  // asked for and waits again.
+  // exclusive. Closing the descriptor releases it. Without wait a
+  // conflicting holder makes it fail at once with EWOULDBLOCK; with wait it
+  // waits for the holder to let go, but for one wait interval
+  // (kLockWaitInterval) at most, and then fails with EWOULDBLOCK too, so
+  // that the caller can look around (has the terminal gone?) and wait
+  // again. A wait ends early, failing with EINTR, when a signal arrives,
+  // whether or not its handler asked for restarted calls: the caller then
+  // acts on what the signal asked for and waits again.
   virtual int Lock(int fd, bool exclusive, bool wait);
   // The names in the current directory; false when it cannot be read.
   virtual bool ListDirectory(std::vector<std::string>& names);

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "support/platform_error.h"
 #include "testkit/fault_file_system.h"
 #include "testkit/temp_directory.h"
@@ -81,6 +85,32 @@ TEST_F(DosFileTest, RefusedOpensCreatesAndDeletesGiveTheirCodes) {
   EXPECT_EQ(file.OpenExisting("absent.dat"), kFileMissing);
   EXPECT_EQ(DeleteFile("absent.dat"), kFileMissing);
   EXPECT_FALSE(file.IsOpen());
+}
+
+TEST_F(DosFileTest, EverySpellingIsFoundTheExactOneFirst) {
+  WriteFileBytes("orblex.$$$", "a");
+  WriteFileBytes("ORBLEX.$$$", "b");
+  WriteFileBytes("Orblex.$$$", "c");
+  WriteFileBytes("ORBLEX.$$", "d");
+  std::vector<std::string> found = FindEverySpelling("ORBLEX.$$$");
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(found.front(), "ORBLEX.$$$");
+  std::sort(found.begin() + 1, found.end());
+  EXPECT_EQ(found, (std::vector<std::string>{"ORBLEX.$$$", "Orblex.$$$", "orblex.$$$"}));
+  EXPECT_EQ(FindEverySpelling("orblex.$$$").front(), "orblex.$$$");
+  EXPECT_TRUE(FindEverySpelling("ORBLEX.OWN").empty());
+  EXPECT_TRUE(FindEverySpelling("../ORBLEX.$$$").empty());
+}
+
+// Without a listing, the spellings tried are every one that is there.
+TEST(DosFileListingTest, AFailedListingStillFindsEverySpellingTried) {
+  testkit::FaultFileSystem files;
+  testkit::ScopedFileSystem scoped(files);
+  files.PutFile("ORBLEX.$$$", "x");
+  files.PutFile("orblex.$$$", "y");
+  files.PutFile("Orblex.$$$", "z");
+  files.FailAt(1, EMFILE);
+  EXPECT_EQ(FindEverySpelling("orblex.$$$"), (std::vector<std::string>{"orblex.$$$", "ORBLEX.$$$"}));
 }
 
 // A directory listing that fails must not make a present file look absent:

@@ -232,6 +232,37 @@ TEST(FaultFileSystemTest, AFullDiskTakesWhatFitsThenRefuses) {
   EXPECT_EQ(fs.Contents("data"), "ab23456789");
 }
 
+TEST(FaultFileSystemTest, ATornWriteLandsHalfAndTheNextWriteFindsTheDiskFull) {
+  FaultFileSystem fs;
+  ScopedFileSystem installed(fs);
+  DosFile file;
+  ASSERT_EQ(file.Create("data"), kNoFailure);
+  fs.TearAt(fs.OperationCount() + 1);
+  EXPECT_EQ(file.Write("0123456789", 10), kDiskFull);
+  EXPECT_EQ(fs.Contents("data"), "01234");
+  EXPECT_EQ(file.Write("ab", 2), kNoFailure) << "only the one write after it fails";
+  EXPECT_EQ(fs.Contents("data"), "01234ab");
+}
+
+TEST(FaultFileSystemTest, AReadOnlyDirectoryRefusesNewRemovedAndRenamedNames) {
+  FaultFileSystem fs;
+  ScopedFileSystem installed(fs);
+  fs.PutFile("kept", "old");
+  fs.SetDirectoryWritable(false);
+  DosFile file;
+  EXPECT_EQ(DirectoryWritable(), kAccessDenied);
+  EXPECT_EQ(file.Create("new"), kAccessDenied);
+  EXPECT_EQ(DeleteFile("kept"), kAccessDenied);
+  EXPECT_EQ(RenameFile("kept", "other"), kAccessDenied);
+  // The files in it can still be opened, truncated and written.
+  ASSERT_EQ(file.Create("kept"), kNoFailure);
+  EXPECT_EQ(file.Write("x", 1), kNoFailure);
+  EXPECT_EQ(fs.Names(), std::vector<std::string>{"kept"});
+  EXPECT_EQ(fs.Contents("kept"), "x");
+  fs.SetDirectoryWritable(true);
+  EXPECT_EQ(DirectoryWritable(), kNoFailure);
+}
+
 TEST(FaultFileSystemTest, TooManyOpenFilesIsNoFreeHandle) {
   FaultFileSystem fs;
   ScopedFileSystem installed(fs);

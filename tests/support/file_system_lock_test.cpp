@@ -59,6 +59,18 @@ TEST_F(FileSystemLockTest, AWaitLastsUntilTheHolderLetsGo) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
 }
 
+// A holder that never lets go ends each wait after one interval, so that
+// the waiting program can look around (has its terminal gone?) and wait
+// again.
+TEST_F(FileSystemLockTest, AWaitEndsAfterItsIntervalWhileTheHolderKeepsTheLock) {
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  const auto start = std::chrono::steady_clock::now();
+  errno = 0;
+  EXPECT_EQ(Files().Lock(asker, false, true), -1);
+  EXPECT_EQ(errno, EWOULDBLOCK);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, kLockWaitInterval);
+}
+
 volatile sig_atomic_t alarms = 0;
 void OnAlarm(int) { alarms = alarms + 1; }
 

@@ -1,6 +1,7 @@
 #include "testkit/fault_file_system.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -46,6 +47,7 @@ std::string_view NameOf(FileOperation operation) {
     case FileOperation::Rename: return "rename";
     case FileOperation::ListDirectory: return "list";
     case FileOperation::Lock: return "lock";
+    case FileOperation::Access: return "access";
   }
   return "?";
 }
@@ -100,7 +102,10 @@ void FaultFileSystem::FailAt(long operation, int error) {
   failError_ = error;
 }
 
+void FaultFileSystem::TearAt(long operation) { tearAt_ = operation; }
+
 void FaultFileSystem::SetCapacity(std::size_t bytes) { capacity_ = bytes; }
+void FaultFileSystem::SetDirectoryWritable(bool writable) { directoryWritable_ = writable; }
 void FaultFileSystem::SetDescriptorLimit(int count) { descriptorLimit_ = count; }
 void FaultFileSystem::SetLockWaitHook(std::function<void()> hook) { lockWaitHook_ = std::move(hook); }
 
@@ -114,6 +119,8 @@ void FaultFileSystem::Restart() {
   stoppedAt_ = 0;
   failAt_ = 0;
   failError_ = 0;
+  tearAt_ = 0;
+  torn_ = false;
 }
 
 void FaultFileSystem::PowerCut(PowerCutLoss loss) {
@@ -235,6 +242,7 @@ int FaultFileSystem::Open(const char* path, int flags, mode_t mode) {
     std::optional<std::string> name = EntryName(path);
     if (!(flags & O_CREAT) || !name || *name == "..") return Fail(ENOENT);
     if (flags & O_DIRECTORY) return Fail(EINVAL);
+    if (!directoryWritable_) return Fail(EACCES);
   } else {
     if ((flags & O_CREAT) && (flags & O_EXCL)) return Fail(EEXIST);
     if (node->directory) {
@@ -285,6 +293,15 @@ ssize_t FaultFileSystem::Write(int fd, const void* buffer, size_t size) {
   std::size_t start = static_cast<std::size_t>(d->offset);
   if (size == 0) return 0;
   std::size_t n = size;
+  if (torn_) {
+    torn_ = false;
+    return Fail(ENOSPC);
+  }
+  if (count_ == tearAt_) {
+    torn_ = true;
+    n = size / 2;
+    if (n == 0) return 0;
+  }
   if (capacity_) {
     std::size_t used = UsedBytes();
     std::size_t room = used < *capacity_ ? *capacity_ - used : 0;
@@ -354,6 +371,7 @@ int FaultFileSystem::Unlink(const char* path) {
   NodePointer node = Resolve(path);
   if (node == nullptr) return -1;
   if (node->directory) return Fail(EISDIR);
+  if (!directoryWritable_) return Fail(EACCES);
   names_.erase(*EntryName(path));
   return 0;
 }
@@ -365,6 +383,7 @@ int FaultFileSystem::Rename(const char* from, const char* to) {
   std::optional<std::string> target = EntryName(to);
   if (source == directory_ || !target || *target == "..") return Fail(EBUSY);
   std::string sourceName = *EntryName(from);
+  if (!directoryWritable_) return Fail(EACCES);
   if (sourceName == *target) return 0;
   auto existing = names_.find(*target);
   if (existing != names_.end()) {
@@ -373,6 +392,16 @@ int FaultFileSystem::Rename(const char* from, const char* to) {
   }
   names_[*target] = source;
   names_.erase(sourceName);
+  return 0;
+}
+
+int FaultFileSystem::Access(const char* path, int mode) {
+  if (!Begin(FileOperation::Access, path)) return -1;
+  NodePointer node = Resolve(path);
+  if (node == nullptr) return -1;
+  const bool writable = node == directory_ ? directoryWritable_ : (node->permissions & 0200) != 0;
+  if ((mode & W_OK) != 0 && !writable) return Fail(EACCES);
+  if ((mode & R_OK) != 0 && (node->permissions & 0400) == 0) return Fail(EACCES);
   return 0;
 }
 

@@ -31,7 +31,21 @@ struct SimulatedStop {
   long operation;  // the number of the call at which the program stopped
 };
 
-enum class FileOperation { Open, Read, Write, Seek, Fsync, Close, Fstat, Stat, Unlink, Rename, ListDirectory, Lock };
+enum class FileOperation {
+  Open,
+  Read,
+  Write,
+  Seek,
+  Fsync,
+  Close,
+  Fstat,
+  Stat,
+  Unlink,
+  Rename,
+  ListDirectory,
+  Lock,
+  Access
+};
 std::string_view NameOf(FileOperation operation);
 
 struct OperationRecord {
@@ -77,11 +91,19 @@ class FaultFileSystem : public FileSystem {
   // The call numbered `operation` fails with the error number and does
   // nothing; the calls after it go on normally.
   void FailAt(long operation, int error);
+  // The call numbered `operation`, a write, writes only the first half of
+  // its bytes (rounded down) and says so, as a disk that fills up during
+  // it does; the next write fails with ENOSPC.
+  void TearAt(long operation);
   // The bytes all files together may hold: a write that would pass it
   // writes what fits, and the next one fails with ENOSPC.
   void SetCapacity(std::size_t bytes);
   // How many descriptors may be open at once; one more fails with EMFILE.
   void SetDescriptorLimit(int count);
+  // A directory the user may not write: creating, removing and renaming a
+  // name fail with EACCES, and so does the question whether it may be
+  // written; the files in it can still be opened, read and written.
+  void SetDirectoryWritable(bool writable);
   // Called when a waiting Lock meets a conflicting holder, so a test can
   // play the other program and let go (by closing its descriptor). A wait
   // that is still blocked afterwards fails with EDEADLK instead of hanging.
@@ -112,6 +134,7 @@ class FaultFileSystem : public FileSystem {
   int Stat(const char* path, struct stat* status) override;
   int Unlink(const char* path) override;
   int Rename(const char* from, const char* to) override;
+  int Access(const char* path, int mode) override;
   bool ListDirectory(std::vector<std::string>& names) override;
   int Lock(int fd, bool exclusive, bool wait) override;
 
@@ -155,6 +178,9 @@ class FaultFileSystem : public FileSystem {
   long stoppedAt_ = 0;
   long failAt_ = 0;
   int failError_ = 0;
+  long tearAt_ = 0;
+  bool torn_ = false;
+  bool directoryWritable_ = true;
   std::optional<std::size_t> capacity_;
   std::optional<int> descriptorLimit_;
   std::function<void()> lockWaitHook_;
