@@ -38,8 +38,7 @@ void AddAddress(Category category) {
   // No other copy of the program touches the files until Add is over, and
   // whatever a stopped rebuild left is put back before this one begins.
   AddressBookLock lock;
-  HoldAddressBooks(lock, LockMode::Exclusive, indicatorFirst);
-  if (RecoverAndTell() && indicatorFirst) ShowWorkingIndicator();
+  if (HoldAddressBooks(lock, LockMode::Exclusive, indicatorFirst) && indicatorFirst) ShowWorkingIndicator();
 
   RebuildMarker marker;
   const bool hadEntries = FileExists(entry.dataFile);
@@ -81,7 +80,10 @@ void AddAddress(Category category) {
   }
 
   if (form.indicatorForCopyBack == IndicatorForCopyBack::Always) ShowWorkingIndicator();
-  if (FileExists(form.scratchName)) {
+  // Only the scratch file this Add made is copied back: a file of that name
+  // that appeared while the form was shown, when the category was empty,
+  // is nobody's entries of this category.
+  if (hadEntries && FileExists(form.scratchName)) {
     if (form.indicatorForCopyBack == IndicatorForCopyBack::WhenScratchExists) ShowWorkingIndicator();
     RecordFile scratch;
     scratch.OpenExisting(form.scratchName);

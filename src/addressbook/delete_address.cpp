@@ -71,7 +71,6 @@ void DeleteAddress(Category category) {
   // and whatever a stopped rebuild left is put back before this one begins.
   AddressBookLock lock;
   HoldAddressBooks(lock, LockMode::Exclusive);
-  RecoverAndTell();
   if (!FileExists(dataFile)) {
     ShowNoDataScreen();
   } else {

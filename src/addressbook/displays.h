@@ -39,6 +39,17 @@ inline constexpr BoxMessage kEntriesRestored{"ENTRIES RESTORED AFTER A STOP",
                                              CentredColumn("ENTRIES RESTORED AFTER A STOP")};
 // Followed by the name under which a scratch file of unknown owner is kept.
 inline constexpr std::string_view kEntriesKeptIn = "ENTRIES KEPT IN ";
+// An Add that a stop left unfinished could not be finished for lack of
+// room: its category has its old entries.
+inline constexpr std::string_view kEntryNotAdded = "DISK FULL: ENTRY NOT ADDED";
+// What a stopped rebuild left cannot be put back in a directory that
+// cannot be written: told in this order, one name (of at most 10
+// characters) in each box between the first and the last.
+inline constexpr std::string_view kDirectoryNotWritable = "DIRECTORY CANNOT BE WRITTEN";
+inline constexpr std::string_view kLeftAsItIs = "LEFT AS IT IS: ";
+inline constexpr std::string_view kNoAddOrDeleteMeanwhile = "NO ADD OR DELETE UNTIL THEN";
+static_assert(kEntryNotAdded.size() <= 30 && kDirectoryNotWritable.size() <= 30 &&
+              kLeftAsItIs.size() + 10 <= 30 && kNoAddOrDeleteMeanwhile.size() <= 30);
 
 // Clears the screen, draws the double frame with the message and waits for
 // one key.

@@ -88,7 +88,8 @@ void PrinterReport(Category category) {
 }  // namespace
 
 void PrintAddressList(Category category) {
-  // Another copy of the program never rebuilds the data file meanwhile.
+  // Another copy of the program never rebuilds the data file meanwhile, and
+  // what a stopped rebuild left is back in its category first.
   AddressBookLock lock;
   HoldAddressBooks(lock, LockMode::Shared);
   if (!FileExists(ProfileOf(category).dataFile)) {

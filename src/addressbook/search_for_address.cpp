@@ -71,7 +71,8 @@ void ShowResultsScreen(Category category) {
 constexpr ScreenImage SearchResultsScreen = ListScreenImage(Attribute(9, 0), kEmailResultsTitle, kListTitleColumn);
 
 void SearchForAddress(Category category) {
-  // Another copy of the program never rebuilds the data file meanwhile.
+  // Another copy of the program never rebuilds the data file meanwhile, and
+  // what a stopped rebuild left is back in its category first.
   AddressBookLock lock;
   HoldAddressBooks(lock, LockMode::Shared);
   std::string_view dataFile = ProfileOf(category).dataFile;

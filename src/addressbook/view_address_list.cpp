@@ -60,7 +60,8 @@ void WritePage(RecordFile& data, std::string_view prefix) {
 }  // namespace
 
 void ViewAddressList(Category category) {
-  // Another copy of the program never rebuilds the data file meanwhile.
+  // Another copy of the program never rebuilds the data file meanwhile, and
+  // what a stopped rebuild left is back in its category first.
   AddressBookLock lock;
   HoldAddressBooks(lock, LockMode::Shared);
   const CategoryProfile& entry = ProfileOf(category);

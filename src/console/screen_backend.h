@@ -39,6 +39,9 @@ class ScreenBackend {
   virtual KeyStroke WaitKey() = 0;
   // Drops every key typed but not yet read.
   virtual void DiscardKeys() = 0;
+  // Whether the terminal has gone away (hung up), found without waiting.
+  // A back end that cannot lose its terminal never has.
+  virtual bool TerminalGone() { return false; }
   virtual void Bell() = 0;
 };
 

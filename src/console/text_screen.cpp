@@ -8,6 +8,7 @@
 
 #include "console/break_request.h"
 #include "console/key_codes.h"
+#include "console/terminal_signals.h"
 #include "support/failure.h"
 #include "support/held_writes.h"
 
@@ -321,6 +322,11 @@ Byte ReadKey() {
 }
 
 void DropPendingKey() { screen.pendingKey = 0; }
+
+void CheckTerminal() {
+  if (screen.backend != nullptr && screen.backend->TerminalGone()) RequestStop(kHungUpExitCode);
+  CheckBreak();
+}
 
 const DisplayState& Display() { return screen.display; }
 Byte CurrentAttribute() { return screen.attribute; }

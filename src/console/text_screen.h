@@ -34,6 +34,10 @@ void ShowCursor();
 Byte ReadKey();
 // Forgets the second code of an extended key that ReadKey has not returned.
 void DropPendingKey();
+// For a wait that reads no key (for another copy of the program, say):
+// acts on a break or stop asked for meanwhile, and ends the program as a
+// hang-up does when the terminal has gone away. Returns when neither.
+void CheckTerminal();
 
 // Reading the model back (for the drawing code's own checks and for tests).
 const DisplayState& Display();

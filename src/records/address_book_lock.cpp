@@ -23,8 +23,9 @@ bool AddressBookLock::Hold(LockMode mode, const std::function<void()>& whileWait
   if (Files().Lock(directory_, exclusive, false) == 0) return false;
   if (errno != EWOULDBLOCK) IoCheck(FailureFromErrno(errno));
   whileWaiting();
+  // Each wait lasts until a signal arrives or an interval has passed.
   while (Files().Lock(directory_, exclusive, true) != 0) {
-    if (errno != EINTR) IoCheck(FailureFromErrno(errno));
+    if (errno != EINTR && errno != EWOULDBLOCK) IoCheck(FailureFromErrno(errno));
     whileWaiting();
   }
   return true;

@@ -20,9 +20,11 @@ class AddressBookLock {
   AddressBookLock& operator=(const AddressBookLock&) = delete;
 
   // Takes the lock, waiting while another copy holds it in a mode that
-  // conflicts. whileWaiting is called when the wait begins and again each
-  // time a signal interrupts it (so that a break or stop asked for meanwhile
-  // is acted on). True when it had to wait.
+  // conflicts. whileWaiting is called when the wait begins, again each time
+  // a signal interrupts it (so that a break or stop asked for meanwhile is
+  // acted on) and at least once in every kLockWaitInterval (so that a
+  // terminal that went away is noticed, with or without a signal). True
+  // when it had to wait.
   bool Hold(LockMode mode, const std::function<void()>& whileWaiting);
   // Takes the lock only if no other copy holds it; false when one does.
   bool TryHold(LockMode mode);

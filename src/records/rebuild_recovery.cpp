@@ -1,6 +1,10 @@
 #include "records/rebuild_recovery.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -8,31 +12,44 @@
 #include "records/address_file.h"
 #include "records/owner_marker.h"
 #include "records/scratch_copy.h"
-#include "support/failure.h"
+#include "support/dos_file.h"
+#include "support/file_system.h"
 #include "support/platform_error.h"
 
 namespace orbilex {
 namespace {
 
 constexpr int kKeptNames = 100;
+constexpr std::size_t kCopyBlock = 64 * 1024;
 
-// Renames the scratch file to the first free "ORBLEX.Knn" (free ignoring
-// letter case) and returns that name. With all of them taken it is left
-// where it is and the program stops: nothing may overwrite it.
-std::string KeepScratchFile() {
+// Every spelling of the name that is a plain file (or a link to one); one
+// that cannot be looked at counts, as FileExists counts it.
+std::vector<std::string> FilesNamed(std::string_view name) {
+  std::vector<std::string> files;
+  for (const std::string& spelling : FindEverySpelling(name)) {
+    struct stat status;
+    if (Files().Stat(spelling.c_str(), &status) == 0 ? S_ISREG(status.st_mode) : (errno != ENOENT && errno != ENOTDIR))
+      files.push_back(spelling);
+  }
+  return files;
+}
+
+// Renames the scratch file of that spelling to the first free "ORBLEX.Knn"
+// (free ignoring letter case) and returns that name. With all of them
+// taken it is left where it is and the program stops: nothing may
+// overwrite it.
+std::string KeepScratchFile(const std::string& spelling) {
   for (int number = 0; number < kKeptNames; ++number) {
     char name[16];
     std::snprintf(name, sizeof name, "ORBLEX.K%02d", number);
     if (FindDirectoryEntry(name)) continue;
-    IoCheck(RenameFile(ScratchFile, name));
+    IoCheck(RenameFile(spelling, name));
     MakeNamesDurable();
     return name;
   }
   ErrorStop(kAccessDenied);
 }
 
-// A scratch file the data file can be rebuilt from: whole records, at
-// least one.
 off_t LengthOf(std::string_view name) {
   DosFile file;
   IoCheck(file.OpenExisting(name));
@@ -42,26 +59,46 @@ off_t LengthOf(std::string_view name) {
   return length;
 }
 
+// A scratch file the data file can be rebuilt from: whole records, at
+// least one.
 bool HoldsWholeRecords(std::string_view name) {
   const off_t length = LengthOf(name);
   return length > 0 && length % kRecordSize == 0;
 }
 
-// The data file anew: the new entry first where it is known, then every
-// entry of the scratch file where one is used; on disk before it returns.
-void RebuildDataFile(std::string_view dataFile, const std::optional<AddressRecord>& newEntry, bool fromScratch) {
-  RecordFile data;
-  data.Create(dataFile);
-  if (newEntry) data.WriteRecord(*newEntry);
-  if (fromScratch) {
-    RecordFile scratch;
-    scratch.OpenExisting(ScratchFile);
-    CopyRecords(scratch, data);
-    scratch.Close();
+// Appends every byte of the named file (whole records) to the target.
+FailureCode AppendFile(std::string_view name, DosFile& target) {
+  DosFile source;
+  FailureCode code = source.OpenExisting(name);
+  const auto block = std::make_unique<std::uint8_t[]>(kCopyBlock);
+  for (std::size_t got = kCopyBlock; code == kNoFailure && got == kCopyBlock;) {
+    code = source.Read(block.get(), kCopyBlock, got);
+    if (code == kNoFailure && got > 0) code = target.Write(block.get(), got);
   }
-  data.Sync();
-  data.Close();
-  MakeNamesDurable();
+  if (source.IsOpen()) {
+    const FailureCode closed = source.Close();
+    if (code == kNoFailure) code = closed;
+  }
+  return code;
+}
+
+// The data file anew: the new entry first where it is given, then every
+// entry of the scratch file where one is; on disk, its name included,
+// before it returns. The failure code of the first step that failed: the
+// caller decides whether the program stops.
+FailureCode RebuildDataFile(std::string_view dataFile, const std::optional<AddressRecord>& newEntry,
+                            const std::optional<std::string>& scratch) {
+  DosFile data;
+  FailureCode code = data.Create(dataFile);
+  if (code == kNoFailure && newEntry) code = data.Write(newEntry->Stored().data(), kRecordSize);
+  if (code == kNoFailure && scratch) code = AppendFile(*scratch, data);
+  if (code == kNoFailure) code = data.Sync();
+  if (data.IsOpen()) {
+    const FailureCode closed = data.Close();
+    if (code == kNoFailure) code = closed;
+  }
+  if (code == kNoFailure) code = SyncDirectory();
+  return code;
 }
 
 // A data file left with no byte by the stopped rebuild goes, as the
@@ -73,69 +110,101 @@ void RemoveIfLeftEmpty(std::string_view dataFile) {
   }
 }
 
-void RemoveScratchFile() {
-  EraseFile(ScratchFile);
+void RemoveFile(const std::string& spelling) {
+  IoCheck(DeleteFile(spelling));
   MakeNamesDurable();
+}
+
+// Puts back what the rebuild the marker tells of left: ownScratch is the
+// spelling of its scratch file, when one is there. Other scratch files
+// have been kept aside already.
+void Recover(const OwnerMarker& marker, const std::optional<std::string>& ownScratch, std::string_view dataFile,
+             RecoveryResult& result) {
+  switch (marker.phase) {
+    case RebuildPhase::CopyingOut:
+      // The data file was never touched; the copy is incomplete.
+      if (ownScratch) RemoveFile(*ownScratch);
+      return;
+    case RebuildPhase::Filtered:
+      // The kept entries are on disk; the deletion stands.
+      if (ownScratch) RemoveFile(*ownScratch);
+      RemoveIfLeftEmpty(dataFile);
+      return;
+    case RebuildPhase::Rebuilding:
+    case RebuildPhase::AddingEntry:
+      break;
+  }
+  if (marker.scratchUsed && !ownScratch) {
+    // The scratch file goes only once the rebuilt data file is on disk: the
+    // rebuild was over.
+    RemoveIfLeftEmpty(dataFile);
+    return;
+  }
+  if (ownScratch && !HoldsWholeRecords(*ownScratch)) {
+    result.keptAs.push_back(KeepScratchFile(*ownScratch));
+    RemoveIfLeftEmpty(dataFile);
+    return;
+  }
+  // An Add to an empty category that was stopped before its entry was known
+  // has nothing to put back; the file it may have begun is removed, and
+  // nothing is created where it could not create one.
+  if (marker.newEntry || ownScratch) {
+    const FailureCode finished = RebuildDataFile(dataFile, marker.newEntry, ownScratch);
+    if (finished == kDiskFull && marker.newEntry) {
+      // No room for the new entry: the old entries, which took no more room
+      // than they take now, go back as they were.
+      IoCheck(RebuildDataFile(dataFile, std::nullopt, ownScratch));
+      result.outcome = RecoveryResult::Outcome::RolledBack;
+    } else {
+      IoCheck(finished);
+      result.outcome = RecoveryResult::Outcome::Restored;
+    }
+  }
+  if (ownScratch) RemoveFile(*ownScratch);
+  RemoveIfLeftEmpty(dataFile);
 }
 
 }  // namespace
 
+bool RebuildLeftOver() { return !FilesNamed(ScratchFile).empty() || !FilesNamed(OwnerMarkerFile).empty(); }
+
 RecoveryResult RecoverInterruptedRebuild(const DataFileNames& dataFiles) {
-  const bool scratchLeft = FileExists(ScratchFile);
-  const bool markerLeft = FileExists(OwnerMarkerFile);
-  if (!scratchLeft && !markerLeft) return {};
-  const std::optional<OwnerMarker> marker = markerLeft ? ReadOwnerMarker() : std::nullopt;
+  const std::vector<std::string> scratchFiles = FilesNamed(ScratchFile);
+  const std::vector<std::string> markerFiles = FilesNamed(OwnerMarkerFile);
+  if (scratchFiles.empty() && markerFiles.empty()) return {};
 
-  std::string keptAs;
-  bool restored = false;
-  if (!marker) {
-    if (scratchLeft) keptAs = KeepScratchFile();
+  RecoveryResult result;
+  if (const FailureCode code = DirectoryWritable(); code != kNoFailure) {
+    result.outcome = RecoveryResult::Outcome::LeftAsIs;
+    result.leftAsIs = scratchFiles;
+    result.leftAsIs.insert(result.leftAsIs.end(), markerFiles.begin(), markerFiles.end());
+    result.cannotWrite = code;
+    return result;
+  }
+
+  // The marker the rebuild wrote is the spelling it finds first, and so is
+  // the scratch file it used: the exact spelling, which it creates when no
+  // spelling is there, or else the one spelling there is.
+  const std::optional<OwnerMarker> marker = markerFiles.empty() ? std::nullopt : ReadOwnerMarker();
+  std::optional<std::string> ownScratch;
+  if (marker && marker->scratchUsed && !scratchFiles.empty() &&
+      (scratchFiles.front() == ScratchFile || scratchFiles.size() == 1))
+    ownScratch = scratchFiles.front();
+  // Every other spelling is kept aside before anything else is done.
+  for (const std::string& spelling : scratchFiles)
+    if (spelling != ownScratch) result.keptAs.push_back(KeepScratchFile(spelling));
+
+  if (marker) {
+    Recover(*marker, ownScratch, dataFiles[IndexOf(marker->category)], result);
   } else {
-    const std::string_view dataFile = dataFiles[IndexOf(marker->category)];
-    switch (marker->phase) {
-      case RebuildPhase::CopyingOut:
-        // The data file was never touched; the copy is incomplete.
-        if (scratchLeft) RemoveScratchFile();
-        break;
-      case RebuildPhase::Rebuilding:
-      case RebuildPhase::AddingEntry:
-        if (!marker->scratchUsed) {
-          // An Add to an empty category uses no scratch file, so one found
-          // now is no copy of this category.
-          if (scratchLeft) keptAs = KeepScratchFile();
-        } else if (!scratchLeft) {
-          // The scratch file goes only once the rebuilt data file is on
-          // disk: the rebuild was over.
-          RemoveIfLeftEmpty(dataFile);
-          break;
-        } else if (!HoldsWholeRecords(ScratchFile)) {
-          keptAs = KeepScratchFile();
-          RemoveIfLeftEmpty(dataFile);
-          break;
-        }
-        // An Add to an empty category that was stopped before its entry was
-        // known has nothing to put back; the file it may have begun is
-        // removed, and nothing is created where it could not create one.
-        restored = marker->newEntry || marker->scratchUsed;
-        if (restored) RebuildDataFile(dataFile, marker->newEntry, marker->scratchUsed);
-        if (marker->scratchUsed) RemoveScratchFile();
-        RemoveIfLeftEmpty(dataFile);
-        break;
-      case RebuildPhase::Filtered:
-        // The kept entries are on disk; the deletion stands.
-        if (scratchLeft) RemoveScratchFile();
-        RemoveIfLeftEmpty(dataFile);
-        break;
-    }
+    // Whoever's rebuild it was, a data file it left without a byte holds
+    // nothing and would stop every later operation of its category.
+    for (std::string_view dataFile : dataFiles) RemoveIfLeftEmpty(dataFile);
   }
-  if (markerLeft) {
-    EraseFile(OwnerMarkerFile);
-    MakeNamesDurable();
-  }
-
-  if (!keptAs.empty()) return {RecoveryResult::Outcome::Kept, keptAs};
-  if (restored) return {RecoveryResult::Outcome::Restored, {}};
-  return {};
+  // The marker of the rebuild goes last; others of its name (spelled
+  // otherwise, and no rebuild's) before it.
+  for (auto spelling = markerFiles.rbegin(); spelling != markerFiles.rend(); ++spelling) RemoveFile(*spelling);
+  return result;
 }
 
 RecoveryResult RecoverAtStartUp(const DataFileNames& dataFiles) {

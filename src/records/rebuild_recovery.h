@@ -5,16 +5,23 @@
 // stop (Ctrl-C, a kill, a failure, a power cut) is never overwritten: its
 // entries go back into the category they came from, and the scratch file
 // and the marker are removed only once that is on disk. A scratch file
-// whose owner cannot be told for certain is kept under the first free name
-// from "ORBLEX.K00" to "ORBLEX.K99", which nothing overwrites and which
-// stays readable as a data file. The recovery shows nothing: it returns
-// what it did, and the caller tells the user. Every step is durable before
-// the next, and a stop during the recovery is recovered by the next one.
+// whose owner cannot be told for certain (every spelling of the name but
+// the one the marker's rebuild used, or all of them when there is no whole
+// marker) is kept under the first free name from "ORBLEX.K00" to
+// "ORBLEX.K99", which nothing overwrites and which stays readable as a data
+// file. An Add that cannot be finished for lack of room is rolled back to
+// the old entries, which are all in the scratch file. In a directory that
+// cannot be written nothing is touched. The recovery shows nothing: it
+// returns what it did, and the caller tells the user. Every step is durable
+// before the next, and a stop during the recovery is recovered by the next
+// one.
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "records/category.h"
+#include "support/failure.h"
 
 namespace orbilex {
 
@@ -23,13 +30,24 @@ using DataFileNames = std::array<std::string_view, kCategoryCount>;
 
 struct RecoveryResult {
   enum class Outcome {
-    Nothing,   // nothing was left over, or nothing needed putting back
-    Restored,  // the entries went back into their category
-    Kept,      // a scratch file of unknown owner was kept as keptAs
+    Nothing,     // nothing was left over, or nothing needed putting back
+    Restored,    // the entries went back into their category
+    RolledBack,  // an Add could not be finished for lack of room: its
+                 // category has its old entries, the new entry was not added
+    LeftAsIs,    // the directory cannot be written: nothing was touched
   };
   Outcome outcome = Outcome::Nothing;
-  std::string keptAs;
+  // Scratch files of unknown owner, each under the name it is kept as.
+  std::vector<std::string> keptAs;
+  // LeftAsIs: the files found (scratch files and markers, as spelled), and
+  // the failure code with which adding or deleting stops meanwhile.
+  std::vector<std::string> leftAsIs;
+  FailureCode cannotWrite = kNoFailure;
 };
+
+// Whether a stopped rebuild (or one under way, while another copy holds
+// the lock exclusively) has left a scratch file or an owner marker.
+bool RebuildLeftOver();
 
 // Puts back what a stopped rebuild left; the caller holds the
 // AddressBookLock exclusively.

@@ -143,6 +143,53 @@ TEST(AddressBookLock, CtrlCEndsTheWait) {
   }
 }
 
+// The operating system's file system, except that every wait for the lock
+// ends at once as though its interval had passed; the test's action runs
+// at each of them.
+class IntervalFileSystem : public FileSystem {
+ public:
+  explicit IntervalFileSystem(std::function<void()> atEachWait) : atEachWait_(std::move(atEachWait)) {
+    SetFileSystem(this);
+  }
+  ~IntervalFileSystem() override { SetFileSystem(nullptr); }
+
+  int Lock(int fd, bool exclusive, bool wait) override {
+    if (!wait) return FileSystem::Lock(fd, exclusive, false);
+    ++waits;
+    atEachWait_();
+    errno = EWOULDBLOCK;
+    return -1;
+  }
+
+  int waits = 0;
+
+ private:
+  std::function<void()> atEachWait_;
+};
+
+// With the hang-up signal ignored, or lost, a copy waiting for the lock
+// still finds out that its terminal has gone, at the next interval, and
+// stops as a hang-up stops it, before it touches any file.
+TEST(AddressBookLock, ATerminalThatWentAwayEndsTheWaitAsAHangUp) {
+  for (const Operation& operation : kOperations) {
+    SCOPED_TRACE(operation.name);
+    testkit::OperationSession s;
+    testkit::WriteDataFile("orblex.001", kEntries);
+    s.keys.Keys(operation.keys);
+    OtherCopy other(true);
+    IntervalFileSystem files([&files, &s] {
+      if (files.waits == 3) s.keys.CloseTerminal();
+    });
+
+    EXPECT_EQ(testkit::ExitCodeOf([&] { operation.run(Category::Ftp); }), 129);
+
+    EXPECT_EQ(files.waits, 3);
+    EXPECT_EQ(s.keys.KeysWaitedFor(), 0);
+    EXPECT_EQ(testkit::DirectoryNames(), std::vector<std::string>{"orblex.001"});
+    EXPECT_EQ(testkit::ReadEntries("orblex.001"), kEntries);
+  }
+}
+
 // After the wait the indicator is as the operation had it: still shown for
 // an Add that shows it from its start, hidden for the others.
 TEST(AddressBookLock, TheIndicatorIsPutBackAsItWasBeforeTheWait) {

@@ -65,9 +65,11 @@ std::vector<Case> Cases() {
        {{kScratch, old}, {"ORBLEX.K00", "a"}, {"orblex.k01", "b"}},
        {{"ORBLEX.K00", "a"}, {"orblex.k01", "b"}, {"ORBLEX.K02", old}},
        {"ENTRIES KEPT IN ORBLEX.K02"}},
+      // The empty data file goes: left, it would stop every later
+      // operation of its category with a short read.
       {"a torn marker tells no owner",
        {{kScratch, old}, {kMarker, MarkerBytes(Category::Www, add, Rebuilding, true).substr(0, 100)}, {"orblex.003", ""}},
-       {{"ORBLEX.K00", old}, {"orblex.003", ""}},
+       {{"ORBLEX.K00", old}},
        {"ENTRIES KEPT IN ORBLEX.K00"}},
       {"a marker without a scratch file goes",
        {{kMarker, "not a marker"}, {"orblex.003", old}},

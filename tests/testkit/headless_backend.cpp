@@ -1,6 +1,7 @@
 #include "testkit/headless_backend.h"
 
 #include "console/break_request.h"
+#include "console/terminal_signals.h"
 
 namespace orbilex {
 
@@ -37,6 +38,10 @@ void HeadlessBackend::Update(const DisplayState& state) {
 KeyStroke HeadlessBackend::WaitKey() {
   ++waits_;
   for (;;) {
+    if (terminalGone_) {
+      RequestStop(kHungUpExitCode);
+      return KeyStroke{0, 0};
+    }
     if (script_.empty()) throw KeyScriptExhausted();
     ScriptedKey next = std::move(script_.front());
     script_.pop_front();

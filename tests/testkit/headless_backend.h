@@ -28,6 +28,10 @@ class HeadlessBackend : public ScreenBackend {
   // Runs the action when the program waits for this key, then goes on with
   // the rest of the script.
   HeadlessBackend& Then(std::function<void()> action);
+  // The terminal goes away now: TerminalGone says so, and every wait for a
+  // key ends as the terminal's does when it reads nothing more, with a
+  // hang-up's stop.
+  void CloseTerminal() { terminalGone_ = true; }
 
   const DisplayState& Shown() const { return shown_; }
   int BellCount() const { return bells_; }
@@ -38,6 +42,7 @@ class HeadlessBackend : public ScreenBackend {
   void Update(const DisplayState& state) override;
   KeyStroke WaitKey() override;
   void DiscardKeys() override;
+  bool TerminalGone() override { return terminalGone_; }
   void Bell() override;
 
  private:
@@ -51,6 +56,7 @@ class HeadlessBackend : public ScreenBackend {
   int bells_ = 0;
   int updates_ = 0;
   int waits_ = 0;
+  bool terminalGone_ = false;
 };
 
 }  // namespace orbilex
