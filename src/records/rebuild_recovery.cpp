@@ -24,14 +24,27 @@ constexpr std::size_t kCopyBlock = 64 * 1024;
 
 // Every spelling of the name that is a plain file (or a link to one); one
 // that cannot be looked at counts, as FileExists counts it.
-std::vector<std::string> FilesNamed(std::string_view name) {
-  std::vector<std::string> files;
-  for (const std::string& spelling : FindEverySpelling(name)) {
+FailureCode FilesNamed(std::string_view name, std::vector<std::string>& files) {
+  std::vector<std::string> spellings;
+  files.clear();
+  const FailureCode code = FindEverySpelling(name, spellings);
+  for (const std::string& spelling : spellings) {
     struct stat status;
     if (Files().Stat(spelling.c_str(), &status) == 0 ? S_ISREG(status.st_mode) : (errno != ENOENT && errno != ENOTDIR))
       files.push_back(spelling);
   }
-  return files;
+  return code;
+}
+
+// What a rebuild may have left: every scratch file and every marker.
+struct LeftOvers {
+  std::vector<std::string> scratchFiles, markerFiles;
+  bool Empty() const { return scratchFiles.empty() && markerFiles.empty(); }
+};
+
+FailureCode FindLeftOvers(LeftOvers& left) {
+  const FailureCode code = FilesNamed(ScratchFile, left.scratchFiles);
+  return code != kNoFailure ? code : FilesNamed(OwnerMarkerFile, left.markerFiles);
 }
 
 // Renames the scratch file of that spelling to the first free "ORBLEX.Knn"
@@ -166,20 +179,31 @@ void Recover(const OwnerMarker& marker, const std::optional<std::string>& ownScr
 
 }  // namespace
 
-bool RebuildLeftOver() { return !FilesNamed(ScratchFile).empty() || !FilesNamed(OwnerMarkerFile).empty(); }
+bool RebuildLeftOver() {
+  // A directory that cannot be listed may hold anything: the recovery then
+  // finds out for certain, or stops.
+  LeftOvers left;
+  return FindLeftOvers(left) != kNoFailure || !left.Empty();
+}
 
 RecoveryResult RecoverInterruptedRebuild(const DataFileNames& dataFiles) {
-  const std::vector<std::string> scratchFiles = FilesNamed(ScratchFile);
-  const std::vector<std::string> markerFiles = FilesNamed(OwnerMarkerFile);
-  if (scratchFiles.empty() && markerFiles.empty()) return {};
+  // Nothing is judged on half of what is there: a directory that cannot be
+  // listed stops the program.
+  LeftOvers left;
+  IoCheck(FindLeftOvers(left));
+  if (left.Empty()) return {};
+  const std::vector<std::string>& scratchFiles = left.scratchFiles;
+  const std::vector<std::string>& markerFiles = left.markerFiles;
 
   RecoveryResult result;
-  if (const FailureCode code = DirectoryWritable(); code != kNoFailure) {
+  if (const FailureCode code = DirectoryWritable(); code == kAccessDenied || code == kWriteProtected) {
     result.outcome = RecoveryResult::Outcome::LeftAsIs;
     result.leftAsIs = scratchFiles;
     result.leftAsIs.insert(result.leftAsIs.end(), markerFiles.begin(), markerFiles.end());
     result.cannotWrite = code;
     return result;
+  } else {
+    IoCheck(code);
   }
 
   // The marker the rebuild wrote is the spelling it finds first, and so is

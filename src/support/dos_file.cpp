@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -59,16 +58,13 @@ bool IsReadOnly(const struct stat& status) { return (status.st_mode & 0222) == 0
 // case (every spelling the program makes, and that of files copied from a
 // DOS disk), those that are there, so that a file that is there is never
 // taken for absent: Add would create a data file anew over its entries, or
-// miss its own scratch file. With firstOnly the looking ends at the first.
-std::vector<std::string> SpellingsTried(std::string_view name, bool firstOnly) {
-  std::vector<std::string> present;
+// miss its own scratch file.
+std::optional<std::string> SpellingTried(std::string_view name) {
   for (const std::string& spelling : {std::string(name), CaseOf(name, true), CaseOf(name, false)}) {
     struct stat status;
-    if (Files().Stat(spelling.c_str(), &status) != 0 && NothingThere(errno)) continue;
-    if (std::find(present.begin(), present.end(), spelling) == present.end()) present.push_back(spelling);
-    if (firstOnly) break;
+    if (Files().Stat(spelling.c_str(), &status) == 0 || !NothingThere(errno)) return spelling;
   }
-  return present;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -76,11 +72,7 @@ std::vector<std::string> SpellingsTried(std::string_view name, bool firstOnly) {
 std::optional<std::string> FindDirectoryEntry(std::string_view name) {
   if (!IsPlainName(name)) return std::nullopt;
   std::vector<std::string> names;
-  if (!Files().ListDirectory(names)) {
-    std::vector<std::string> present = SpellingsTried(name, true);
-    if (present.empty()) return std::nullopt;
-    return present.front();
-  }
+  if (!Files().ListDirectory(names)) return SpellingTried(name);
   std::optional<std::string> found;
   for (const std::string& entry : names) {
     if (entry == name) return entry;
@@ -89,21 +81,21 @@ std::optional<std::string> FindDirectoryEntry(std::string_view name) {
   return found;
 }
 
-std::vector<std::string> FindEverySpelling(std::string_view name) {
-  if (!IsPlainName(name)) return {};
+FailureCode FindEverySpelling(std::string_view name, std::vector<std::string>& spellings) {
+  spellings.clear();
+  if (!IsPlainName(name)) return kNoFailure;
   std::vector<std::string> names;
-  if (!Files().ListDirectory(names)) return SpellingsTried(name, false);
-  std::vector<std::string> found;
+  if (!Files().ListDirectory(names)) return LastError();
   for (const std::string& entry : names) {
     if (!EqualIgnoringCase(entry, name)) continue;
     // The exact spelling comes first, as FindDirectoryEntry gives it.
     if (entry == name) {
-      found.insert(found.begin(), entry);
+      spellings.insert(spellings.begin(), entry);
     } else {
-      found.push_back(entry);
+      spellings.push_back(entry);
     }
   }
-  return found;
+  return kNoFailure;
 }
 
 bool FileExists(std::string_view name) {

@@ -22,9 +22,10 @@ namespace orbilex {
 std::optional<std::string> FindDirectoryEntry(std::string_view name);
 
 // Every spelling under which the name is present, the one FindDirectoryEntry
-// gives first, then the others in the directory's order. When the directory
-// cannot be listed, the spellings it would try that are there.
-std::vector<std::string> FindEverySpelling(std::string_view name);
+// gives first, then the others in the directory's order. A directory that
+// cannot be listed gives its failure code: what is not listed cannot be
+// told absent.
+FailureCode FindEverySpelling(std::string_view name, std::vector<std::string>& spellings);
 
 // True when a regular file of that name (ignoring case) is in the current
 // directory; a link counts as what it leads to, one that leads nowhere as

@@ -28,6 +28,7 @@ using testkit::Books;
 using testkit::Ending;
 using testkit::Entry;
 using testkit::FaultFileSystem;
+using testkit::Lines;
 using testkit::FileOperation;
 using testkit::StopPointReport;
 using testkit::StopPointRun;
@@ -100,12 +101,6 @@ StopPointRun RunOf(const Scenario& scenario, std::function<std::string(int exitC
   return run;
 }
 
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
-}
-
 TEST(InterruptedRebuild, NoStopOrPowerCutLosesAnEntry) {
   for (const Scenario& scenario : Scenarios()) {
     SCOPED_TRACE(scenario.name);
@@ -141,22 +136,9 @@ TEST(InterruptedRebuild, AStopAfterTheEntryWasTypedFinishesTheAdd) {
         SCOPED_TRACE("stopped at call " + std::to_string(call) + ", " + std::string(testkit::NameOf(ending)));
         FaultFileSystem fs;
         testkit::ScopedFileSystem installed(fs);
-        run.setUp(fs);
-        fs.StopAt(call);
-        TakeFailure();
         // A stop at a close is raised by the next call, or shows as the
         // failure of the calls after it.
-        try {
-          run.program();
-        } catch (const testkit::SimulatedStop&) {
-        } catch (const ProgramExit&) {
-        }
-        EXPECT_TRUE(fs.Stopped());
-        if (ending == Ending::Kill) {
-          fs.Restart();
-        } else {
-          fs.PowerCut(testkit::PowerCutLoss::UnsyncedWrites);
-        }
+        EXPECT_EQ(testkit::RunWithFault(run, fs, testkit::Fault{testkit::Fault::Kind::Stop, call, ending, 0}), -1);
         EXPECT_EQ(testkit::RecoverAsAtStartUp(), std::nullopt);
         EXPECT_EQ(testkit::CheckBooks(fs, BooksOf(scenario), scenario.category, {scenario.after}), "");
       }

@@ -171,9 +171,7 @@ TEST(RebuildRecovery, AStoppedRecoveryIsFinishedByTheNextOne) {
     };
     testkit::StopPointReport report = testkit::TryEveryStopPoint(run);
     stopPoints += report.callsTried + 1;
-    std::string failures;
-    for (const std::string& failure : report.failures) failures += failure + "\n";
-    EXPECT_TRUE(report.failures.empty()) << failures;
+    EXPECT_TRUE(report.failures.empty()) << testkit::Lines(report.failures);
   }
   std::cout << "[ stops    ] recovery: " << stopPoints << " stop points in " << Cases().size()
             << " cases, each killed and with two kinds of power cut\n";

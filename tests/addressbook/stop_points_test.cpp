@@ -20,6 +20,7 @@ namespace {
 
 using testkit::Ending;
 using testkit::FaultFileSystem;
+using testkit::Lines;
 using testkit::StopPointReport;
 using testkit::StopPointRun;
 
@@ -96,12 +97,6 @@ StopPointRun RebuildRun(bool durable) {
     return "";
   };
   return run;
-}
-
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
 }
 
 TEST(StopPointsTest, FindTheLossesOfARebuildWithoutSyncs) {

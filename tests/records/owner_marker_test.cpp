@@ -11,6 +11,7 @@
 
 #include "support/failure.h"
 #include "testkit/fault_file_system.h"
+#include "testkit/version1_markers.h"
 
 namespace orbilex {
 namespace {
@@ -20,24 +21,8 @@ using testkit::FileOperation;
 
 const std::string kMarker{OwnerMarkerFile};
 
-std::string Hex(const std::string& hex) {
-  std::string bytes;
-  for (std::size_t at = 0; at + 1 < hex.size(); at += 2)
-    bytes.push_back(static_cast<char>(std::stoi(hex.substr(at, 2), nullptr, 16)));
-  return bytes;
-}
-
-// Markers as the version before this one wrote them: the whole file is one
-// record of version 1, 159 bytes. A WWW Add that knows its entry, and a
-// TELNET Delete rebuilding its data file.
-const std::string kVersion1Add = Hex(
-    "4f52424c584f574e01030103030f7777772e6e65772e6578616d706c65000000000000000000000000000000000000000000000000"
-    "00000000000000000000000000000000000000000000000000000000000000036e6577000000000000000000000000000000000000"
-    "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000007ea9d082");
-const std::string kVersion1Delete = Hex(
-    "4f52424c584f574e010202020100000000000000000000000000000000000000000000000000000000000000000000000000000000"
-    "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
-    "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000004a502fbc");
+using testkit::kVersion1AddMarker;
+using testkit::kVersion1DeleteMarker;
 
 std::optional<OwnerMarker> MarkerOnDisk(FaultFileSystem& fs) {
   if (!fs.Has(kMarker)) return std::nullopt;
@@ -52,9 +37,9 @@ std::optional<OwnerMarker> MarkerOnDisk(FaultFileSystem& fs) {
 }
 
 TEST(OwnerMarkerFile, AMarkerOfTheVersionBeforeIsStillRead) {
-  ASSERT_EQ(kVersion1Add.size(), static_cast<std::size_t>(kOwnerMarkerVersion1Size));
+  ASSERT_EQ(kVersion1AddMarker.size(), static_cast<std::size_t>(kOwnerMarkerVersion1Size));
   FaultFileSystem fs;
-  fs.PutFile(kMarker, kVersion1Add);
+  fs.PutFile(kMarker, kVersion1AddMarker);
   std::optional<OwnerMarker> add = MarkerOnDisk(fs);
   ASSERT_TRUE(add);
   EXPECT_EQ(add->category, Category::Www);
@@ -65,7 +50,7 @@ TEST(OwnerMarkerFile, AMarkerOfTheVersionBeforeIsStillRead) {
   EXPECT_EQ(add->newEntry->Address(), "www.new.example");
   EXPECT_EQ(add->newEntry->Description(), "new");
 
-  fs.PutFile(kMarker, kVersion1Delete);
+  fs.PutFile(kMarker, kVersion1DeleteMarker);
   std::optional<OwnerMarker> del = MarkerOnDisk(fs);
   ASSERT_TRUE(del);
   EXPECT_EQ(del->category, Category::Telnet);
@@ -74,11 +59,11 @@ TEST(OwnerMarkerFile, AMarkerOfTheVersionBeforeIsStillRead) {
   EXPECT_FALSE(del->newEntry);
 
   // Spoilt, or cut short, it is none.
-  std::string bad = kVersion1Add;
+  std::string bad = kVersion1AddMarker;
   bad[20] ^= 1;
   fs.PutFile(kMarker, bad);
   EXPECT_FALSE(MarkerOnDisk(fs));
-  fs.PutFile(kMarker, kVersion1Add.substr(0, 158));
+  fs.PutFile(kMarker, kVersion1AddMarker.substr(0, 158));
   EXPECT_FALSE(MarkerOnDisk(fs));
 }
 

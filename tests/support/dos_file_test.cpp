@@ -92,25 +92,29 @@ TEST_F(DosFileTest, EverySpellingIsFoundTheExactOneFirst) {
   WriteFileBytes("ORBLEX.$$$", "b");
   WriteFileBytes("Orblex.$$$", "c");
   WriteFileBytes("ORBLEX.$$", "d");
-  std::vector<std::string> found = FindEverySpelling("ORBLEX.$$$");
+  std::vector<std::string> found;
+  ASSERT_EQ(FindEverySpelling("ORBLEX.$$$", found), kNoFailure);
   ASSERT_EQ(found.size(), 3u);
   EXPECT_EQ(found.front(), "ORBLEX.$$$");
   std::sort(found.begin() + 1, found.end());
   EXPECT_EQ(found, (std::vector<std::string>{"ORBLEX.$$$", "Orblex.$$$", "orblex.$$$"}));
-  EXPECT_EQ(FindEverySpelling("orblex.$$$").front(), "orblex.$$$");
-  EXPECT_TRUE(FindEverySpelling("ORBLEX.OWN").empty());
-  EXPECT_TRUE(FindEverySpelling("../ORBLEX.$$$").empty());
+  ASSERT_EQ(FindEverySpelling("orblex.$$$", found), kNoFailure);
+  EXPECT_EQ(found.front(), "orblex.$$$");
+  ASSERT_EQ(FindEverySpelling("ORBLEX.OWN", found), kNoFailure);
+  EXPECT_TRUE(found.empty());
+  ASSERT_EQ(FindEverySpelling("../ORBLEX.$$$", found), kNoFailure);
+  EXPECT_TRUE(found.empty());
 }
 
-// Without a listing, the spellings tried are every one that is there.
-TEST(DosFileListingTest, AFailedListingStillFindsEverySpellingTried) {
+// Without a listing nobody can tell that a spelling is absent.
+TEST(DosFileListingTest, AFailedListingGivesItsCodeForEverySpelling) {
   testkit::FaultFileSystem files;
   testkit::ScopedFileSystem scoped(files);
   files.PutFile("ORBLEX.$$$", "x");
-  files.PutFile("orblex.$$$", "y");
-  files.PutFile("Orblex.$$$", "z");
   files.FailAt(1, EMFILE);
-  EXPECT_EQ(FindEverySpelling("orblex.$$$"), (std::vector<std::string>{"orblex.$$$", "ORBLEX.$$$"}));
+  std::vector<std::string> found{"stale"};
+  EXPECT_EQ(FindEverySpelling("orblex.$$$", found), kNoFreeHandle);
+  EXPECT_TRUE(found.empty());
 }
 
 // A directory listing that fails must not make a present file look absent:
