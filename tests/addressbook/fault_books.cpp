@@ -46,6 +46,90 @@ void NoteBoxMessage() {
 
 }  // namespace
 
+namespace {
+
+std::vector<std::string> addressesListed;
+
+constexpr std::string_view kListEnd = "Press ESC To Return To Menu...";
+
+bool StartsWith(const std::string& text, std::string_view start) { return text.rfind(start, 0) == 0; }
+
+std::string TrimmedRight(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// The list window's rows as text, top to bottom.
+std::vector<std::string> ListRows() {
+  std::vector<std::string> rows;
+  for (int row = 7; row <= 23; ++row) rows.push_back(TrimmedRight(RowText(Display().cells, row, 3, 77)));
+  return rows;
+}
+
+// True while a page of View or a hit of Search waits for its key: its
+// entries are those above its closing prompt, up to the prompt before.
+bool NoteListedEntries() {
+  const std::vector<std::string> rows = ListRows();
+  std::size_t last = rows.size();
+  for (std::size_t row = 0; row < rows.size(); ++row)
+    if (rows[row] == kListEnd) last = row;
+  if (last == rows.size()) return false;
+  for (std::size_t row = last + 1; row < rows.size(); ++row)
+    if (rows[row] == "Finished.") return false;
+  std::size_t first = last;
+  while (first > 0 && rows[first - 1] != kListEnd) --first;
+  for (std::size_t row = first; row < last; ++row)
+    for (std::string_view label : {"ADDRESS: ", "ADDRESS     : "})
+      if (StartsWith(rows[row], label)) addressesListed.push_back(rows[row].substr(label.size()));
+  return true;
+}
+
+bool ShowsNoDataScreen() { return RowText(Display().cells, 9, 26, 53) == "PROBLEM: DATA FILE NOT FOUND"; }
+
+class AnsweringBackend : public ScreenBackend {
+ public:
+  explicit AnsweringBackend(std::string_view keys) : keys_(keys) {}
+  void Update(const DisplayState&) override {}
+  KeyStroke WaitKey() override {
+    if (++waits_ > kMostWaits) throw KeyScriptExhausted();
+    const std::size_t messages = messagesSeen.size();
+    NoteBoxMessage();
+    const bool dismiss = messagesSeen.size() > messages || NoteListedEntries() || ShowsNoDataScreen();
+    if (dismiss || next_ == keys_.size()) return KeyStroke{' ', 57};
+    return KeyStroke{static_cast<Byte>(keys_[next_++]), 0};
+  }
+  void DiscardKeys() override {}
+  void Bell() override {}
+
+ private:
+  static constexpr int kMostWaits = 100000;
+  std::string keys_;
+  std::size_t next_ = 0;
+  int waits_ = 0;
+};
+
+}  // namespace
+
+void AnsweringScreen(std::string_view keys) {
+  static std::unique_ptr<AnsweringBackend> backend;
+  backend = std::make_unique<AnsweringBackend>(keys);
+  messagesSeen.clear();
+  addressesListed.clear();
+  InitTextScreen(*backend);
+}
+
+const std::vector<std::string>& AddressesListed() { return addressesListed; }
+
+std::vector<std::string> AddressesReported(const std::string& report) {
+  constexpr std::string_view kLabel = "INTERNET ADDRESS : ";
+  std::vector<std::string> addresses;
+  for (std::size_t at = report.find(kLabel); at != std::string::npos; at = report.find(kLabel, at)) {
+    at += kLabel.size();
+    addresses.push_back(report.substr(at, report.find("\r\n", at) - at));
+  }
+  return addresses;
+}
+
 HeadlessBackend& FreshScreen(int keys) {
   static std::unique_ptr<HeadlessBackend> backend;
   backend = std::make_unique<HeadlessBackend>();

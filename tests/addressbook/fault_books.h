@@ -26,8 +26,20 @@ std::optional<std::vector<Entry>> EntriesIn(const FaultFileSystem& fs, const std
 // a space, noting the message of a MessageBox on the screen at that wait;
 // it stays alive until the next call.
 HeadlessBackend& FreshScreen(int keys = 8);
-// The messages noted since the last FreshScreen.
+// The messages noted since the last FreshScreen or AnsweringScreen.
 const std::vector<std::string>& BoxMessagesSeen();
+
+// A text screen on a keyboard that dismisses every MessageBox, the
+// NoDataScreen and every page or hit of a list with a space, and types the
+// keys given at any other wait (then spaces), noting the messages and what
+// View and Search list; it stays alive until the next call.
+void AnsweringScreen(std::string_view keys);
+// The addresses (with the prefix shown) that View listed or Search found
+// since the last AnsweringScreen, in order, each once.
+const std::vector<std::string>& AddressesListed();
+
+// The addresses in a report file's text, in order.
+std::vector<std::string> AddressesReported(const std::string& report);
 
 // Runs the start-up recovery of a restarted program; its exit code when it
 // stopped the program, nothing when it ran through.

@@ -14,7 +14,11 @@
 #include <vector>
 
 #include "addressbook/add_address.h"
+#include "addressbook/book_access.h"
 #include "addressbook/delete_address.h"
+#include "addressbook/print_address_list.h"
+#include "addressbook/search_for_address.h"
+#include "addressbook/view_address_list.h"
 #include "console/text_screen.h"
 #include "fault_books.h"
 #include "support/failure.h"
@@ -49,7 +53,32 @@ struct Scenario {
   std::vector<Entry> after;   // and once the operation has run through
 };
 
-std::vector<Scenario> Scenarios() {
+// A WWW category of that many entries, each its own.
+std::vector<Entry> ManyEntries(int count) {
+  std::vector<Entry> entries;
+  for (int i = 1; i <= count; ++i)
+    entries.emplace_back("www.site" + std::to_string(i) + ".example", "no. " + std::to_string(i));
+  return entries;
+}
+
+// An Add of one more entry to a WWW of that many entries, and a Delete of
+// one of them (the middle one), with the most calls of a rebuild: each
+// file spans more than one block of a record file.
+std::vector<Scenario> LargeScenarios(int count) {
+  const std::vector<Entry> many = ManyEntries(count);
+  std::vector<Entry> added = many, deleted = many;
+  added.insert(added.begin(), {"www.new.example", "new one"});
+  const Entry middle = many[static_cast<std::size_t>(count / 2)];
+  deleted.erase(deleted.begin() + count / 2);
+  const std::string size = std::to_string(count);
+  return {
+      {"Add to a WWW of " + size, Category::Www, true, "www.new.example\rnew one\r", many, added},
+      {"Delete one of a WWW of " + size, Category::Www, false, middle.first + "\r", many, deleted},
+  };
+}
+
+// The small scenarios, each showing one way through Add or Delete.
+std::vector<Scenario> SmallScenarios() {
   const auto& telnet = kStored[IndexOf(Category::Telnet)];
   const auto& www = kStored[IndexOf(Category::Www)];
   std::vector<Entry> wwwAfter = www;
@@ -64,6 +93,17 @@ std::vector<Scenario> Scenarios() {
       {"Delete the last E-Mail entry", Category::Email, false, "only@one.example\r", {{"only@one.example", "x"}}, {}},
       {"Delete nothing from WWW", Category::Www, false, "www.none.example\r", www, www},
   };
+}
+
+// Every scenario: the small ones, and a rebuild of files of more than one
+// block; the whole sweep has one of 1 entry and of 2,000 as well.
+std::vector<Scenario> Scenarios() {
+  std::vector<Scenario> scenarios = SmallScenarios();
+  std::vector<int> sizes = {500};
+  if (testkit::FullSweep()) sizes = {1, 500, 2000};
+  for (int size : sizes)
+    for (Scenario& large : LargeScenarios(size)) scenarios.push_back(std::move(large));
+  return scenarios;
 }
 
 Books BooksOf(const Scenario& scenario) {
@@ -171,6 +211,133 @@ TEST(InterruptedRebuild, AFailingCallStopsWithItsCodeAndLosesNoEntry) {
                 << " failing calls, " << (report.failures.empty() ? "none lost an entry" : "some lost entries")
                 << "\n";
     }
+}
+
+// A write cut short (half of it written, then the disk full) stops the
+// program with 101, wherever it comes, and loses nothing.
+TEST(InterruptedRebuild, ATornWriteStopsWithDiskFullAndLosesNoEntry) {
+  for (const Scenario& scenario : Scenarios()) {
+    SCOPED_TRACE(scenario.name);
+    StopPointRun run = RunOf(scenario, [](int exitCode) {
+      return exitCode == 0 || exitCode == kDiskFull ? "" : "ended with " + std::to_string(exitCode);
+    });
+    StopPointReport report = testkit::TryEveryTornWrite(run);
+    EXPECT_TRUE(report.failures.empty()) << Lines(report.failures);
+    std::cout << "[ tears    ] " << scenario.name << ": every write of " << report.callsTried << " calls torn, "
+              << (report.failures.empty() ? "none lost an entry" : "some lost entries") << "\n";
+  }
+}
+
+// Another copy, waiting for the lock, goes on when the copy that held it is
+// killed, at whichever call: before it reads anything it puts back what the
+// killed one left, and so lists, finds, reports and rebuilds every entry.
+struct WaitingOperation {
+  const char* name;
+  std::function<void(Category)> run;
+  std::string keys;
+  enum class Shows { Listing, Report, Nothing } shows;
+};
+
+const WaitingOperation kWaitingOperations[] = {
+    {"View", ViewAddressList, "", WaitingOperation::Shows::Listing},
+    {"Search", SearchForAddress, "e\r", WaitingOperation::Shows::Listing},
+    {"Report", PrintAddressList, "f", WaitingOperation::Shows::Report},
+    {"Add nothing", AddAddress, "\x1b", WaitingOperation::Shows::Nothing},
+    {"Delete nothing", DeleteAddress, "nothing.example\r", WaitingOperation::Shows::Nothing},
+};
+
+// What the waiting operation shows of the entries: Search finds those
+// whose description holds an "e".
+std::vector<std::string> Shown(const WaitingOperation& operation, Category category,
+                               const std::vector<Entry>& entries) {
+  std::vector<std::string> shown;
+  for (const auto& [address, description] : entries)
+    if (std::string_view(operation.name) != "Search" || description.find('e') != std::string::npos)
+      shown.push_back(std::string(ProfileOf(category).addressPrefix) + address);
+  return shown;
+}
+
+TEST(InterruptedRebuild, AWaitingCopyFindsEveryEntryWhereverTheCopyBeforeItWasKilled) {
+  for (const Scenario& scenario : Scenarios())
+    for (const WaitingOperation& operation : kWaitingOperations) {
+      SCOPED_TRACE(scenario.name + ", then " + operation.name);
+      StopPointRun run = RunOf(scenario, [](int) { return std::string(); });
+      const Books books = BooksOf(scenario);
+      run.check = [&](FaultFileSystem& fs, int exitCode) -> std::string {
+        testkit::AnsweringScreen(operation.keys);
+        TakeFailure();
+        try {
+          operation.run(scenario.category);
+        } catch (const ProgramExit& exit) {
+          return "the waiting copy stopped with " + std::to_string(exit.exitCode);
+        }
+        std::vector<std::vector<Entry>> allowed = {scenario.after};
+        if (exitCode != 0) allowed.push_back(scenario.before);
+        if (operation.shows != WaitingOperation::Shows::Nothing) {
+          const std::string report(ProfileOf(scenario.category).reportFile);
+          const std::vector<std::string> seen = operation.shows == WaitingOperation::Shows::Listing
+                                                    ? testkit::AddressesListed()
+                                                    : testkit::AddressesReported(fs.Contents(report).value_or(""));
+          bool known = false;
+          for (const std::vector<Entry>& entries : allowed)
+            known = known || seen == Shown(operation, scenario.category, entries);
+          if (!known) return "the waiting copy showed " + std::to_string(seen.size()) + " entries";
+          fs.Unlink(report.c_str());
+        }
+        return testkit::CheckBooks(fs, books, scenario.category, allowed);
+      };
+      StopPointReport report = testkit::TryEveryStopPoint(run, {Ending::Kill});
+      EXPECT_TRUE(report.failures.empty()) << Lines(report.failures);
+    }
+}
+
+// The start-up recovery after a stopped Add or Delete, itself stopped,
+// failing or with a write torn at each of its calls, loses nothing either:
+// the start after it finishes the work. The whole sweep also tries every
+// fault of the recovery after every fault of the Add or Delete.
+TEST(InterruptedRebuild, TheStartUpRecoveryUnderEveryFaultLosesNoEntry) {
+  const testkit::FaultKinds first =
+      testkit::FullSweep() ? testkit::FaultKinds{} : testkit::FaultKinds{{Ending::Kill}, {}, false};
+  for (const Scenario& scenario : testkit::FullSweep() ? Scenarios() : SmallScenarios()) {
+    SCOPED_TRACE(scenario.name);
+    const Books books = BooksOf(scenario);
+    const StopPointRun operation = RunOf(scenario, [](int) { return std::string(); });
+    const std::vector<testkit::OperationRecord> calls = testkit::CallsOf(operation);
+    std::vector<std::string> failures;
+    long recoveries = 0, faults = 0;
+    testkit::ForEachFault(calls, first, [&](const testkit::Fault& fault) {
+      testkit::FileSnapshot left;
+      int exitCode = 0;
+      {
+        FaultFileSystem fs;
+        testkit::ScopedFileSystem installed(fs);
+        exitCode = testkit::RunWithFault(operation, fs, fault);
+        left = testkit::SnapshotOf(fs);
+      }
+      std::vector<std::vector<Entry>> allowed = {scenario.after};
+      if (exitCode != 0) allowed.push_back(scenario.before);
+      StopPointRun recovery;
+      recovery.setUp = [&left](FaultFileSystem& fs) { testkit::PutSnapshot(fs, left); };
+      recovery.program = [] {
+        testkit::FreshScreen();
+        RecoverAtStartUpAndTell();
+      };
+      recovery.check = [&](FaultFileSystem& fs, int) -> std::string {
+        if (std::optional<int> stopped = testkit::RecoverAsAtStartUp())
+          return "the next start stopped with " + std::to_string(*stopped);
+        return testkit::CheckBooks(fs, books, scenario.category, allowed);
+      };
+      StopPointReport report = testkit::TryEveryFault(recovery, {});
+      ++recoveries;
+      faults += report.callsTried;
+      for (const std::string& line : report.failures)
+        failures.push_back(testkit::Describe(fault, calls) + ", then the recovery's " + line);
+    });
+    EXPECT_TRUE(failures.empty()) << Lines(failures);
+    std::cout << "[ recovery ] " << scenario.name << ": " << recoveries << " recoveries, " << faults
+              << " of their calls each stopped, failing and torn, "
+              << (failures.empty() ? "none lost an entry" : "some lost entries") << "\n";
+  }
 }
 
 }  // namespace
