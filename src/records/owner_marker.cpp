@@ -120,9 +120,9 @@ std::optional<OwnerMarker> DecodeOwnerMarkerFile(std::span<const std::uint8_t> b
   return latest;
 }
 
-std::optional<OwnerMarker> ReadOwnerMarker() {
+std::optional<OwnerMarker> ReadOwnerMarker(std::string_view name) {
   DosFile file;
-  FailureCode code = file.OpenExisting(OwnerMarkerFile);
+  FailureCode code = file.OpenExisting(name);
   // A marker that may not be written, or no plain file, is none of ours.
   if (code == kAccessDenied) return std::nullopt;
   IoCheck(code);

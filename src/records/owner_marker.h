@@ -87,9 +87,10 @@ std::optional<OwnerMarker> DecodeOwnerMarker(std::span<const std::uint8_t> bytes
 // record); nothing when there is none or the file is longer than two slots.
 std::optional<OwnerMarker> DecodeOwnerMarkerFile(std::span<const std::uint8_t> bytes);
 
-// The marker in the current directory; nothing when there is none or it is
-// not a whole marker. A failure to read it stops the program.
-std::optional<OwnerMarker> ReadOwnerMarker();
+// The marker in the current directory, under that spelling of its name;
+// nothing when there is none or it is not a whole marker. A failure to
+// read it stops the program.
+std::optional<OwnerMarker> ReadOwnerMarker(std::string_view name = OwnerMarkerFile);
 
 // The marker of the rebuild under way. A stop leaves it where it is; only
 // Remove takes it away.

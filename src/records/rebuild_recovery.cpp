@@ -209,22 +209,23 @@ RecoveryResult RecoverInterruptedRebuild(const DataFileNames& dataFiles) {
   // The marker the rebuild wrote is the spelling it finds first, and so is
   // the scratch file it used: the exact spelling, which it creates when no
   // spelling is there, or else the one spelling there is.
-  const std::optional<OwnerMarker> marker = markerFiles.empty() ? std::nullopt : ReadOwnerMarker();
+  const std::optional<OwnerMarker> marker = markerFiles.empty() ? std::nullopt : ReadOwnerMarker(markerFiles.front());
   std::optional<std::string> ownScratch;
   if (marker && marker->scratchUsed && !scratchFiles.empty() &&
       (scratchFiles.front() == ScratchFile || scratchFiles.size() == 1))
     ownScratch = scratchFiles.front();
-  // Every other spelling is kept aside before anything else is done.
-  for (const std::string& spelling : scratchFiles)
-    if (spelling != ownScratch) result.keptAs.push_back(KeepScratchFile(spelling));
-
-  if (marker) {
-    Recover(*marker, ownScratch, dataFiles[IndexOf(marker->category)], result);
-  } else {
+  if (!marker) {
     // Whoever's rebuild it was, a data file it left without a byte holds
-    // nothing and would stop every later operation of its category.
+    // nothing and would stop every later operation of its category. It goes
+    // first: once the scratch files are kept aside, nothing may be left to
+    // tell a later recovery that there is anything to do.
     for (std::string_view dataFile : dataFiles) RemoveIfLeftEmpty(dataFile);
   }
+  // Every spelling but the rebuild's own is kept aside before anything
+  // else uses the name.
+  for (const std::string& spelling : scratchFiles)
+    if (spelling != ownScratch) result.keptAs.push_back(KeepScratchFile(spelling));
+  if (marker) Recover(*marker, ownScratch, dataFiles[IndexOf(marker->category)], result);
   // The marker of the rebuild goes last; others of its name (spelled
   // otherwise, and no rebuild's) before it.
   for (auto spelling = markerFiles.rbegin(); spelling != markerFiles.rend(); ++spelling) RemoveFile(*spelling);
