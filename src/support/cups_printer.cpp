@@ -54,6 +54,18 @@ bool IsRawQueue(const cups_dest_t& destination) {
   return model != nullptr && std::strcmp(model, kRawQueueModel) == 0;
 }
 
+// Whether the queue's filters can render a text document. A queue whose
+// driver cannot (no text filter is installed, or the driver takes only
+// some other format) would refuse a text job once it is whole; it gets the
+// bytes as they are, as a raw queue does.
+bool TakesText(http_t* http, cups_dest_t* destination) {
+  cups_dinfo_t* info = Cups()->cupsCopyDestInfo(http, destination);
+  if (info == nullptr) return false;
+  bool text = Cups()->cupsCheckDestSupported(http, destination, info, "document-format", CUPS_FORMAT_TEXT) != 0;
+  Cups()->cupsFreeDestInfo(info);
+  return text;
+}
+
 class CupsPrinter : public PrinterDevice {
  public:
   ~CupsPrinter() override { AbandonReport(); }
@@ -101,7 +113,7 @@ class CupsPrinter : public PrinterDevice {
     cups_dest_t* destination = Cups()->cupsGetNamedDest(http_, nullptr, nullptr);
     if (destination == nullptr) return kDriveNotReady;
     destination_ = destination->name;
-    text_ = !IsRawQueue(*destination);
+    text_ = !IsRawQueue(*destination) && TakesText(http_, destination);
     Cups()->cupsFreeDests(1, destination);
     job_ = Cups()->cupsCreateJob(http_, destination_.c_str(), kJobTitle, 0, nullptr);
     if (job_ == 0) return LastPrintFailure();

@@ -97,6 +97,20 @@ TEST(CupsPrinterTest, QueueWithADriverGetsUtf8TextAndPrintsItsRulesAndAccents) {
   EXPECT_EQ(lines, (std::vector<std::string>{rule, boxAndAccents, "", address, rule}));
 }
 
+TEST(CupsPrinterTest, QueueWhoseDriverTakesNoTextGetsTheBytesAsTheyAre) {
+  PrintScheduler scheduler({.defaultKind = QueueKind::ImageDriver});
+  START_SCHEDULER(scheduler);
+  auto printer = NewCupsPrinter();
+  for (const std::string& piece : kReportPieces) ASSERT_EQ(printer->Write(piece), 0);
+  ASSERT_EQ(printer->EndReport(), 0);
+  std::vector<std::string> jobs = scheduler.WaitForOutput(1);
+  ASSERT_EQ(jobs.size(), 1u) << scheduler.Log();
+  std::string report;
+  for (const std::string& piece : kReportPieces) report += piece;
+  EXPECT_EQ(jobs[0], report);
+  EXPECT_EQ(scheduler.JobFormats(), std::vector<std::string>{"orbilex-png application/vnd.cups-raw"});
+}
+
 TEST(CupsPrinterTest, TheUsersDefaultQueueSetWithLpoptionsIsTheOneUsed) {
   struct Case {
     QueueKind serverDefault;

@@ -77,6 +77,49 @@ constexpr const char* kJobHelper = "/usr/lib/cups/daemon/cups-exec";
 constexpr const char* kFilters = "/usr/lib/cups/filter";
 constexpr const char* kTextFilter = "/usr/lib/cups/filter/texttopdf";
 constexpr const char* kPdfPrinterDriver = "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd";
+// A driver that hands PNG images to the device and takes nothing else.
+constexpr const char* kImagePrinterDriver = R"PPD(*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "ORBPNG.PPD"
+*Manufacturer: "Orbilex"
+*Product: "(Orbilex test image printer)"
+*ModelName: "Orbilex test image printer"
+*ShortNickName: "Orbilex test image printer"
+*NickName: "Orbilex test image printer"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: False
+*DefaultColorSpace: Gray
+*FileSystem: False
+*cupsVersion: 2.4
+*cupsFilter2: "image/png image/png 0 -"
+*OpenUI *PageSize/Media Size: PickOne
+*OrderDependency: 10 AnySetup *PageSize
+*DefaultPageSize: A4
+*PageSize A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*CloseUI: *PageSize
+*OpenUI *PageRegion/Media Size: PickOne
+*OrderDependency: 10 AnySetup *PageRegion
+*DefaultPageRegion: A4
+*PageRegion A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*CloseUI: *PageRegion
+*DefaultImageableArea: A4
+*ImageableArea A4/A4: "0 0 595 842"
+*DefaultPaperDimension: A4
+*PaperDimension A4/A4: "595 842"
+)PPD";
+
+const char* QueueName(QueueKind kind) {
+  switch (kind) {
+    case QueueKind::Raw: return PrintScheduler::kQueueName;
+    case QueueKind::Driver: return PrintScheduler::kDriverQueueName;
+    case QueueKind::ImageDriver: return PrintScheduler::kImageQueueName;
+  }
+  return "";
+}
 
 constexpr const char* kCaptureBackend = R"(#!/bin/sh
 if [ $# -eq 0 ]; then echo 'direct capture "Unknown" "Orbilex test capture"'; exit 0; fi
@@ -126,6 +169,8 @@ void PrintScheduler::WriteConfiguration(const QueueSettings& settings) {
   fs::create_symlink(kFilters, base / "bin/filter");
   std::error_code missing;  // reported by Start
   fs::copy_file(kPdfPrinterDriver, base / "ppd" / (std::string(kDriverQueueName) + ".ppd"), missing);
+  WriteText(base / "ppd" / (std::string(kImageQueueName) + ".ppd"), kImagePrinterDriver,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
   // Owner-only, so that a scheduler running as root runs it as root too.
   WriteText(base / "bin/backend/capture", kCaptureBackend, fs::perms::owner_all);
 
@@ -152,9 +197,9 @@ void PrintScheduler::WriteConfiguration(const QueueSettings& settings) {
             "Printcap " + folder_ + "/printcap\n",
             fs::perms::owner_read | fs::perms::owner_write);
   std::string queues;
-  for (QueueKind kind : {QueueKind::Raw, QueueKind::Driver}) {
+  for (QueueKind kind : {QueueKind::Raw, QueueKind::Driver, QueueKind::ImageDriver}) {
     std::string tag = settings.isDefault && settings.defaultKind == kind ? "DefaultPrinter" : "Printer";
-    queues += "<" + tag + " " + (kind == QueueKind::Raw ? kQueueName : kDriverQueueName) + ">\n"
+    queues += "<" + tag + " " + QueueName(kind) + ">\n"
               "DeviceURI capture:" + folder_ + "/out\n"
               "State Idle\n"
               "Accepting " + (settings.accepting ? "Yes" : "No") + "\n"

@@ -1,10 +1,11 @@
 #pragma once
 // A print scheduler of the test's own: a cupsd with its configuration, spool
 // and logs in a fresh folder, listening only on a local socket there, with
-// two queues whose device hands every job's bytes back to the test: a raw
-// queue (no driver: the device gets a job's document as it is) and a queue
+// three queues whose device hands every job's bytes back to the test: a raw
+// queue (no driver: the device gets a job's document as it is), a queue
 // with the PDF printer driver of cups-filters, whose filters make every
-// text document a PDF. The print-service library of the test process is
+// text document a PDF, and a queue whose driver takes only PNG images, for
+// which no filter renders text. The print-service library of the test process is
 // pointed at that socket (and kept from the user's own settings) while the
 // object lives, whether or not the scheduler is running. A watchdog ends the
 // test process, scheduler and all, should a test hang.
@@ -17,12 +18,12 @@
 
 namespace orbilex::testkit {
 
-enum class QueueKind { Raw, Driver };
+enum class QueueKind { Raw, Driver, ImageDriver };
 
 struct QueueSettings {
-  bool accepting = true;                // both queues take new jobs
+  bool accepting = true;                // the queues take new jobs
   bool isDefault = true;                // the server has a default destination,
-  QueueKind defaultKind = QueueKind::Raw;  // this one of the two
+  QueueKind defaultKind = QueueKind::Raw;  // this one of the three
 };
 
 class PrintScheduler {
@@ -62,6 +63,7 @@ class PrintScheduler {
   const std::string& Folder() const { return folder_; }
   static constexpr const char* kQueueName = "orbilex-test";        // the raw queue
   static constexpr const char* kDriverQueueName = "orbilex-pdf";  // the queue with a driver
+  static constexpr const char* kImageQueueName = "orbilex-png";   // the one whose driver takes no text
 
  private:
   void WriteConfiguration(const QueueSettings& settings);
