@@ -44,6 +44,21 @@ class PrintThroughCupsTest : public testkit::ConsoleTest {
     testkit::WriteFileBytes("orblex.003", bytes);
   }
 
+  // Starts the scheduler, writes the WWW report to its file, then prints it:
+  // fileReport is the file's bytes, output what the queue's device got.
+  void ReportToFileThenToPrinter(std::string& fileReport, std::string& output) {
+    std::string problem;
+    ASSERT_TRUE(scheduler.Start(problem)) << problem;
+    backend.Key('F');
+    PrintAddressList(Category::Www);
+    fileReport = ReadFileBytes("WWWEB.TXT");
+    backend.Key('P');
+    PrintAddressList(Category::Www);
+    std::vector<std::string> jobs = scheduler.WaitForOutput(1);
+    ASSERT_EQ(jobs.size(), 1u) << scheduler.Log();
+    output = jobs[0];
+  }
+
   testkit::TempDirectory folder;
   testkit::PrintScheduler scheduler;
 };
@@ -64,17 +79,9 @@ class PrintThroughCupsToADriverTest : public PrintThroughCupsTest {
 };
 
 TEST_F(PrintThroughCupsToADriverTest, QueueWithADriverPrintsTheFileReportsLinesRulesAndAccents) {
-  std::string problem;
-  ASSERT_TRUE(scheduler.Start(problem)) << problem;
-  backend.Key('F');
-  PrintAddressList(Category::Www);
-  const std::string fileReport = ReadFileBytes("WWWEB.TXT");
+  std::string fileReport, pdf;
+  ASSERT_NO_FATAL_FAILURE(ReportToFileThenToPrinter(fileReport, pdf));
   ASSERT_NE(fileReport.find("DESCRIPTION      : Caf\x82 M\x81ller"), std::string::npos);
-
-  backend.Key('P');
-  PrintAddressList(Category::Www);
-  std::vector<std::string> jobs = scheduler.WaitForOutput(1);
-  ASSERT_EQ(jobs.size(), 1u) << scheduler.Log();
   EXPECT_EQ(scheduler.JobFormats(), std::vector<std::string>{"orbilex-pdf text/plain"});
   EXPECT_EQ(scheduler.Documents(), std::vector<std::string>{Cp437TextToUtf8("\r\n" + fileReport)});
 
@@ -88,24 +95,18 @@ TEST_F(PrintThroughCupsToADriverTest, QueueWithADriverPrintsTheFileReportsLinesR
                       "DESCRIPTION      : Caf\u00e9 M\u00fcller, Stra\u00dfe 5 \u2500 \u00bd \u00a3"),
             expected.end());
   std::vector<std::string> printed;
-  ASSERT_TRUE(testkit::ReadPdfText(jobs[0], printed, problem)) << problem;
+  std::string problem;
+  ASSERT_TRUE(testkit::ReadPdfText(pdf, printed, problem)) << problem;
   EXPECT_EQ(printed, expected);  // from the first line on: the probe's line end is blank paper
   EXPECT_EQ(backend.Shown().cells.AttributeAt(69, 25), 0);  // indicator hidden, no message
 }
 
 TEST_F(PrintThroughCupsTest, QueueReceivesTheProbeThenExactlyTheFileReport) {
-  std::string problem;
-  ASSERT_TRUE(scheduler.Start(problem)) << problem;
-  backend.Key('F');
-  PrintAddressList(Category::Www);
-  const std::string fileReport = ReadFileBytes("WWWEB.TXT");
+  std::string fileReport, output;
+  ASSERT_NO_FATAL_FAILURE(ReportToFileThenToPrinter(fileReport, output));
   ASSERT_NE(fileReport.find("INTERNET ADDRESS : http://second.example/b\r\n"), std::string::npos);
-
-  backend.Key('P');
-  PrintAddressList(Category::Www);
-  std::vector<std::string> jobs = scheduler.WaitForOutput(1);
-  ASSERT_EQ(jobs.size(), 1u) << scheduler.Log();
-  EXPECT_EQ(jobs[0], "\r\n" + fileReport);
+  EXPECT_EQ(output, "\r\n" + fileReport);  // code page 437, byte for byte
+  EXPECT_EQ(scheduler.JobFormats(), std::vector<std::string>{"orbilex-test application/vnd.cups-raw"});
   EXPECT_EQ(backend.Shown().cells.AttributeAt(69, 25), 0);  // indicator hidden, no message
   EXPECT_EQ(RowText(backend.Shown().cells, 9, 29, 56), "WOULD YOU PREFER TO PRINT TO");
 }

@@ -74,15 +74,21 @@ std::string Repeated(const std::string& text, int times) {
   return repeated;
 }
 
-TEST(CupsPrinterTest, QueueWithADriverGetsUtf8TextAndPrintsItsRulesAndAccents) {
-  PrintScheduler scheduler({.defaultKind = QueueKind::Driver});
-  START_SCHEDULER(scheduler);
+// Prints those pieces as one report; output is what the queue's device got.
+void PrintTheReport(const PrintScheduler& scheduler, std::string& output) {
   auto printer = NewCupsPrinter();
   for (const std::string& piece : kReportPieces) ASSERT_EQ(printer->Write(piece), 0);
   ASSERT_EQ(printer->EndReport(), 0);
-
   std::vector<std::string> jobs = scheduler.WaitForOutput(1);
   ASSERT_EQ(jobs.size(), 1u) << scheduler.Log();
+  output = jobs[0];
+}
+
+TEST(CupsPrinterTest, QueueWithADriverGetsUtf8TextAndPrintsItsRulesAndAccents) {
+  PrintScheduler scheduler({.defaultKind = QueueKind::Driver});
+  START_SCHEDULER(scheduler);
+  std::string pdf;
+  ASSERT_NO_FATAL_FAILURE(PrintTheReport(scheduler, pdf));
   EXPECT_EQ(scheduler.JobFormats(), std::vector<std::string>{kTextJob});
   // The document as sent: UTF-8, line ends as they were.
   const std::string rule = Repeated(kRule, 80);
@@ -93,21 +99,18 @@ TEST(CupsPrinterTest, QueueWithADriverGetsUtf8TextAndPrintsItsRulesAndAccents) {
   // The page as printed, from its first line on.
   std::vector<std::string> lines;
   std::string problem;
-  ASSERT_TRUE(testkit::ReadPdfText(jobs[0], lines, problem)) << problem;
+  ASSERT_TRUE(testkit::ReadPdfText(pdf, lines, problem)) << problem;
   EXPECT_EQ(lines, (std::vector<std::string>{rule, boxAndAccents, "", address, rule}));
 }
 
 TEST(CupsPrinterTest, QueueWhoseDriverTakesNoTextGetsTheBytesAsTheyAre) {
   PrintScheduler scheduler({.defaultKind = QueueKind::ImageDriver});
   START_SCHEDULER(scheduler);
-  auto printer = NewCupsPrinter();
-  for (const std::string& piece : kReportPieces) ASSERT_EQ(printer->Write(piece), 0);
-  ASSERT_EQ(printer->EndReport(), 0);
-  std::vector<std::string> jobs = scheduler.WaitForOutput(1);
-  ASSERT_EQ(jobs.size(), 1u) << scheduler.Log();
+  std::string output;
+  ASSERT_NO_FATAL_FAILURE(PrintTheReport(scheduler, output));
   std::string report;
   for (const std::string& piece : kReportPieces) report += piece;
-  EXPECT_EQ(jobs[0], report);
+  EXPECT_EQ(output, report);
   EXPECT_EQ(scheduler.JobFormats(), std::vector<std::string>{"orbilex-png application/vnd.cups-raw"});
 }
 
