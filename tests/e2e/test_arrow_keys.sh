@@ -27,5 +27,5 @@ wait_for '► 6\. Exit To Main Menu'
 keys Escape
 wait_for 'MAIN MENU'
 keys 5 Enter
-[ "$(exit_code)" = 0 ] || fail "exit code $(cat "$WORK/exit.code")"
+expect_exit_code 0
 echo "ok"

@@ -7,7 +7,7 @@ wait_for 'The Orbilex'
 keys Enter
 wait_for 'MAIN MENU'
 keys C-c
-[ "$(exit_code)" = 255 ] || fail "exit code $(cat "$WORK/exit.code"), not 255"
+expect_exit_code 255
 wait_for '\^C'
 screen_text | grep -q 'THANK YOU' && fail "the farewell was shown"
 screen_text | grep -q 'MAIN MENU' || fail "the last screen did not stay"

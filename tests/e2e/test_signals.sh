@@ -21,7 +21,7 @@ wait_for '► 2\. FTP'
 
 pid=$(orbilex_pid)
 kill -TERM "$pid"
-[ "$(exit_code)" = 143 ] || fail "exit code $(cat "$WORK/exit.code") after SIGTERM, not 143"
+expect_exit_code 143 "after SIGTERM"
 screen_text | grep -q '\^C' && fail "SIGTERM wrote ^C"
 screen_text | grep -q 'THANK YOU' && fail "SIGTERM showed the farewell"
 expect_modes_restored
@@ -30,6 +30,6 @@ run_orbilex
 wait_for 'The Orbilex'
 pid=$(orbilex_pid)
 kill -HUP "$pid"
-[ "$(exit_code)" = 129 ] || fail "exit code $(cat "$WORK/exit.code") after SIGHUP, not 129"
+expect_exit_code 129 "after SIGHUP"
 expect_modes_restored
 echo "ok"
