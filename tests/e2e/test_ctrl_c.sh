@@ -3,9 +3,7 @@
 source "$(dirname "$0")/tmux_session.sh"
 start_terminal
 run_orbilex
-wait_for 'The Orbilex'
-keys Enter
-wait_for 'MAIN MENU'
+to_main_menu Enter
 keys C-c
 expect_exit_code 255
 wait_for '\^C'

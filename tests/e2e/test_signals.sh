@@ -4,9 +4,7 @@
 source "$(dirname "$0")/tmux_session.sh"
 start_terminal
 run_orbilex
-wait_for 'The Orbilex'
-keys Enter
-wait_for 'MAIN MENU'
+to_main_menu Enter
 keys C-z
 wait_for 'Stopped'
 keys "stty -g >$WORK/modes.suspended" Enter

@@ -94,10 +94,11 @@ expect_exit_code() {
   [ "$code" = "$1" ] || fail "exit code $code${2:+ $2}, not $1"
 }
 
-# From the title screen (with "By Pellworth" on it) to the main menu.
+# From the title screen (with "By Pellworth" on it) to the main menu, with
+# the key given (Space unless told).
 to_main_menu() {
   wait_for 'By Pellworth'
-  keys Space
+  keys "${1:-Space}"
   wait_for 'MAIN MENU'
 }
 
