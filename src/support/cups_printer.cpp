@@ -148,7 +148,7 @@ class CupsPrinter : public PrinterDevice {
 
   http_t* http_ = nullptr;
   std::string destination_;
-  bool text_ = false;  // the queue has a driver: the job is UTF-8 text
+  bool text_ = false;  // the queue's driver renders text: the job is UTF-8 text
   int job_ = 0;        // 0 while no report is under way
 };
 

@@ -10,9 +10,10 @@ namespace orbilex {
 // it tests nothing. The first write of a report starts one job, so that
 // whether the queue can take the report shows at that write (the probe);
 // every write is handed to the job at once; EndReport completes the job and
-// AbandonReport cancels an unfinished one. A queue without a driver (a raw
-// queue) gets the code-page-437 bytes unchanged; a queue with a driver gets
-// them as UTF-8 text (text/plain), line ends kept, for its filters to render.
+// AbandonReport cancels an unfinished one. A queue with a driver that takes
+// text gets the report as UTF-8 text (text/plain), line ends kept, for its
+// filters to render; a queue without a driver (a raw queue), or one whose
+// driver takes no text, gets the code-page-437 bytes unchanged.
 std::unique_ptr<PrinterDevice> NewCupsPrinter();
 
 }  // namespace orbilex

@@ -114,6 +114,23 @@ std::optional<int> Reference(const std::optional<std::string>& value) {
   return std::atoi(value->c_str());
 }
 
+// The object numbers of a reference or of an array of references.
+std::vector<int> References(const std::optional<std::string>& value) {
+  std::vector<int> numbers;
+  if (!value) return numbers;
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while (at < value->size()) {
+    std::size_t end = value->find_first_of(" \t\r\n[]", at);
+    if (end == std::string::npos) end = value->size();
+    if (end > at) words.push_back(value->substr(at, end - at));
+    at = end + 1;
+  }
+  for (std::size_t i = 0; i + 2 < words.size(); ++i)
+    if (words[i + 2] == "R") numbers.push_back(std::atoi(words[i].c_str()));
+  return numbers;
+}
+
 class PdfFile {
  public:
   explicit PdfFile(const std::string& bytes) : bytes_(bytes) { Index(); }
@@ -426,15 +443,14 @@ std::vector<std::string> PageLines(const std::string& pdf) {
   int pages = 0;
   std::set<int> programs;
   std::optional<double> defaultWidth;
-  std::vector<const PdfObject*> contents;
+  std::set<int> contents;  // the page's content streams and its forms
   for (const auto& [number, object] : file.Objects()) {
     const std::string& dictionary = object.dictionary;
     if (HasName(dictionary, "Type", "/Page")) {
       ++pages;
-      std::optional<std::string> pageContents = Entry(dictionary, "Contents");
-      if (std::optional<int> reference = Reference(pageContents)) contents.push_back(&file.Object(*reference));
+      for (int content : References(Entry(dictionary, "Contents"))) contents.insert(content);
     }
-    if (HasName(dictionary, "Subtype", "/Form")) contents.push_back(&object);
+    if (HasName(dictionary, "Subtype", "/Form")) contents.insert(number);
     if (std::optional<int> program = Reference(Entry(dictionary, "FontFile2"))) programs.insert(*program);
     if (Entry(dictionary, "FontFile") || Entry(dictionary, "FontFile3"))
       throw Unreadable("a font that is not TrueType");
@@ -458,7 +474,7 @@ std::vector<std::string> PageLines(const std::string& pdf) {
   double advancePerPoint = *defaultWidth / 1000;
 
   std::vector<DrawnGlyph> drawn;
-  for (const PdfObject* content : contents) DrawText(file.StreamData(*content), advancePerPoint, drawn);
+  for (int content : contents) DrawText(file.StreamData(file.Object(content)), advancePerPoint, drawn);
   if (drawn.empty()) return {};
 
   // Lines from the top, by height; the smallest step between two heights is
