@@ -4,18 +4,15 @@
 
 #include <vector>
 
+#include "terminfo_entry.h"
+
 namespace orbilex {
 namespace {
 
-TerminalCapabilities Terminfo(const std::string& type) {
-  TerminalCapabilities capabilities;
-  std::string error;
-  EXPECT_TRUE(LoadTerminfo(type, capabilities, error)) << error;
-  return capabilities;
-}
+using testkit::TerminfoEntry;
 
 TEST(MonochromePen, AColouredBackgroundIsReverseVideoAndABrightForegroundBold) {
-  TerminalCapabilities vt220 = Terminfo("vt220");
+  TerminalCapabilities vt220 = TerminfoEntry("vt220");
   struct Case {
     Byte attribute;
     MonochromeLook look;
@@ -37,7 +34,7 @@ TEST(MonochromePen, AColouredBackgroundIsReverseVideoAndABrightForegroundBold) {
 }
 
 TEST(MonochromePen, OnlyAResetEndsAnAttribute) {
-  TerminalCapabilities vt220 = Terminfo("vt220");
+  TerminalCapabilities vt220 = TerminfoEntry("vt220");
   const std::string reset = vt220.exitAttributes, reverse = "\x1b[7m", bold = "\x1b[1m";
   struct Case {
     std::optional<Byte> from;

@@ -9,6 +9,7 @@
 #include "console/terminal_glyphs.h"
 #include "support/cp437_glyphs.h"
 #include "terminal_emulator.h"
+#include "terminfo_entry.h"
 
 namespace orbilex {
 namespace {
@@ -16,13 +17,7 @@ namespace {
 using testkit::EmulatedBytes;
 using testkit::EmulatedCell;
 using testkit::TerminalEmulator;
-
-TerminalCapabilities Terminfo(const std::string& type) {
-  TerminalCapabilities capabilities;
-  std::string error;
-  EXPECT_TRUE(LoadTerminfo(type, capabilities, error)) << error;
-  return capabilities;
-}
+using testkit::TerminfoEntry;
 
 struct Setting {
   const char* terminal;
@@ -37,7 +32,7 @@ class Rendering {
  public:
   explicit Rendering(const Setting& setting)
       : setting_(setting),
-        capabilities_(Terminfo(setting.terminal)),
+        capabilities_(TerminfoEntry(setting.terminal)),
         charset_(TerminalCharset::Named(setting.codeset)),
         glyphs_(TerminalGlyphs(charset_, capabilities_)),
         renderer_(capabilities_, charset_),

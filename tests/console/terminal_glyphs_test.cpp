@@ -3,16 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "support/cp437_glyphs.h"
+#include "terminfo_entry.h"
 
 namespace orbilex {
 namespace {
 
-TerminalCapabilities Terminfo(const std::string& type) {
-  TerminalCapabilities capabilities;
-  std::string error;
-  EXPECT_TRUE(LoadTerminfo(type, capabilities, error)) << error;
-  return capabilities;
-}
+using testkit::TerminfoEntry;
 
 TerminalCapabilities WithoutLineDrawing(TerminalCapabilities capabilities) {
   capabilities.lineDrawingMap.clear();
@@ -33,7 +29,7 @@ void ExpectGlyphs(const GlyphTable& table, const std::vector<Case>& cases, const
 }
 
 TEST(TerminalGlyphs, InUtf8EveryCodeShowsItsOwnGlyph) {
-  GlyphTable table = TerminalGlyphs(TerminalCharset(), Terminfo("vt100"));
+  GlyphTable table = TerminalGlyphs(TerminalCharset(), TerminfoEntry("vt100"));
   for (int code = 0; code < 256; ++code) {
     std::string utf8;
     AppendUtf8(utf8, Cp437Glyph(static_cast<Byte>(code)));
@@ -58,14 +54,14 @@ TEST(TerminalGlyphs, ALatin1TerminalGetsItsLettersItsLineDrawingSetAndStandIns) 
       {31, "v", false},        {1, "o", false},         {220, "_", false},      {159, "f", false},
       {224, "a", false},       {236, "8", false},       {127, "^", false},
   };
-  for (const char* terminal : {"xterm", "vt100", "vt220", "linux"}) ExpectGlyphs(TerminalGlyphs(latin1, Terminfo(terminal)), common, terminal);
+  for (const char* terminal : {"xterm", "vt100", "vt220", "linux"}) ExpectGlyphs(TerminalGlyphs(latin1, TerminfoEntry(terminal)), common, terminal);
   // The arrows and the block where the terminal's set has them.
-  ExpectGlyphs(TerminalGlyphs(latin1, Terminfo("xterm")), {{24, "^", false}, {26, ">", false}, {219, "#", false}},
+  ExpectGlyphs(TerminalGlyphs(latin1, TerminfoEntry("xterm")), {{24, "^", false}, {26, ">", false}, {219, "#", false}},
                "xterm");
-  ExpectGlyphs(TerminalGlyphs(latin1, Terminfo("linux")), {{24, "-", true}, {26, "+", true}, {219, "0", true}},
+  ExpectGlyphs(TerminalGlyphs(latin1, TerminfoEntry("linux")), {{24, "-", true}, {26, "+", true}, {219, "0", true}},
                "linux");
   // Without a line-drawing set, lines and shades are ASCII too.
-  ExpectGlyphs(TerminalGlyphs(latin1, WithoutLineDrawing(Terminfo("xterm"))),
+  ExpectGlyphs(TerminalGlyphs(latin1, WithoutLineDrawing(TerminfoEntry("xterm"))),
                {{218, "+", false}, {196, "-", false}, {179, "|", false}, {205, "=", false}, {186, "|", false},
                 {188, "+", false}, {176, ":", false}, {177, "#", false}, {178, "#", false}, {219, "#", false},
                 {130, "\xE9", false}},
@@ -73,7 +69,7 @@ TEST(TerminalGlyphs, ALatin1TerminalGetsItsLettersItsLineDrawingSetAndStandIns) 
 }
 
 TEST(TerminalGlyphs, AnAsciiTerminalGetsLettersWithoutTheirAccents) {
-  GlyphTable table = TerminalGlyphs(TerminalCharset::Named("ANSI_X3.4-1968"), Terminfo("vt220"));
+  GlyphTable table = TerminalGlyphs(TerminalCharset::Named("ANSI_X3.4-1968"), TerminfoEntry("vt220"));
   ExpectGlyphs(table, {{130, "e", false}, {128, "C", false}, {154, "U", false}, {225, "s", false},
                        {156, "}", true}, {248, "f", true}, {218, "l", true}},
                "vt220 in ASCII");
@@ -83,7 +79,7 @@ TEST(TerminalGlyphs, EveryGlyphOfEveryTerminalIsOneByteThatNoTerminalTakesForACo
   for (const char* set : {"ISO-8859-1", "KOI8-R", "CP1252", "ANSI_X3.4-1968", "EUC-JP"}) {
     TerminalCharset charset = TerminalCharset::Named(set);
     for (const char* terminal : {"xterm", "vt100", "vt220", "linux", "ansi", "vt52"}) {
-      TerminalCapabilities capabilities = Terminfo(terminal);
+      TerminalCapabilities capabilities = TerminfoEntry(terminal);
       GlyphTable table = TerminalGlyphs(charset, capabilities);
       for (int code = 0; code < 256; ++code) {
         const CellGlyph& glyph = table[code];
@@ -109,7 +105,7 @@ TEST(TerminalGlyphs, StandInsArePrintableAsciiAndAsciiStandsForItself) {
 }
 
 TEST(LineDrawingSwitch, SwitchesOnlyWhenNeededAndSelectsTheSetOnce) {
-  TerminalCapabilities vt100 = Terminfo("vt100");
+  TerminalCapabilities vt100 = TerminfoEntry("vt100");
   LineDrawingSwitch lineDrawing(vt100);
   std::string out;
   lineDrawing.Select(false, out);
