@@ -30,7 +30,10 @@ void AppendColours(std::string& out, const std::string& first, const std::string
 int TerminalColour(int pcColour) { return kTerminalOrder[pcColour & 7] + (pcColour & 8); }
 
 ScreenRenderer::ScreenRenderer(const TerminalCapabilities& capabilities, const TerminalCharset& charset)
-    : c_(capabilities), motion_(capabilities), glyphs_(TerminalGlyphs(charset, capabilities)), lineDrawing_(capabilities) {}
+    : c_(capabilities),
+      motion_(capabilities),
+      glyphs_(TerminalGlyphs(charset, capabilities)),
+      lineDrawing_(capabilities) {}
 
 void ScreenRenderer::SetTerminalSize(int columns, int rows) {
   if (columns != columns_ || rows != rows_) Invalidate();
@@ -105,7 +108,7 @@ void ScreenRenderer::Draw(int column, int row, Byte code, Byte attribute, std::s
   MoveTo(column, row, out);
   std::size_t beforePen = out.size();
   SetPen(attribute, out);
-  if (out.size() != beforePen) lineDrawing_.AttributesSent();
+  if (out.size() != beforePen) lineDrawing_.AttributesSent();  // a reset may have left the set
   lineDrawing_.Select(glyphs_[code].lineDrawing, out);
   bool lastColumn = column == columns_;
   if (lastColumn && row == rows_ && c_.autoMargins && !c_.newlineGlitch) {

@@ -145,10 +145,12 @@ TEST_P(RendererInOtherTerminals, WhatTheTerminalShowsFollowsTheModelThroughManyC
     rendering.Show(state);
     rendering.ExpectShows(state);
     int row = pick(1, kScreenRows), column = pick(1, kScreenColumns);
-    Byte attribute = kPalette[pick(0, std::size(kPalette) - 1)];
+    auto anyCode = [&] { return kCodes[pick(0, std::size(kCodes) - 1)]; };
+    auto anyAttribute = [&] { return kPalette[pick(0, std::size(kPalette) - 1)]; };
+    Byte attribute = anyAttribute();
     for (int i = pick(1, 40); i > 0 && column <= kScreenColumns; --i, ++column) {
-      state.cells.bytes[CellOffset(column, row)] = pick(0, 3) == 0 ? pick(0, 255) : kCodes[pick(0, std::size(kCodes) - 1)];
-      state.cells.bytes[CellOffset(column, row) + 1] = pick(0, 4) == 0 ? kPalette[pick(0, std::size(kPalette) - 1)] : attribute;
+      state.cells.bytes[CellOffset(column, row)] = pick(0, 3) == 0 ? pick(0, 255) : anyCode();
+      state.cells.bytes[CellOffset(column, row) + 1] = pick(0, 4) == 0 ? anyAttribute() : attribute;
     }
     if (pick(0, 3) == 0) {
       state.cursorColumn = pick(1, kScreenColumns);

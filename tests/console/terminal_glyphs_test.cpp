@@ -54,7 +54,8 @@ TEST(TerminalGlyphs, ALatin1TerminalGetsItsLettersItsLineDrawingSetAndStandIns) 
       {31, "v", false},        {1, "o", false},         {220, "_", false},      {159, "f", false},
       {224, "a", false},       {236, "8", false},       {127, "^", false},
   };
-  for (const char* terminal : {"xterm", "vt100", "vt220", "linux"}) ExpectGlyphs(TerminalGlyphs(latin1, TerminfoEntry(terminal)), common, terminal);
+  for (const char* terminal : {"xterm", "vt100", "vt220", "linux"})
+    ExpectGlyphs(TerminalGlyphs(latin1, TerminfoEntry(terminal)), common, terminal);
   // The arrows and the block where the terminal's set has them.
   ExpectGlyphs(TerminalGlyphs(latin1, TerminfoEntry("xterm")), {{24, "^", false}, {26, ">", false}, {219, "#", false}},
                "xterm");
