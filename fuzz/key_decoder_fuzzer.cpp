@@ -2,7 +2,8 @@
 // arbitrary pauses. Rules checked: the decoder never waits longer than the
 // escape wait, has nothing left once a full wait has passed, never delivers
 // the all-zero report of Ctrl-Break, and decodes the same keys however the
-// bytes were cut into reads, when no time passes between the reads.
+// bytes were cut into reads, when no time passes between the reads; in
+// UTF-8 and in the single- and multi-byte sets of other locales.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -45,7 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace orbilex;
   using std::chrono::milliseconds;
   static const std::vector<KeySequence> sequences = CommonKeySequences();
+  static const TerminalCharset charsets[] = {TerminalCharset(), TerminalCharset::Named("ISO-8859-1"),
+                                             TerminalCharset::Named("GB18030"), TerminalCharset::Named("EUC-JP")};
   if (size < 2) return 0;
+  // The first byte's top bits choose the terminal's character set.
+  const TerminalCharset& charset = charsets[data[0] >> 6];
   // The first byte cuts the rest into reads: each read takes its length
   // from the low bits of its first byte, and its top bit asks for a pause.
   std::vector<std::string> reads;
@@ -62,12 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     all += read;
   }
 
-  KeyDecoder whole(sequences);
+  KeyDecoder whole(sequences, charset);
   whole.Feed(all);
   std::vector<KeyStroke> wholeKeys = TakeAll(whole);
   Settle(whole, wholeKeys);
 
-  KeyDecoder cut(sequences), paused(sequences);
+  KeyDecoder cut(sequences, charset), paused(sequences, charset);
   std::vector<KeyStroke> cutKeys, pausedKeys;
   for (std::size_t i = 0; i < reads.size(); ++i) {
     cut.Feed(reads[i]);

@@ -25,7 +25,8 @@ std::size_t Utf8Length(unsigned char lead) {
 
 }  // namespace
 
-KeyDecoder::KeyDecoder(std::vector<KeySequence> sequences) : sequences_(std::move(sequences)) {}
+KeyDecoder::KeyDecoder(std::vector<KeySequence> sequences, TerminalCharset charset)
+    : sequences_(std::move(sequences)), charset_(std::move(charset)) {}
 
 void KeyDecoder::Feed(std::string_view bytes) {
   pending_ += bytes;
@@ -64,7 +65,7 @@ void KeyDecoder::Decode(bool timedOut) {
     if (first == kEsc) {
       used = DecodeEscape(timedOut);
     } else if (first >= 0x80) {
-      used = DecodeUtf8(timedOut);
+      used = charset_.IsUtf8() ? DecodeUtf8(timedOut) : DecodeInCharset(timedOut);
     } else {
       DecodeByte(first);
       used = 1;
@@ -109,6 +110,14 @@ std::size_t KeyDecoder::DecodeUtf8(bool timedOut) {
   if (!overlong && !outside)
     if (std::optional<Byte> code = Cp437FromUnicode(character)) keys_.push_back({*code, 0});
   return length;
+}
+
+// A character of the terminal's own set; one that code page 437 lacks is
+// dropped, as is a byte that starts none.
+std::size_t KeyDecoder::DecodeInCharset(bool timedOut) {
+  TypedCharacter typed = charset_.DecodeTyped(pending_, timedOut);
+  if (typed.code) keys_.push_back({*typed.code, 0});
+  return typed.length;
 }
 
 std::size_t KeyDecoder::DecodeEscape(bool timedOut) {

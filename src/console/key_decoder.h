@@ -1,6 +1,7 @@
 #pragma once
 // Turns the bytes a terminal sends into the keys of a PC keyboard: control
-// and text bytes into character codes (UTF-8 into code-page-437 codes),
+// and text bytes into character codes (UTF-8, or the terminal's own
+// character set, into code-page-437 codes),
 // escape sequences into extended keys (character 0 and a scan code), ESC and
 // a letter into an Alt key, and an ESC that nothing follows within 50 ms
 // into the Esc key. It knows nothing of clocks: the caller tells it how much
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "console/terminal_capabilities.h"
+#include "console/terminal_charset.h"
 
 namespace orbilex {
 
@@ -20,7 +22,7 @@ class KeyDecoder {
  public:
   static constexpr std::chrono::milliseconds kEscapeWait{50};
 
-  explicit KeyDecoder(std::vector<KeySequence> sequences);
+  explicit KeyDecoder(std::vector<KeySequence> sequences, TerminalCharset charset = TerminalCharset());
 
   // Bytes just read from the terminal.
   void Feed(std::string_view bytes);
@@ -40,9 +42,11 @@ class KeyDecoder {
   // decoded, 0 when it must wait for more.
   std::size_t DecodeEscape(bool timedOut);
   std::size_t DecodeUtf8(bool timedOut);
+  std::size_t DecodeInCharset(bool timedOut);
   void DecodeByte(unsigned char byte);
 
   std::vector<KeySequence> sequences_;
+  TerminalCharset charset_;
   std::string pending_;
   std::deque<KeyStroke> keys_;
   std::chrono::milliseconds quiet_{0};

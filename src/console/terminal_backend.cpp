@@ -12,6 +12,7 @@
 #include "console/key_sequences.h"
 #include "console/screen_renderer.h"
 #include "console/terminal_capabilities.h"
+#include "console/terminal_charset.h"
 #include "console/terminal_modes.h"
 #include "console/terminal_signals.h"
 #include "console/break_request.h"
@@ -44,11 +45,11 @@ void WriteAll(std::string_view bytes) {
 // terminal is large enough.
 class Terminal final : public TerminalBackend {
  public:
-  Terminal(TerminalCapabilities capabilities, const termios& own)
+  Terminal(TerminalCapabilities capabilities, const TerminalCharset& charset, const termios& own)
       : capabilities_(std::move(capabilities)),
         own_(own),
-        renderer_(capabilities_),
-        decoder_(KeySequencesFor(capabilities_)) {
+        renderer_(capabilities_, charset),
+        decoder_(KeySequencesFor(capabilities_), charset) {
     InstallTerminalSignals();
     EnterProgramModes();
     FitToSize(false);  // the first Update draws
@@ -246,7 +247,8 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string& error) {
     error = "the terminal's modes cannot be read";
     return nullptr;
   }
-  return std::make_unique<Terminal>(std::move(capabilities), own);
+  // The character set the terminal shows and sends, from the locale.
+  return std::make_unique<Terminal>(std::move(capabilities), LocaleCharset(), own);
 }
 
 }  // namespace orbilex

@@ -139,5 +139,26 @@ TEST(KeyDecoder, TheTerminalsOwnKeyStringsCountToo) {
   EXPECT_TRUE(hasUp) << "xterm's cursor-up key string is read from terminfo";
 }
 
+TEST(KeyDecoder, TheBytesOfALatin1TerminalAreTheirCodePage437Codes) {
+  KeyDecoder decoder(CommonKeySequences(), TerminalCharset::Named("ISO-8859-1"));
+  // e acute, u umlaut, the pound sign, a no-break space; the multiplication
+  // sign (which code page 437 lacks) and the 8-bit control bytes refused.
+  decoder.Feed("\xE9" "a\xFC\xA3\xD7\x80\x9B" "b\xA0\x1b[A\xC9");
+  decoder.Elapse(KeyDecoder::kEscapeWait);
+  EXPECT_EQ(TakeAll(decoder), (std::vector<KeyStroke>{Char(130), Char('a'), Char(129), Char(156), Char('b'), Char(255),
+                                                      Extended(72), Char(144)}));
+  // UTF-8's e acute is two Latin-1 characters here, neither in code page 437.
+  decoder.Feed("\xC3\xA9\xC4");
+  EXPECT_EQ(TakeAll(decoder), std::vector<KeyStroke>{Char(142)});
+}
+
+TEST(KeyDecoder, ACharacterOfSeveralBytesInAnotherSetWaitsForItsRest) {
+  KeyDecoder decoder(CommonKeySequences(), TerminalCharset::Named("GB18030"));
+  decoder.Feed("\xA8");
+  EXPECT_EQ(TakeAll(decoder), std::vector<KeyStroke>{});
+  decoder.Feed("\xA6x");
+  EXPECT_EQ(TakeAll(decoder), (std::vector<KeyStroke>{Char(130), Char('x')}));
+}
+
 }  // namespace
 }  // namespace orbilex
