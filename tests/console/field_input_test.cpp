@@ -24,6 +24,7 @@ class FieldInputTest : public testkit::ConsoleTest {
  protected:
   void SetUp() override {
     ConsoleTest::SetUp();
+    ResetLineInput();  // as at start-up: no test recalls another's line
     ShowScreen(ImageCanvas('.', Attribute(7, 0)).Image());
     MoveCursor(1, 5);
   }
