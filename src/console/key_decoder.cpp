@@ -13,6 +13,12 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
 
+// The codes that act as keys (Enter, Esc, Backspace, the search line's
+// editing keys) rather than characters. Code page 437 shows a picture for
+// each, but a typed picture (a note, an arrow) is never taken for the key:
+// it is refused like a character the code page lacks.
+bool IsControlCode(Byte code) { return code < 32 || code == 127; }
+
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 // The length of the UTF-8 sequence that the byte starts; 0 when it starts none.
@@ -107,7 +113,8 @@ std::size_t KeyDecoder::DecodeUtf8(bool timedOut) {
   bool overlong = (length == 3 && character < 0x800) || (length == 4 && character < 0x10000);
   bool outside = character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF);
   if (!overlong && !outside)
-    if (std::optional<Byte> code = Cp437FromUnicode(character)) keys_.push_back({*code, 0});
+    if (std::optional<Byte> code = Cp437FromUnicode(character); code && !IsControlCode(*code))
+      keys_.push_back({*code, 0});
   return length;
 }
 

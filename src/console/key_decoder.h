@@ -1,6 +1,7 @@
 #pragma once
 // Turns the bytes a terminal sends into the keys of a PC keyboard: control
-// and text bytes into character codes (UTF-8 into code-page-437 codes),
+// and text bytes into character codes (UTF-8 into code-page-437 codes, the
+// pictures of the control codes refused: a typed note is no Enter),
 // escape sequences into extended keys (character 0 and a scan code), ESC and
 // a letter into an Alt key, and an ESC that nothing follows within 50 ms
 // into the Esc key. It knows nothing of clocks: the caller tells it how much

@@ -6,6 +6,7 @@
 
 #include "console/key_sequences.h"
 #include "console/terminal_capabilities.h"
+#include "support/cp437_glyphs.h"
 
 namespace orbilex {
 
@@ -73,6 +74,24 @@ TEST(KeyDecoder, TheKeysOfSeveralTerminals) {
       {"Alt+O left on its own", "\x1bO", {Extended(24)}},
   };
   for (const Case& c : cases) EXPECT_EQ(Decode(c.bytes), c.keys) << c.what;
+}
+
+TEST(KeyDecoder, TypedGlyphsOfControlCodesAreRefused) {
+  // Code page 437 shows pictures for the control codes: typed, none of them
+  // may act as Enter, Esc, Backspace or an editing key. Each is refused like
+  // a character the code page lacks, and the keys around it stay.
+  std::vector<Byte> controls;
+  for (int code = 1; code < 32; ++code) controls.push_back(static_cast<Byte>(code));
+  controls.push_back(127);
+  for (Byte code : controls) {
+    std::string glyph;
+    AppendUtf8(glyph, Cp437Glyph(code));
+    EXPECT_EQ(Decode("a" + glyph + "b"), (std::vector<KeyStroke>{Char('a'), Char('b')}))
+        << "the glyph of code " << int(code);
+  }
+  // The glyphs of the codes above the controls still give their codes.
+  EXPECT_EQ(Decode("\xE2\x99\xAA\xE2\x86\x90\xE2\x8C\x82\xC3\x87\xC2\xA0"), (std::vector<KeyStroke>{Char(128), Char(255)}))
+      << "note, left arrow, house refused; C cedilla and no-break space kept";
 }
 
 TEST(KeyDecoder, SequencesSplitAcrossReadsStayWhole) {
