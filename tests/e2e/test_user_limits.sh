@@ -1,0 +1,37 @@
+# The limits a user sets with ulimit end the program in order: a write past
+# the file size limit stops it as a full disk (101) instead of SIGXFSZ
+# killing it, and the CPU time limit's SIGXCPU stops it with 152; either way
+# the terminal gets its own modes back.
+source "$(dirname "$0")/tmux_session.sh"
+start_terminal
+run=$WORK/run
+# Eight entries, 1136 bytes: more than the 1024 bytes that "ulimit -f 1" allows.
+entries=()
+for i in 1 2 3 4 5 6 7 8; do entries+=("www.site$i.example" "Entry $i"); done
+write_records "$run/orblex.003" "${entries[@]}"
+cp "$run/orblex.003" "$WORK/orblex.003.before"
+
+run_orbilex "ulimit -f 1"
+wait_for 'By Pellworth'
+keys Space
+wait_for 'MAIN MENU'
+keys 4 Enter
+wait_for 'WWW MENU'
+keys 1 Enter  # the scratch copy of the entries passes the limit
+code=$(exit_code)
+[ "$code" = 101 ] || fail "exit code $code at the file size limit, not 101"
+# The line is written where the cursor stood, after "Working...", and wraps.
+screen_text | tr -d '\n' | grep -qE 'Runtime error 101 at [0-9A-F]{4}:[0-9A-F]{4}\.' || fail "no runtime error line"
+expect_modes_restored
+cmp -s "$run/orblex.003" "$WORK/orblex.003.before" || fail "the data file changed"
+
+keys clear Enter
+run_orbilex
+wait_for 'ENTRIES RESTORED|By Pellworth'
+pid=$(orbilex_pid)
+kill -XCPU "$pid"
+code=$(exit_code)
+[ "$code" = 152 ] || fail "exit code $code after SIGXCPU, not 152"
+expect_modes_restored
+cmp -s "$run/orblex.003" "$WORK/orblex.003.before" || fail "the data file changed"
+echo "ok"
