@@ -40,6 +40,11 @@ class ScreenBackend {
   // Drops every key typed but not yet read.
   virtual void DiscardKeys() = 0;
   virtual void Bell() = 0;
+  // Whether the terminal has gone away (hung up, closed, its input at an
+  // end or failing), for waits that read no keys. Never blocks; keys typed
+  // meanwhile stay for WaitKey. Once true it stays true. A back end without
+  // a terminal that can close (a test's script) keeps the default: never.
+  virtual bool TerminalGone() { return false; }
 };
 
 }  // namespace orbilex

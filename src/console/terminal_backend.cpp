@@ -67,6 +67,10 @@ class Terminal final : public TerminalBackend {
 
   KeyStroke WaitKey() override {
     for (;;) {
+      if (gone_) {
+        RequestStop(kHungUpExitCode);
+        return {};
+      }
       ServeRequests();
       if (BreakPending()) return {};
       PassTime();
@@ -90,11 +94,18 @@ class Terminal final : public TerminalBackend {
       pollfd in{STDIN_FILENO, POLLIN, 0};
       int ready = ::ppoll(&in, 1, timeout, &outside);
       sigprocmask(SIG_SETMASK, &outside, nullptr);
-      if (ready > 0 && !ReadInput()) {
-        RequestStop(kHungUpExitCode);
-        return {};
-      }
+      if (ready > 0 && !ReadInput()) gone_ = true;
     }
+  }
+
+  bool TerminalGone() override {
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    if (!gone_ && ::poll(&in, 1, 0) > 0) {
+      // A hang-up is reported whether or not keys wait; keys are read into
+      // the decoder, where they stay for WaitKey.
+      if ((in.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 || !ReadInput()) gone_ = true;
+    }
+    return gone_;
   }
 
   void DiscardKeys() override {
@@ -202,7 +213,8 @@ class Terminal final : public TerminalBackend {
     decoder_.Elapse(passed);
   }
 
-  // False when the terminal has gone away.
+  // False when the terminal has gone away: its input at an end (a hang-up)
+  // or failing (EIO once the other side has closed).
   bool ReadInput() {
     char bytes[256];
     ssize_t count = ::read(STDIN_FILENO, bytes, sizeof bytes);
@@ -220,6 +232,7 @@ class Terminal final : public TerminalBackend {
   DisplayState last_;
   bool tooSmall_ = false;
   bool restored_ = false;
+  bool gone_ = false;  // the terminal has hung up or closed
   Clock::time_point lastTick_ = Clock::now();
 };
 

@@ -322,6 +322,12 @@ Byte ReadKey() {
 
 void DropPendingKey() { screen.pendingKey = 0; }
 
+void StopIfTerminalGone() {
+  if (screen.backend == nullptr || !screen.backend->TerminalGone()) return;
+  RequestStop(kHungUpExitCode);
+  CheckBreak();
+}
+
 const DisplayState& Display() { return screen.display; }
 Byte CurrentAttribute() { return screen.attribute; }
 TextWindow CurrentWindow() { return screen.window; }

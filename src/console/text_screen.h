@@ -34,6 +34,10 @@ void ShowCursor();
 Byte ReadKey();
 // Forgets the second code of an extended key that ReadKey has not returned.
 void DropPendingKey();
+// For waits that read no keys (the wait for another copy's lock): ends the
+// program as a hang-up does (exit code 129, nothing written) if the
+// terminal has gone away; returns at once otherwise. Never blocks.
+void StopIfTerminalGone();
 
 // Reading the model back (for the drawing code's own checks and for tests).
 const DisplayState& Display();

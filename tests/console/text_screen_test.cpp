@@ -301,6 +301,18 @@ TEST_F(TextScreenTest, AStopRequestEndsWithItsCodeAndWritesNothing) {
   EXPECT_FALSE(BreakPending());
 }
 
+// A wait that reads no keys asks whether the terminal is still there.
+TEST_F(TextScreenTest, AClosedTerminalEndsAWaitWithoutKeysAs129AndWritesNothing) {
+  ShowScreen(Dots());
+  backend.Key('a');
+  EXPECT_EQ(testkit::ExitCodeOf(StopIfTerminalGone), std::nullopt);
+  backend.CloseTerminal();
+  EXPECT_EQ(testkit::ExitCodeOf(StopIfTerminalGone), 129);
+  EXPECT_EQ(Display().cells, Dots());
+  EXPECT_FALSE(BreakPending());
+  EXPECT_EQ(backend.KeysWaitedFor(), 0) << "asking waits for no key";
+}
+
 // The failure stop: the line goes through the console at the cursor.
 TEST_F(TextScreenTest, APendingFailureSilencesOutputUntilTheCheckStops) {
   struct Case {

@@ -29,6 +29,7 @@ int RunInChild(const std::function<int()>& body) {
 
 std::string DescribeStatus(int status) {
   if (status == -1) return "no child process";
+  if (status == kStillRunning) return "still running after five seconds";
   if (WIFEXITED(status)) return "exit " + std::to_string(WEXITSTATUS(status));
   if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
   return "status " + std::to_string(status);

@@ -14,6 +14,10 @@ namespace orbilex::testkit {
 // Returns the wait status, for WIFEXITED, WEXITSTATUS and WIFSIGNALED.
 int RunInChild(const std::function<int()>& body);
 
+// The status of a child that was still running when the test stopped
+// waiting (and then killed it).
+inline constexpr int kStillRunning = -2;
+
 // The wait status as a test reads it: "exit 3", "signal 25".
 std::string DescribeStatus(int status);
 

@@ -37,6 +37,10 @@ void HeadlessBackend::Update(const DisplayState& state) {
 KeyStroke HeadlessBackend::WaitKey() {
   ++waits_;
   for (;;) {
+    if (closed_) {
+      RequestStop(kHungUpExitCode);
+      return KeyStroke{0, 0};
+    }
     if (script_.empty()) throw KeyScriptExhausted();
     ScriptedKey next = std::move(script_.front());
     script_.pop_front();

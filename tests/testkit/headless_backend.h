@@ -28,6 +28,9 @@ class HeadlessBackend : public ScreenBackend {
   // Runs the action when the program waits for this key, then goes on with
   // the rest of the script.
   HeadlessBackend& Then(std::function<void()> action);
+  // The terminal goes away now: TerminalGone is true from here on, and each
+  // key wait ends as the terminal's does on a hang-up (a stop with 129).
+  void CloseTerminal() { closed_ = true; }
 
   const DisplayState& Shown() const { return shown_; }
   int BellCount() const { return bells_; }
@@ -39,6 +42,7 @@ class HeadlessBackend : public ScreenBackend {
   KeyStroke WaitKey() override;
   void DiscardKeys() override;
   void Bell() override;
+  bool TerminalGone() override { return closed_; }
 
  private:
   struct ScriptedKey {
@@ -51,6 +55,7 @@ class HeadlessBackend : public ScreenBackend {
   int bells_ = 0;
   int updates_ = 0;
   int waits_ = 0;
+  bool closed_ = false;
 };
 
 }  // namespace orbilex
