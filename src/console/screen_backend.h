@@ -22,10 +22,13 @@ struct DisplayState {
 };
 
 // A key as the PC keyboard reports it. Character 0 with a scan code is an
-// extended key; both 0 is the keyboard's report of Ctrl-Break.
+// extended key; both 0 is the keyboard's report of Ctrl-Break. A character
+// of text the user pasted (where the terminal marks pastes) is marked, so
+// that only a field that takes text takes it, never a menu.
 struct KeyStroke {
   Byte character = 0;
   Byte scan = 0;
+  bool pasted = false;
 };
 
 class ScreenBackend {

@@ -38,6 +38,9 @@ struct TerminalCapabilities {
   bool autoMargins = false;
   bool newlineGlitch = false;
   std::string exitAutoMargins, enterAutoMargins;
+  // Bracketed paste on and off (terminfo's BE and BD); empty when the
+  // terminal lacks it.
+  std::string enterPasteMarks, exitPasteMarks;
   // The keys the terminal describes.
   std::vector<KeySequence> keys;
 };

@@ -94,6 +94,52 @@ TEST(KeyDecoder, TypedGlyphsOfControlCodesAreRefused) {
       << "note, left arrow, house refused; C cedilla and no-break space kept";
 }
 
+// Which of the keys came in a paste.
+std::vector<bool> PastedFlags(const std::vector<KeyStroke>& keys) {
+  std::vector<bool> flags;
+  for (const KeyStroke& key : keys) flags.push_back(key.pasted);
+  return flags;
+}
+
+TEST(KeyDecoder, APasteIsItsPrintableCharactersMarkedAsPasted) {
+  // Between the terminal's marks: line ends, Tab, Backspace, Esc and keys
+  // are dropped; text and code-page-437 characters stay, marked. Typed keys
+  // before and after the paste are keys as ever.
+  std::vector<KeyStroke> keys = Decode(std::string("\r\x1b[200~ab\r\ncd\x1b[A\x7f\b\t\x1b\x01\0" "e\xC3\xA9\xE2\x99\xAA f\x1b[201~\r", 37));
+  EXPECT_EQ(keys, (std::vector<KeyStroke>{Char(13), Char('a'), Char('b'), Char('c'), Char('d'), Char('e'), Char(130),
+                                          Char(' '), Char('f'), Char(13)}));
+  EXPECT_EQ(PastedFlags(keys), (std::vector<bool>{false, true, true, true, true, true, true, true, true, false}));
+
+  // Typed text is never marked.
+  EXPECT_EQ(PastedFlags(Decode("ab\x1b[Ac")), (std::vector<bool>{false, false, false, false}));
+}
+
+TEST(KeyDecoder, APasteStaysOneAcrossReadsAndAReset) {
+  KeyDecoder decoder(CommonKeySequences());
+  std::vector<KeyStroke> keys;
+  for (std::string_view piece : {"x\x1b[20", "0~a", "b\x1b", "[2", "01~", "y"}) {
+    decoder.Feed(piece);
+    for (const KeyStroke& key : TakeAll(decoder)) keys.push_back(key);
+  }
+  EXPECT_EQ(keys, (std::vector<KeyStroke>{Char('x'), Char('a'), Char('b'), Char('y')}));
+  EXPECT_EQ(PastedFlags(keys), (std::vector<bool>{false, true, true, false}));
+
+  // Keys thrown away in the middle of a paste leave its rest pasted text,
+  // also when the end mark comes in pieces.
+  decoder.Feed("\x1b[200~abc\r\x1b[20");
+  decoder.Reset();
+  EXPECT_EQ(decoder.Take(), std::nullopt);
+  decoder.Feed("1~\r");
+  keys = TakeAll(decoder);
+  EXPECT_EQ(keys, std::vector<KeyStroke>{Char(13)}) << "the paste ended";
+  decoder.Feed("\x1b[200~de\r");
+  decoder.Reset();
+  decoder.Feed("f\r\x1b[201~g");
+  keys = TakeAll(decoder);
+  EXPECT_EQ(keys, (std::vector<KeyStroke>{Char('f'), Char('g')}));
+  EXPECT_EQ(PastedFlags(keys), (std::vector<bool>{true, false}));
+}
+
 TEST(KeyDecoder, SequencesSplitAcrossReadsStayWhole) {
   KeyDecoder decoder(CommonKeySequences());
   for (std::string_view piece : {"\x1b", "[", "1", "5", "~"}) {

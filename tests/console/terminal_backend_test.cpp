@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include "console/break_request.h"
 #include "testkit/child_process.h"
@@ -69,6 +72,52 @@ TEST(TerminalBackend, AKeyWaitEndsAsAHangUpWhenTheTerminalCloses) {
     ASSERT_TRUE(terminal.WaitFor("[waiting]"));
     terminal.Close();
     EXPECT_EQ(DescribeStatus(terminal.Wait()), "exit 0");
+  }
+}
+
+// Where the terminal has bracketed paste, it is switched on for the run and
+// off on every way out: a suspension (and on again after it) and the end.
+TEST(TerminalBackend, PasteMarksAreOnOnlyWhileTheProgramHasTheTerminal) {
+  constexpr std::string_view kOn = "\x1b[?2004h", kOff = "\x1b[?2004l";
+  for (const char* type : {"xterm-256color", "linux"}) {
+    SCOPED_TRACE(type);
+    PseudoTerminal terminal;
+    terminal.Start([type] {
+      ::setenv("TERM", type, 1);
+      std::string error;
+      std::unique_ptr<TerminalBackend> backend = TerminalBackend::Open(error);
+      if (!backend) return 2;
+      Tell("[open]");
+      // Ctrl-Z comes first: the program suspends itself and, stopped in
+      // vain (nothing here continues an orphaned process), resumes.
+      if (backend->WaitKey().character != 'q') return 3;
+      backend->Restore();
+      Tell("[restored]");
+      return 0;
+    });
+    ASSERT_TRUE(terminal.WaitFor("[open]"));
+    terminal.Type("\x1a");
+    const bool marks = std::string_view(type) != "linux";
+    if (marks) {
+      // Off for the suspension, on again after it.
+      ASSERT_TRUE(terminal.WaitFor(std::string(kOff) + "\x1b[?2004h"));
+    } else {
+      ::usleep(100000);
+    }
+    terminal.Type("q");
+    ASSERT_TRUE(terminal.WaitFor("[restored]"));
+    EXPECT_EQ(DescribeStatus(terminal.Wait()), "exit 0");
+
+    // The marks' switches in the order they were written.
+    std::string switches;
+    const std::string& output = terminal.Output();
+    for (std::size_t at = output.find("\x1b[?2004"); at != std::string::npos; at = output.find("\x1b[?2004", at + 1))
+      switches += output[at + 7];
+    EXPECT_EQ(switches, marks ? "hlhl" : "");
+    if (marks) {
+      EXPECT_LT(output.find(kOn), output.find("[open]"));
+      EXPECT_LT(output.rfind(kOff), output.find("[restored]"));
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/field_input.h"
+#include "console/key_codes.h"
 #include "testkit/headless_backend.h"
 #include "support/failure.h"
 #include "testkit/console_fixture.h"
@@ -260,6 +261,17 @@ TEST_F(TextScreenTest, ThePendingScanCodeGoesToWhoeverReadsNext) {
   EXPECT_EQ(ReadKey(), 0);
   DropPendingKey();
   EXPECT_EQ(ReadKey(), 'x');
+}
+
+// A paste is text: a plain key read passes over it whole, a field's read
+// takes it as typed.
+TEST_F(TextScreenTest, AKeyReadPassesOverAPasteUnlessItTakesPastedText) {
+  backend.Pasted("2\r").Key('x').Pasted("ab").Key(kEnter);
+  EXPECT_EQ(ReadKey(), 'x');
+  EXPECT_EQ(ReadKey(PastedText::AsTyped), 'a');
+  EXPECT_EQ(ReadKey(PastedText::AsTyped), 'b');
+  EXPECT_EQ(ReadKey(), kEnter);
+  EXPECT_EQ(backend.KeysWaitedFor(), 6);
 }
 
 // Ctrl-Break: seen at the end of the next key read or console output.

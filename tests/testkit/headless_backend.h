@@ -21,6 +21,9 @@ class HeadlessBackend : public ScreenBackend {
   HeadlessBackend& Key(Byte character);
   // Each character of the text as one key.
   HeadlessBackend& Keys(std::string_view text);
+  // Text pasted into the terminal: each character as a key marked pasted,
+  // as the terminal back end delivers a paste.
+  HeadlessBackend& Pasted(std::string_view text);
   // An extended key: character 0 and the scan code.
   HeadlessBackend& Extended(Byte scan);
   // Ctrl-Break pressed while the program waits for this key.
