@@ -9,11 +9,7 @@ write_records "$run/orblex.003" www.old.example "Stored before"
 printf 'trap "" HUP\n"$1"\necho $? >"$2"\n' >"$WORK/without_hangup.sh"
 
 to_www_add() {
-  wait_for 'By Pellworth'
-  keys Space
-  wait_for 'MAIN MENU'
-  keys 4 Enter
-  wait_for 'WWW MENU'
+  to_www_menu
   keys 1 Enter
 }
 
@@ -34,10 +30,7 @@ for _ in $(seq 200); do [ -s "$WORK/second.code" ] && break; sleep 0.05; done
 [ "$(cat "$WORK/second.code" 2>/dev/null)" = 129 ] ||
   fail "the copy without a terminal ended with '$(cat "$WORK/second.code" 2>/dev/null)', not 129"
 
-keys 6 Enter
-wait_for 'MAIN MENU'
-keys 5 Enter
-[ "$(exit_code)" = 0 ] || fail "the first copy ended with $(cat "$WORK/exit.code")"
+leave_from_category_menu
 expect_only_records "$run" orblex.003 \
   "www.first.example" "Added by the first copy" \
   "www.old.example" "Stored before"

@@ -35,11 +35,7 @@ keys -l 'Note♪ '
 paste "$(printf 'd%.0s' $(seq 60))"$'\n'
 keys Enter
 wait_for 'WWW MENU'
-keys 6 Enter
-wait_for 'MAIN MENU'
-keys 5 Enter
-[ "$(exit_code)" = 0 ] || fail "exit code $(cat "$WORK/exit.code"), not 0"
-expect_modes_restored
+leave_from_category_menu
 expect_only_records "$WORK/run" orblex.003 \
   "www.pasted.example/more" "Note $(printf 'd%.0s' $(seq 50))"
 echo "ok"

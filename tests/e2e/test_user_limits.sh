@@ -12,11 +12,7 @@ write_records "$run/orblex.003" "${entries[@]}"
 cp "$run/orblex.003" "$WORK/orblex.003.before"
 
 run_orbilex "ulimit -f 1"
-wait_for 'By Pellworth'
-keys Space
-wait_for 'MAIN MENU'
-keys 4 Enter
-wait_for 'WWW MENU'
+to_www_menu
 keys 1 Enter  # the scratch copy of the entries passes the limit
 code=$(exit_code)
 [ "$code" = 101 ] || fail "exit code $code at the file size limit, not 101"

@@ -89,6 +89,25 @@ exit_code() {
   fail "the program did not end"
 }
 
+# From the title screen to the WWW category menu.
+to_www_menu() {
+  wait_for 'By Pellworth'
+  keys Space
+  wait_for 'MAIN MENU'
+  keys 4 Enter
+  wait_for 'WWW MENU'
+}
+
+# From a category menu out through the main menu: the program ends with 0
+# and gives the terminal back.
+leave_from_category_menu() {
+  keys 6 Enter
+  wait_for 'MAIN MENU'
+  keys 5 Enter
+  [ "$(exit_code)" = 0 ] || fail "exit code $(cat "$WORK/exit.code"), not 0"
+  expect_modes_restored
+}
+
 expect_modes_restored() {
   cmp -s "$WORK/modes.before" "$WORK/modes.after" ||
     fail "terminal modes differ: $(cat "$WORK/modes.before") / $(cat "$WORK/modes.after")"

@@ -12,19 +12,20 @@ int RunInChild(const std::function<int()>& body) {
   std::fflush(nullptr);
   pid_t child = ::fork();
   if (child < 0) return -1;
-  if (child == 0) {
-    int code = 120;
-    try {
-      code = body();
-    } catch (...) {
-      code = 121;
-    }
-    ::_exit(code);
-  }
+  if (child == 0) RunBodyAndExit(body);
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   return status;
+}
+
+void RunBodyAndExit(const std::function<int()>& body) {
+  int code = 121;
+  try {
+    code = body();
+  } catch (...) {
+  }
+  ::_exit(code);
 }
 
 std::string DescribeStatus(int status) {

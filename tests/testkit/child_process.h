@@ -14,6 +14,10 @@ namespace orbilex::testkit {
 // Returns the wait status, for WIFEXITED, WEXITSTATUS and WIFSIGNALED.
 int RunInChild(const std::function<int()>& body);
 
+// In a child process just forked: runs the body and ends the process with
+// its result (121 when it throws). Never returns.
+[[noreturn]] void RunBodyAndExit(const std::function<int()>& body);
+
 // The status of a child that was still running when the test stopped
 // waiting (and then killed it).
 inline constexpr int kStillRunning = -2;

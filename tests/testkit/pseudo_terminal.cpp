@@ -44,13 +44,7 @@ void PseudoTerminal::Start(const std::function<int()>& body) {
   ::dup2(slave, STDOUT_FILENO);
   if (slave > STDOUT_FILENO) ::close(slave);
   ::setenv("TERM", "xterm-256color", 1);
-  int code = 120;
-  try {
-    code = body();
-  } catch (...) {
-    code = 121;
-  }
-  ::_exit(code);
+  RunBodyAndExit(body);
 }
 
 void PseudoTerminal::Type(std::string_view bytes) {
