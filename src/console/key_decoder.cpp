@@ -71,7 +71,9 @@ void KeyDecoder::Reset() {
 void KeyDecoder::Push(KeyStroke key) {
   if (!inPaste_) {
     keys_.push_back(key);
-  } else if (key.character >= 32 && !IsControlCode(key.character)) {
+  } else if (!IsControlCode(key.character)) {
+    // Text only: line ends, other control codes and extended keys
+    // (character 0) are dropped.
     key.pasted = true;
     keys_.push_back(key);
   }
