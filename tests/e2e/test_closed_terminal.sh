@@ -9,7 +9,8 @@ write_records "$run/orblex.003" www.old.example "Stored before"
 printf 'trap "" HUP\n"$1"\necho $? >"$2"\n' >"$WORK/without_hangup.sh"
 
 to_www_add() {
-  to_www_menu
+  to_main_menu
+  to_category_menu 4 'WWW MENU'
   keys 1 Enter
 }
 
@@ -30,7 +31,8 @@ for _ in $(seq 200); do [ -s "$WORK/second.code" ] && break; sleep 0.05; done
 [ "$(cat "$WORK/second.code" 2>/dev/null)" = 129 ] ||
   fail "the copy without a terminal ended with '$(cat "$WORK/second.code" 2>/dev/null)', not 129"
 
-leave_from_category_menu
+to_main_menu_from_category
+exit_from_main_menu
 expect_only_records "$run" orblex.003 \
   "www.first.example" "Added by the first copy" \
   "www.old.example" "Stored before"

@@ -10,12 +10,9 @@ paste() {
 }
 
 run_orbilex
-wait_for 'By Pellworth'
-keys Space
-wait_for 'MAIN MENU'
+to_main_menu
 paste $'4\n'
-keys 4 Enter
-wait_for 'WWW MENU'
+to_category_menu 4 'WWW MENU'
 # Pasted, "2" and a line end would run Delete; typed, "3" moves the pointer.
 paste $'2\n'
 keys 3
@@ -35,7 +32,8 @@ keys -l 'Note♪ '
 paste "$(printf 'd%.0s' $(seq 60))"$'\n'
 keys Enter
 wait_for 'WWW MENU'
-leave_from_category_menu
+to_main_menu_from_category
+exit_from_main_menu
 expect_only_records "$WORK/run" orblex.003 \
   "www.pasted.example/more" "Note $(printf 'd%.0s' $(seq 50))"
 echo "ok"

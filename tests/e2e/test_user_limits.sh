@@ -12,10 +12,10 @@ write_records "$run/orblex.003" "${entries[@]}"
 cp "$run/orblex.003" "$WORK/orblex.003.before"
 
 run_orbilex "ulimit -f 1"
-to_www_menu
+to_main_menu
+to_category_menu 4 'WWW MENU'
 keys 1 Enter  # the scratch copy of the entries passes the limit
-code=$(exit_code)
-[ "$code" = 101 ] || fail "exit code $code at the file size limit, not 101"
+expect_exit_code 101 "at the file size limit"
 # The line is written where the cursor stood, after "Working...", and wraps.
 screen_text | tr -d '\n' | grep -qE 'Runtime error 101 at [0-9A-F]{4}:[0-9A-F]{4}\.' || fail "no runtime error line"
 expect_modes_restored
@@ -26,8 +26,7 @@ run_orbilex
 wait_for 'ENTRIES RESTORED|By Pellworth'
 pid=$(orbilex_pid)
 kill -XCPU "$pid"
-code=$(exit_code)
-[ "$code" = 152 ] || fail "exit code $code after SIGXCPU, not 152"
+expect_exit_code 152 "after SIGXCPU"
 expect_modes_restored
 cmp -s "$run/orblex.003" "$WORK/orblex.003.before" || fail "the data file changed"
 echo "ok"

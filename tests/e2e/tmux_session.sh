@@ -89,22 +89,37 @@ exit_code() {
   fail "the program did not end"
 }
 
-# From the title screen to the WWW category menu.
-to_www_menu() {
-  wait_for 'By Pellworth'
-  keys Space
-  wait_for 'MAIN MENU'
-  keys 4 Enter
-  wait_for 'WWW MENU'
+# Waits for the program to end and checks its exit code.
+expect_exit_code() {
+  local code
+  code=$(exit_code)
+  [ "$code" = "$1" ] || fail "exit code $code${2:+ $2}, not $1"
 }
 
-# From a category menu out through the main menu: the program ends with 0
-# and gives the terminal back.
-leave_from_category_menu() {
+# From the title screen (with "By Pellworth" on it) to the main menu, with
+# the key given (Space unless told).
+to_main_menu() {
+  wait_for 'By Pellworth'
+  keys "${1:-Space}"
+  wait_for 'MAIN MENU'
+}
+
+# From the main menu into a category menu: the item's digit and the menu's title.
+to_category_menu() {
+  keys "$1" Enter
+  wait_for "$2"
+}
+
+# Back from a category menu (with "6. Exit To Main Menu") to the main menu.
+to_main_menu_from_category() {
   keys 6 Enter
   wait_for 'MAIN MENU'
+}
+
+# "5. Exit To DOS" from the main menu: exit code 0 and the terminal as it was.
+exit_from_main_menu() {
   keys 5 Enter
-  [ "$(exit_code)" = 0 ] || fail "exit code $(cat "$WORK/exit.code"), not 0"
+  expect_exit_code 0
   expect_modes_restored
 }
 
