@@ -1,8 +1,9 @@
 // Terminal input of arbitrary bytes, fed to the key decoder in chunks with
 // arbitrary pauses. Rules checked: the decoder never waits longer than the
 // escape wait, has nothing left once a full wait has passed, never delivers
-// the all-zero report of Ctrl-Break, and decodes the same keys however the
-// bytes were cut into reads, when no time passes between the reads; in
+// the all-zero report of Ctrl-Break, delivers nothing of a paste but
+// printable characters, and decodes the same keys, pasted or not, however
+// the bytes were cut into reads, when no time passes between the reads; in
 // UTF-8 and in the single- and multi-byte sets of other locales.
 #include <chrono>
 #include <cstddef>
@@ -21,6 +22,7 @@ std::vector<KeyStroke> TakeAll(KeyDecoder& decoder) {
   std::vector<KeyStroke> keys;
   while (std::optional<KeyStroke> key = decoder.Take()) {
     FUZZ_CHECK(key->character != 0 || key->scan != 0);
+    if (key->pasted) FUZZ_CHECK(key->character >= 32 && key->character != 127 && key->scan == 0);
     keys.push_back(*key);
   }
   return keys;
@@ -29,7 +31,7 @@ std::vector<KeyStroke> TakeAll(KeyDecoder& decoder) {
 bool Same(const std::vector<KeyStroke>& a, const std::vector<KeyStroke>& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i].character != b[i].character || a[i].scan != b[i].scan) return false;
+    if (a[i].character != b[i].character || a[i].scan != b[i].scan || a[i].pasted != b[i].pasted) return false;
   return true;
 }
 

@@ -95,6 +95,8 @@ bool LoadTerminfo(const std::string& terminalType, TerminalCapabilities& capabil
   c.enterLineDrawing = StringCapability("smacs");
   c.exitLineDrawing = StringCapability("rmacs");
   c.enableLineDrawing = StringCapability("enacs");
+  c.enterPasteMarks = StringCapability("BE");
+  c.exitPasteMarks = StringCapability("BD");
   for (const TerminfoKey& key : kTerminfoKeys) {
     std::string bytes = StringCapability(key.name);
     // Only escape sequences: single control bytes are decoded as such.

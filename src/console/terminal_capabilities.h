@@ -46,6 +46,9 @@ struct TerminalCapabilities {
   // switching in and out, and making it the alternate set at all.
   std::string lineDrawingMap;
   std::string enterLineDrawing, exitLineDrawing, enableLineDrawing;
+  // Bracketed paste on and off (terminfo's BE and BD); empty when the
+  // terminal lacks it.
+  std::string enterPasteMarks, exitPasteMarks;
   // The keys the terminal describes.
   std::vector<KeySequence> keys;
 };

@@ -70,9 +70,11 @@ orbilex_pid() {
 # Types the command line that runs the program, noting the terminal's modes
 # before and after it and its exit code, each in a file of WORK. The
 # subshell keeps the rest of the line waiting while the program is suspended.
+# An argument is a shell command run just before the program, in the same
+# subshell (a limit to set: "ulimit -f 1").
 run_orbilex() {
   rm -f "$WORK/modes.after"
-  keys "(stty -g >$WORK/modes.before; $ORBILEX; echo \$? >$WORK/exit.code; stty -g >$WORK/modes.after)" Enter
+  keys "(stty -g >$WORK/modes.before; ${1:+$1; }$ORBILEX; echo \$? >$WORK/exit.code; stty -g >$WORK/modes.after)" Enter
 }
 
 # Waits for the program to end; prints its exit code.
