@@ -148,8 +148,12 @@ class Session:
         if self.pid == 0:
             os.chdir(directory)
             fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
-            os.execve(program, [program], {"PATH": "/usr/bin:/bin", "HOME": directory, "TERM": term,
-                                           "LOCPATH": locpath, "LANG": locale})
+            # A clean environment but for the sanitizers' settings of a
+            # sanitized build.
+            environment = {"PATH": "/usr/bin:/bin", "HOME": directory, "TERM": term, "LOCPATH": locpath,
+                           "LANG": locale}
+            environment.update({name: value for name, value in os.environ.items() if name.endswith("SAN_OPTIONS")})
+            os.execve(program, [program], environment)
         self.status = None
 
     def read(self, timeout):
