@@ -18,11 +18,13 @@ std::vector<std::string> toldLeftAsIs;
 void WaitFor(AddressBookLock& lock, LockMode mode, bool indicatorWasShown) {
   // Each time a signal or an interval ends the wait, the console output
   // acts on a break or a stop it asked for (and draws a resized terminal
-  // anew), and a terminal that went away ends the program.
+  // anew). A terminal that closed meanwhile stops the program before any
+  // file is touched.
   const bool waited = lock.Hold(mode, [] {
+    StopIfTerminalGone();
     ShowWorkingIndicator();
-    CheckTerminal();
   });
+  if (waited) StopIfTerminalGone();
   if (waited && !indicatorWasShown) HideWorkingIndicator();
 }
 

@@ -8,7 +8,6 @@
 
 #include "console/break_request.h"
 #include "console/key_codes.h"
-#include "console/terminal_signals.h"
 #include "support/failure.h"
 #include "support/held_writes.h"
 
@@ -299,7 +298,7 @@ void ShowCursor() {
   Present();
 }
 
-Byte ReadKey() {
+Byte ReadKey(PastedText pasted) {
   Byte result;
   if (screen.pendingKey != 0) {
     result = screen.pendingKey;
@@ -307,7 +306,10 @@ Byte ReadKey() {
   } else {
     // Nothing written stays held in memory while the program waits.
     WriteAllHeld();
-    KeyStroke key = screen.backend->WaitKey();
+    KeyStroke key;
+    do {
+      key = screen.backend->WaitKey();
+    } while (key.pasted && pasted == PastedText::Ignore);
     if (key.character != 0) {
       result = key.character;
     } else if (key.scan != 0) {
@@ -323,8 +325,9 @@ Byte ReadKey() {
 
 void DropPendingKey() { screen.pendingKey = 0; }
 
-void CheckTerminal() {
-  if (screen.backend != nullptr && screen.backend->TerminalGone()) RequestStop(kHungUpExitCode);
+void StopIfTerminalGone() {
+  if (screen.backend == nullptr || !screen.backend->TerminalGone()) return;
+  RequestStop(kHungUpExitCode);
   CheckBreak();
 }
 

@@ -1,7 +1,6 @@
 #include "testkit/headless_backend.h"
 
 #include "console/break_request.h"
-#include "console/terminal_signals.h"
 
 namespace orbilex {
 
@@ -12,6 +11,11 @@ HeadlessBackend& HeadlessBackend::Key(Byte character) {
 
 HeadlessBackend& HeadlessBackend::Keys(std::string_view text) {
   for (char c : text) Key(static_cast<Byte>(c));
+  return *this;
+}
+
+HeadlessBackend& HeadlessBackend::Pasted(std::string_view text) {
+  for (char c : text) script_.push_back({ScriptedKey::Kind::Stroke, KeyStroke{static_cast<Byte>(c), 0, true}, {}});
   return *this;
 }
 
@@ -38,7 +42,7 @@ void HeadlessBackend::Update(const DisplayState& state) {
 KeyStroke HeadlessBackend::WaitKey() {
   ++waits_;
   for (;;) {
-    if (terminalGone_) {
+    if (closed_) {
       RequestStop(kHungUpExitCode);
       return KeyStroke{0, 0};
     }

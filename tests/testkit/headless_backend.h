@@ -21,6 +21,9 @@ class HeadlessBackend : public ScreenBackend {
   HeadlessBackend& Key(Byte character);
   // Each character of the text as one key.
   HeadlessBackend& Keys(std::string_view text);
+  // Text pasted into the terminal: each character as a key marked pasted,
+  // as the terminal back end delivers a paste.
+  HeadlessBackend& Pasted(std::string_view text);
   // An extended key: character 0 and the scan code.
   HeadlessBackend& Extended(Byte scan);
   // Ctrl-Break pressed while the program waits for this key.
@@ -28,10 +31,9 @@ class HeadlessBackend : public ScreenBackend {
   // Runs the action when the program waits for this key, then goes on with
   // the rest of the script.
   HeadlessBackend& Then(std::function<void()> action);
-  // The terminal goes away now: TerminalGone says so, and every wait for a
-  // key ends as the terminal's does when it reads nothing more, with a
-  // hang-up's stop.
-  void CloseTerminal() { terminalGone_ = true; }
+  // The terminal goes away now: TerminalGone is true from here on, and each
+  // key wait ends as the terminal's does on a hang-up (a stop with 129).
+  void CloseTerminal() { closed_ = true; }
 
   const DisplayState& Shown() const { return shown_; }
   int BellCount() const { return bells_; }
@@ -42,8 +44,8 @@ class HeadlessBackend : public ScreenBackend {
   void Update(const DisplayState& state) override;
   KeyStroke WaitKey() override;
   void DiscardKeys() override;
-  bool TerminalGone() override { return terminalGone_; }
   void Bell() override;
+  bool TerminalGone() override { return closed_; }
 
  private:
   struct ScriptedKey {
@@ -56,7 +58,7 @@ class HeadlessBackend : public ScreenBackend {
   int bells_ = 0;
   int updates_ = 0;
   int waits_ = 0;
-  bool terminalGone_ = false;
+  bool closed_ = false;
 };
 
 }  // namespace orbilex
