@@ -1,13 +1,14 @@
-# A copy run with SIGHUP ignored (as under nohup) waits for another copy's
-# lock, and its terminal closes. The wait wakes by itself to look at the
-# terminal, so the copy is gone with 129 while the other still holds the
-# lock, and it has touched no file.
+# A copy waits for another copy's lock, and its terminal closes. It runs in
+# a session of its own (started through setsid, with SIGHUP ignored), so
+# the closing sends it no signal at all: the wait wakes by itself to look at
+# the terminal, and the copy is gone with 129 while the other still holds
+# the lock, having touched no file.
 source "$(dirname "$0")/tmux_session.sh"
 start_terminal
 TARGET=second start_terminal
 run=$WORK/run
 write_records "$run/orblex.003" www.old.example "Stored before"
-printf 'trap "" HUP\n"$1"\necho $? >"$2"\n' >"$WORK/without_hangup.sh"
+printf 'trap "" HUP\nsetsid -w "$1"\necho $? >"$2"\n' >"$WORK/own_session.sh"
 
 to_www_add() {
   to_main_menu
@@ -18,7 +19,7 @@ to_www_add() {
 run_orbilex
 to_www_add
 wait_for 'INTERNET ADDRESS : http://'
-TARGET=second keys "bash $WORK/without_hangup.sh $ORBILEX $WORK/second.code" Enter
+TARGET=second keys "bash $WORK/own_session.sh $ORBILEX $WORK/second.code" Enter
 TARGET=second to_www_add
 TARGET=second wait_for 'Working\.\.\.'
 T kill-session -t second
