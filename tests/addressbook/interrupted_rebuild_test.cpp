@@ -258,7 +258,9 @@ std::vector<std::string> Shown(const WaitingOperation& operation, Category categ
 }
 
 TEST(InterruptedRebuild, AWaitingCopyFindsEveryEntryWhereverTheCopyBeforeItWasKilled) {
-  for (const Scenario& scenario : Scenarios())
+  // Reading hundreds of entries after every stop point is left to the
+  // whole sweep.
+  for (const Scenario& scenario : testkit::FullSweep() ? Scenarios() : SmallScenarios())
     for (const WaitingOperation& operation : kWaitingOperations) {
       SCOPED_TRACE(scenario.name + ", then " + operation.name);
       StopPointRun run = RunOf(scenario, [](int) { return std::string(); });
@@ -296,9 +298,12 @@ TEST(InterruptedRebuild, AWaitingCopyFindsEveryEntryWhereverTheCopyBeforeItWasKi
 // the start after it finishes the work. The whole sweep also tries every
 // fault of the recovery after every fault of the Add or Delete.
 TEST(InterruptedRebuild, TheStartUpRecoveryUnderEveryFaultLosesNoEntry) {
+  // Without the whole sweep: after each kill of the small scenarios that
+  // change their category.
   const testkit::FaultKinds first =
       testkit::FullSweep() ? testkit::FaultKinds{} : testkit::FaultKinds{{Ending::Kill}, {}, false};
   for (const Scenario& scenario : testkit::FullSweep() ? Scenarios() : SmallScenarios()) {
+    if (!testkit::FullSweep() && scenario.after == scenario.before) continue;
     SCOPED_TRACE(scenario.name);
     const Books books = BooksOf(scenario);
     const StopPointRun operation = RunOf(scenario, [](int) { return std::string(); });
