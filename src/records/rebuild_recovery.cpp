@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -22,29 +23,30 @@ namespace {
 constexpr int kKeptNames = 100;
 constexpr std::size_t kCopyBlock = 64 * 1024;
 
-// Every spelling of the name that is a plain file (or a link to one); one
-// that cannot be looked at counts, as FileExists counts it.
-FailureCode FilesNamed(std::string_view name, std::vector<std::string>& files) {
-  std::vector<std::string> spellings;
-  files.clear();
-  const FailureCode code = FindEverySpelling(name, spellings);
-  for (const std::string& spelling : spellings) {
-    struct stat status;
-    if (Files().Stat(spelling.c_str(), &status) == 0 ? S_ISREG(status.st_mode) : (errno != ENOENT && errno != ENOTDIR))
-      files.push_back(spelling);
-  }
-  return code;
-}
-
-// What a rebuild may have left: every scratch file and every marker.
+// What a rebuild may have left: every scratch file and every marker, each
+// spelling of the name that is a plain file (or a link to one); one that
+// cannot be looked at counts, as FileExists counts it. One listing finds
+// both, as every operation looks before it begins.
 struct LeftOvers {
   std::vector<std::string> scratchFiles, markerFiles;
   bool Empty() const { return scratchFiles.empty() && markerFiles.empty(); }
 };
 
 FailureCode FindLeftOvers(LeftOvers& left) {
-  const FailureCode code = FilesNamed(ScratchFile, left.scratchFiles);
-  return code != kNoFailure ? code : FilesNamed(OwnerMarkerFile, left.markerFiles);
+  constexpr std::array<std::string_view, 2> kNames = {ScratchFile, OwnerMarkerFile};
+  std::array<std::vector<std::string>, 2> spellings;
+  const FailureCode code = FindEverySpelling(kNames, spellings);
+  for (std::size_t i = 0; i < kNames.size(); ++i) {
+    std::vector<std::string>& files = i == 0 ? left.scratchFiles : left.markerFiles;
+    files.clear();
+    for (const std::string& spelling : spellings[i]) {
+      struct stat status;
+      if (Files().Stat(spelling.c_str(), &status) == 0 ? S_ISREG(status.st_mode)
+                                                       : (errno != ENOENT && errno != ENOTDIR))
+        files.push_back(spelling);
+    }
+  }
+  return code;
 }
 
 // Renames the scratch file of that spelling to the first free "ORBLEX.Knn"

@@ -81,21 +81,27 @@ std::optional<std::string> FindDirectoryEntry(std::string_view name) {
   return found;
 }
 
-FailureCode FindEverySpelling(std::string_view name, std::vector<std::string>& spellings) {
-  spellings.clear();
-  if (!IsPlainName(name)) return kNoFailure;
-  std::vector<std::string> names;
-  if (!Files().ListDirectory(names)) return LastError();
-  for (const std::string& entry : names) {
-    if (!EqualIgnoringCase(entry, name)) continue;
-    // The exact spelling comes first, as FindDirectoryEntry gives it.
-    if (entry == name) {
-      spellings.insert(spellings.begin(), entry);
-    } else {
-      spellings.push_back(entry);
+FailureCode FindEverySpelling(std::span<const std::string_view> names, std::span<std::vector<std::string>> spellings) {
+  for (std::vector<std::string>& found : spellings) found.clear();
+  std::vector<std::string> entries;
+  if (!Files().ListDirectory(entries)) return LastError();
+  for (std::size_t i = 0; i < names.size() && i < spellings.size(); ++i) {
+    if (!IsPlainName(names[i])) continue;
+    for (const std::string& entry : entries) {
+      if (!EqualIgnoringCase(entry, names[i])) continue;
+      // The exact spelling comes first, as FindDirectoryEntry gives it.
+      if (entry == names[i]) {
+        spellings[i].insert(spellings[i].begin(), entry);
+      } else {
+        spellings[i].push_back(entry);
+      }
     }
   }
   return kNoFailure;
+}
+
+FailureCode FindEverySpelling(std::string_view name, std::vector<std::string>& spellings) {
+  return FindEverySpelling(std::span(&name, 1), std::span(&spellings, 1));
 }
 
 bool FileExists(std::string_view name) {

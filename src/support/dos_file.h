@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,8 @@ std::optional<std::string> FindDirectoryEntry(std::string_view name);
 // cannot be listed gives its failure code: what is not listed cannot be
 // told absent.
 FailureCode FindEverySpelling(std::string_view name, std::vector<std::string>& spellings);
+// The same for several names from one listing: spellings[i] for names[i].
+FailureCode FindEverySpelling(std::span<const std::string_view> names, std::span<std::vector<std::string>> spellings);
 
 // True when a regular file of that name (ignoring case) is in the current
 // directory; a link counts as what it leads to, one that leads nowhere as
