@@ -198,15 +198,17 @@ RecoveryResult RecoverInterruptedRebuild(const DataFileNames& dataFiles) {
   const std::vector<std::string>& markerFiles = left.markerFiles;
 
   RecoveryResult result;
-  if (const FailureCode code = DirectoryWritable(); code == kAccessDenied || code == kWriteProtected) {
+  // Nothing can be put back where no name may be created, removed or
+  // renamed; any other failure of the question stops the program.
+  const FailureCode writable = DirectoryWritable();
+  if (writable == kAccessDenied || writable == kWriteProtected) {
     result.outcome = RecoveryResult::Outcome::LeftAsIs;
     result.leftAsIs = scratchFiles;
     result.leftAsIs.insert(result.leftAsIs.end(), markerFiles.begin(), markerFiles.end());
-    result.cannotWrite = code;
+    result.cannotWrite = writable;
     return result;
-  } else {
-    IoCheck(code);
   }
+  IoCheck(writable);
 
   // The marker the rebuild wrote is the spelling it finds first, and so is
   // the scratch file it used: the exact spelling, which it creates when no
