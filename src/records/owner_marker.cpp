@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "support/crc32.h"
 #include "support/failure.h"
 #include "support/platform_error.h"
 
@@ -16,15 +17,6 @@ constexpr std::uint8_t kNewEntryFlag = 2;
 constexpr std::size_t kVersionAt = 8, kCategoryAt = 9, kOperationAt = 10, kPhaseAt = 11, kFlagsAt = 12,
                       kEntryAt = 13, kChecksumAt = kEntryAt + kRecordSize;
 static_assert(kChecksumAt + 4 == kOwnerMarkerSize);
-
-std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (std::uint8_t byte : bytes) {
-    crc ^= byte;
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
 
 bool ValidPhaseOf(RebuildOperation operation, std::uint8_t phase) {
   switch (phase) {

@@ -6,6 +6,7 @@
 
 #include "records/address_book_lock.h"
 #include "records/address_file.h"
+#include "records/import_journal.h"
 #include "records/owner_marker.h"
 #include "records/scratch_copy.h"
 #include "support/failure.h"
@@ -80,7 +81,7 @@ void RemoveScratchFile() {
 
 }  // namespace
 
-RecoveryResult RecoverInterruptedRebuild(const DataFileNames& dataFiles) {
+static RecoveryResult RecoverMarkedRebuild(const DataFileNames& dataFiles) {
   const bool scratchLeft = FileExists(ScratchFile);
   const bool markerLeft = FileExists(OwnerMarkerFile);
   if (!scratchLeft && !markerLeft) return {};
@@ -136,6 +137,15 @@ RecoveryResult RecoverInterruptedRebuild(const DataFileNames& dataFiles) {
   if (!keptAs.empty()) return {RecoveryResult::Outcome::Kept, keptAs};
   if (restored) return {RecoveryResult::Outcome::Restored, {}};
   return {};
+}
+
+RecoveryResult RecoverInterruptedRebuild(const DataFileNames& dataFiles) {
+  RecoveryResult result = RecoverMarkedRebuild(dataFiles);
+  // Then an import stopped between its categories, whose rebuild of the one
+  // under way is now undone, is carried through from its journal.
+  if (FinishStoppedImport(dataFiles) && result.outcome == RecoveryResult::Outcome::Nothing)
+    result.outcome = RecoveryResult::Outcome::Restored;
+  return result;
 }
 
 RecoveryResult RecoverAtStartUp(const DataFileNames& dataFiles) {

@@ -31,7 +31,8 @@ struct RecoveryResult {
   std::string keptAs;
 };
 
-// Puts back what a stopped rebuild left; the caller holds the
+// Puts back what a stopped rebuild left, then carries through an import
+// that was stopped (records/import_journal); the caller holds the
 // AddressBookLock exclusively.
 RecoveryResult RecoverInterruptedRebuild(const DataFileNames& dataFiles);
 
