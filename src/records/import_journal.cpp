@@ -175,20 +175,20 @@ bool FinishStoppedImport(const DataFileNames& dataFiles) {
   if (!FileExists(ImportJournalFile)) return false;
   DosFile file;
   FailureCode code = file.OpenExisting(ImportJournalFile);
-  // A journal that may not be written is none of ours.
-  if (code == kAccessDenied) return false;
-  IoCheck(code);
+  // A journal that may not be written is none of ours, and goes like one
+  // that is not whole.
+  if (code != kAccessDenied) IoCheck(code);
   off_t length = 0;
-  IoCheck(file.Length(length));
+  if (file.IsOpen()) IoCheck(file.Length(length));
   std::optional<ImportEntries> entries;
-  if (length <= kLongestJournal) {
+  if (file.IsOpen() && length <= kLongestJournal) {
     std::string bytes(static_cast<std::size_t>(length), '\0');
     std::size_t got = 0;
     IoCheck(file.Read(bytes.data(), bytes.size(), got));
     bytes.resize(got);
     entries = DecodeImportJournal(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   }
-  IoCheck(file.Close());
+  if (file.IsOpen()) IoCheck(file.Close());
   if (!entries) {
     // Renamed into place only once whole and on disk, so this is no
     // journal an import wrote; the data files hold whole entries whatever

@@ -148,6 +148,11 @@ RecoveryResult RecoverInterruptedRebuild(const DataFileNames& dataFiles) {
   return result;
 }
 
+bool StoppedRebuildLeft() {
+  return FileExists(ScratchFile) || FileExists(OwnerMarkerFile) || FileExists(ImportJournalFile) ||
+         FileExists(ImportJournalDraft);
+}
+
 RecoveryResult RecoverAtStartUp(const DataFileNames& dataFiles) {
   AddressBookLock lock;
   if (!lock.TryHold(LockMode::Exclusive)) return {};

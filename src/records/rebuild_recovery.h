@@ -36,6 +36,11 @@ struct RecoveryResult {
 // AddressBookLock exclusively.
 RecoveryResult RecoverInterruptedRebuild(const DataFileNames& dataFiles);
 
+// True when a stopped rebuild or import left files for the recovery to put
+// back: a reader that finds none while it holds the lock shared sees every
+// category whole.
+bool StoppedRebuildLeft();
+
 // At start-up: the recovery, unless another copy of the program holds the
 // lock (its rebuild is not stopped, only under way).
 RecoveryResult RecoverAtStartUp(const DataFileNames& dataFiles);
