@@ -92,7 +92,7 @@ Admission Admit(const ReadEntry& entry, bool httpsAsHttp) {
     if (!prefix.empty()) {
       const bool https = scheme && scheme->https && category == Category::Www;
       if (!https && !StartsIgnoringCase(address, Widened(prefix)))
-        return Refused("a " + std::string(CategoryTitle(category)) + " address begins with " + std::string(prefix));
+        return Refused("the addresses of " + std::string(CategoryTitle(category)) + " begin with " + std::string(prefix));
       if (!https) scheme = LinkScheme{category, prefix.size(), false};
       typed.remove_prefix(scheme->schemeLength);
     }

@@ -1,5 +1,6 @@
 #include "exchange/html_format.h"
 
+#include <algorithm>
 #include <map>
 
 #include "exchange/exchange_category.h"
@@ -58,6 +59,29 @@ class HtmlWriter : public EntryWriter {
 bool IsSpace(char32_t c) { return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == U'\f'; }
 bool IsLetter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
 char32_t Lower(char32_t c) { return (c >= U'A' && c <= U'Z') ? c + 32 : c; }
+
+// The named character references of the markup's own characters and of
+// Latin-1, which hand-made bookmark files use; names are case-sensitive.
+std::map<std::u32string, char32_t> NamedEntities() {
+  static constexpr std::string_view kLatin1 =
+      "nbsp iexcl cent pound curren yen brvbar sect uml copy ordf laquo not shy reg macr deg plusmn sup2 sup3 "
+      "acute micro para middot cedil sup1 ordm raquo frac14 frac12 frac34 iquest Agrave Aacute Acirc Atilde "
+      "Auml Aring AElig Ccedil Egrave Eacute Ecirc Euml Igrave Iacute Icirc Iuml ETH Ntilde Ograve Oacute Ocirc "
+      "Otilde Ouml times Oslash Ugrave Uacute Ucirc Uuml Yacute THORN szlig agrave aacute acirc atilde auml "
+      "aring aelig ccedil egrave eacute ecirc euml igrave iacute icirc iuml eth ntilde ograve oacute ocirc "
+      "otilde ouml divide oslash ugrave uacute ucirc uuml yacute thorn yuml";
+  std::map<std::u32string, char32_t> named = {{U"amp", U'&'},  {U"AMP", U'&'},   {U"lt", U'<'},
+                                              {U"LT", U'<'},   {U"gt", U'>'},    {U"GT", U'>'},
+                                              {U"quot", U'"'}, {U"QUOT", U'"'}, {U"apos", U'\''}};
+  char32_t character = 0xA0;
+  for (std::size_t from = 0; from < kLatin1.size(); ++character) {
+    const std::size_t end = std::min(kLatin1.find(' ', from), kLatin1.size());
+    const std::string_view name = kLatin1.substr(from, end - from);
+    named.emplace(std::u32string(name.begin(), name.end()), character);
+    from = end + 1;
+  }
+  return named;
+}
 
 // Reads a bookmark file: the links in it, in order, each with the line of
 // its tag.
@@ -133,8 +157,7 @@ class BookmarkReader {
   // At "&": the character of the entity, stepped past; a "&" that begins
   // no entity this reader knows is a character of its own.
   char32_t Entity() {
-    static const std::map<std::u32string, char32_t> kNamed = {
-        {U"amp", U'&'}, {U"lt", U'<'}, {U"gt", U'>'}, {U"quot", U'"'}, {U"apos", U'\''}, {U"nbsp", U'\u00A0'}};
+    static const std::map<std::u32string, char32_t> kNamed = NamedEntities();
     std::size_t end = at_ + 1;
     while (end < text_.size() && end - at_ <= 32 && text_[end] != U';' &&
            (IsLetter(text_[end]) || (text_[end] >= U'0' && text_[end] <= U'9') || text_[end] == U'#'))
@@ -170,9 +193,7 @@ class BookmarkReader {
       meant = (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) ? U'\uFFFD'
                                                                                        : static_cast<char32_t>(value);
     } else {
-      std::u32string lower;
-      for (char32_t c : name) lower += Lower(c);
-      const auto found = kNamed.find(lower);
+      const auto found = kNamed.find(name);
       if (found == kNamed.end()) {
         Step();
         return U'&';
