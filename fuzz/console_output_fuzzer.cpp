@@ -10,6 +10,7 @@
 #include <string>
 
 #include "testkit/headless_backend.h"
+#include "console/break_request.h"
 #include "console/text_screen.h"
 #include "fuzz_check.h"
 #include "support/failure.h"
