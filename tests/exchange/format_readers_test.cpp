@@ -127,6 +127,33 @@ TEST(FormatReadersTest, ReadsJsonLinesAndTsv) {
   EXPECT_EQ(Summary(tsv), (std::vector<std::string>{"1: http://a\\x09b | x\\y\\x0Az\\q", "3: ftp://only | "}));
 }
 
+TEST(FormatReadersTest, RefusesAnEntryItCannotReadWithTheReason) {
+  struct Case {
+    ExchangeFormat format;
+    std::string bytes;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {ExchangeFormat::Html, "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DT><A NAME=\"x\">No link</A>", "a link without HREF"},
+      {ExchangeFormat::Vcard, "BEGIN:VCARD\nVERSION:2.1\nFN;CHARSET=KOI8-R:x\nEMAIL:a@b\nEND:VCARD\n",
+       "the charset KOI8-R, which this reader does not know (in FN)"},
+      {ExchangeFormat::Vcard, "BEGIN:VCARD\nVERSION:2.1\nFN;CHARSET=US-ASCII:caf\xE9\nEMAIL:a@b\nEND:VCARD\n",
+       "a byte 233 that US-ASCII has no character for (in FN)"},
+      {ExchangeFormat::Vcard, "BEGIN:VCARD\nVERSION:5.0\nEMAIL:a@b\nEND:VCARD\n",
+       "a vCard of version 5.0, which this reader does not know"},
+      {ExchangeFormat::Csv, "address,category\nx@y,mail\n", "no category is named mail"},
+      {ExchangeFormat::Json, "{\"address\":\"x@y\",\"category\":\"mail\"}\n", "no category is named mail"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    const ReadResult result = ReadEntries(c.format, c.bytes);
+    EXPECT_EQ(ErrorOf(result), "");
+    ASSERT_EQ(result.entries.size(), 1u);
+    EXPECT_EQ(result.entries[0].refusal, c.refusal);
+    EXPECT_EQ(Admit(result.entries[0], false).refusal, c.refusal);
+  }
+}
+
 TEST(FormatReadersTest, AFileNotInItsFormatIsAnErrorAtThePlaceReadingStopped) {
   struct Case {
     ExchangeFormat format;
