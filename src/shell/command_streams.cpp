@@ -2,10 +2,15 @@
 
 #include <cerrno>
 
+#include "exchange/exchange_text.h"
+
 namespace orbilex {
 
 void Say(const CommandStreams& streams, std::string_view message) {
-  std::fprintf(streams.err, "orbilex: %.*s\n", static_cast<int>(message.size()), message.data());
+  // Messages quote what the input files hold: no byte of them may act on
+  // the terminal.
+  const std::string shown = TerminalSafe(message);
+  std::fprintf(streams.err, "orbilex: %s\n", shown.c_str());
   std::fflush(streams.err);
 }
 

@@ -112,6 +112,19 @@ TEST(ImportModeTest, AFileNotInItsFormatIsRefusedWholeAndTheOthersAreStill) {
   EXPECT_EQ(ReadEntries(kWww), (std::vector<Entry>{{"c/", "C"}}));
 }
 
+TEST(ImportModeTest, NoByteOfAnInputFileReachesTheTerminalAsItStands) {
+  testkit::TempDirectory directory;
+  testkit::WriteFileBytes("evil.vcf", "BEGIN:VCARD\nVERSION:\x1B]0;owned\x07\nEMAIL:a@b\nEND:VCARD\nBEGIN:\x9B" "2J\n");
+  const testkit::CommandResult result = RunCommand({"import", "evil.vcf"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(Lines(result.err)[0], "orbilex: evil.vcf:5: not a vcard file: BEGIN:\\x9B2J where a card belongs; "
+                                  "nothing is imported from it");
+  testkit::WriteFileBytes("evil.vcf", "BEGIN:VCARD\nVERSION:\x1B]0;owned\x07\nEMAIL:a@b\nEND:VCARD\n");
+  EXPECT_EQ(Lines(RunCommand({"import", "evil.vcf"}).err)[0],
+            "orbilex: evil.vcf:1: refused, a vCard of version \\x1B]0;owned\\x07, which this reader does not know: "
+            "\"\"");
+}
+
 TEST(ImportModeTest, WaitsWhileAnotherCopyAddsOrDeletesAndSaysSo) {
   testkit::FaultFileSystem fs;
   testkit::ScopedFileSystem installed(fs);
