@@ -1,8 +1,10 @@
 // Terminal input of arbitrary bytes, fed to the key decoder in chunks with
 // arbitrary pauses. Rules checked: the decoder never waits longer than the
 // escape wait, has nothing left once a full wait has passed, never delivers
-// the all-zero report of Ctrl-Break, and decodes the same keys however the
-// bytes were cut into reads, when no time passes between the reads.
+// the all-zero report of Ctrl-Break, delivers nothing of a paste but
+// printable characters, and decodes the same keys, pasted or not, however
+// the bytes were cut into reads, when no time passes between the reads; in
+// UTF-8 and in the single- and multi-byte sets of other locales.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +22,7 @@ std::vector<KeyStroke> TakeAll(KeyDecoder& decoder) {
   std::vector<KeyStroke> keys;
   while (std::optional<KeyStroke> key = decoder.Take()) {
     FUZZ_CHECK(key->character != 0 || key->scan != 0);
+    if (key->pasted) FUZZ_CHECK(key->character >= 32 && key->character != 127 && key->scan == 0);
     keys.push_back(*key);
   }
   return keys;
@@ -28,7 +31,7 @@ std::vector<KeyStroke> TakeAll(KeyDecoder& decoder) {
 bool Same(const std::vector<KeyStroke>& a, const std::vector<KeyStroke>& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i].character != b[i].character || a[i].scan != b[i].scan) return false;
+    if (a[i].character != b[i].character || a[i].scan != b[i].scan || a[i].pasted != b[i].pasted) return false;
   return true;
 }
 
@@ -45,7 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace orbilex;
   using std::chrono::milliseconds;
   static const std::vector<KeySequence> sequences = CommonKeySequences();
+  static const TerminalCharset charsets[] = {TerminalCharset(), TerminalCharset::Named("ISO-8859-1"),
+                                             TerminalCharset::Named("GB18030"), TerminalCharset::Named("EUC-JP")};
   if (size < 2) return 0;
+  // The first byte's top bits choose the terminal's character set.
+  const TerminalCharset& charset = charsets[data[0] >> 6];
   // The first byte cuts the rest into reads: each read takes its length
   // from the low bits of its first byte, and its top bit asks for a pause.
   std::vector<std::string> reads;
@@ -62,12 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     all += read;
   }
 
-  KeyDecoder whole(sequences);
+  KeyDecoder whole(sequences, charset);
   whole.Feed(all);
   std::vector<KeyStroke> wholeKeys = TakeAll(whole);
   Settle(whole, wholeKeys);
 
-  KeyDecoder cut(sequences), paused(sequences);
+  KeyDecoder cut(sequences, charset), paused(sequences, charset);
   std::vector<KeyStroke> cutKeys, pausedKeys;
   for (std::size_t i = 0; i < reads.size(); ++i) {
     cut.Feed(reads[i]);

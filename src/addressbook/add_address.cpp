@@ -30,8 +30,8 @@ constexpr int kDescriptionRow = 11;
 }  // namespace
 
 void AddAddress(Category category) {
-  const CategoryProfile& entry = ProfileOf(category);
-  const AddForm& form = entry.add;
+  const CategoryProfile& profile = ProfileOf(category);
+  const AddForm& form = profile.add;
 
   const bool indicatorFirst = form.indicatorAtStart == IndicatorAtStart::BeforeTheTest;
   if (indicatorFirst) ShowWorkingIndicator();
@@ -42,11 +42,11 @@ void AddAddress(Category category) {
   if (RecoverAndTell() && indicatorFirst) ShowWorkingIndicator();
 
   RebuildMarker marker;
-  const bool hadEntries = FileExists(entry.dataFile);
+  const bool hadEntries = FileExists(profile.dataFile);
   if (hadEntries) {
     if (form.indicatorAtStart == IndicatorAtStart::ForTheCopyOutOnly) ShowWorkingIndicator();
     marker.Begin(category, RebuildOperation::Add, true);
-    CopyToScratch(entry.dataFile);
+    CopyToScratch(profile.dataFile);
     marker.Enter(RebuildPhase::Rebuilding);
     HideWorkingIndicator();
   } else {
@@ -55,14 +55,14 @@ void AddAddress(Category category) {
 
   // From here until the copy back the entries are only in the scratch file.
   RecordFile data;
-  data.Create(entry.dataFile);
+  data.Create(profile.dataFile);
   ShowCursor();
   ShowScreen(AddScreen);
 
   SetForeground(14);
   SetBackground(1);
   MoveCursor(kFieldColumn, kAddressRow);
-  WriteText(entry.addressPrefix);
+  WriteText(profile.addressPrefix);
   std::string address = ReadField(form.addressLimit);
   MoveCursor(kFieldColumn, kDescriptionRow);
   std::string description;
@@ -95,7 +95,7 @@ void AddAddress(Category category) {
     data.Sync();
     data.Close();
   }
-  RemoveIfEmpty(entry.dataFile);
+  RemoveIfEmpty(profile.dataFile);
   marker.Remove();
   HideWorkingIndicator();
 }

@@ -10,8 +10,13 @@ namespace orbilex {
 
 void HoldAddressBooks(AddressBookLock& lock, LockMode mode, bool indicatorWasShown) {
   // Each time a signal ends the wait, the console output acts on a break or
-  // a stop it asked for (and draws a resized terminal anew).
-  const bool waited = lock.Hold(mode, [] { ShowWorkingIndicator(); });
+  // a stop it asked for (and draws a resized terminal anew). A terminal that
+  // closed meanwhile stops the program before any file is touched.
+  const bool waited = lock.Hold(mode, [] {
+    StopIfTerminalGone();
+    ShowWorkingIndicator();
+  });
+  if (waited) StopIfTerminalGone();
   if (waited && !indicatorWasShown) HideWorkingIndicator();
 }
 

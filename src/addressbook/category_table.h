@@ -61,10 +61,9 @@ struct CategoryProfile {
   std::string_view resultsTitle;
 };
 
-// The titles that the list images carry, and the column where both stand.
+// The titles that the list images carry.
 inline constexpr std::string_view kEmailListTitle = "E-Mail Database Address List";
 inline constexpr std::string_view kEmailResultsTitle = "E-Mail Database Search Results";
-inline constexpr int kListTitleColumn = 26;
 
 inline constexpr auto CategoryTable = std::to_array<CategoryProfile>({
     {Category::Email, "orblex.000", "", "EMAIL.TXT", "1. E-Mail Addresses", "[ E-MAIL MENU ]", 32,

@@ -11,6 +11,12 @@ void WriteListVersion() {
   WriteLine();
 }
 
+void WriteListTitle(std::string_view title) {
+  MoveCursor(kListTitleColumn, kListTitleRow);
+  WriteText(title);
+  WriteLine();
+}
+
 void WriteEntryLines(std::string_view addressLabel, std::string_view descriptionLabel, std::string_view prefix,
                      const AddressRecord& record) {
   SetForeground(12);

@@ -13,9 +13,11 @@ struct ListWindowArea {
 };
 inline constexpr ListWindowArea ListWindow{3, 7, 77, 23};
 
-// Where the version stands on the list screens.
+// Where the version and a category's title stand on the list screens.
 inline constexpr int kListVersionColumn = 38;
 inline constexpr int kListVersionRow = 3;
+inline constexpr int kListTitleColumn = 26;
+inline constexpr int kListTitleRow = 4;
 
 // The list screens: a single-line frame with a separator below row 4,
 // "The Orbilex", "v1.0" (the operation writes the version over "1.0") and
@@ -30,8 +32,10 @@ constexpr ScreenImage ListScreenImage(Byte frameAttribute, std::string_view emai
   return c.Image();
 }
 
-// Writes the version over the image's "1.0", in the current colours.
+// Writes the version over the image's "1.0", and a category's title over
+// the image's, in the current colours.
 void WriteListVersion();
+void WriteListTitle(std::string_view title);
 
 // Writes an entry's two lines into the list window: each label in light red,
 // then in light green the address with its prefix, or the description.

@@ -24,8 +24,6 @@ constexpr ScreenImage SearchPromptScreen = [] {
 
 namespace {
 
-constexpr int kTitleRow = 4;
-
 // Writes one found entry into the list window.
 void WriteHit(Category category, const AddressRecord& record) {
   SetBackground(0);
@@ -59,9 +57,7 @@ void ShowResultsScreen(Category category) {
   SetForeground(15);
   SetBackground(0);
   if (std::string_view title = ProfileOf(category).resultsTitle; !title.empty()) {
-    MoveCursor(kListTitleColumn, kTitleRow);
-    WriteText(title);
-    WriteLine();
+    WriteListTitle(title);
   }
   WriteListVersion();
 }

@@ -45,9 +45,10 @@ inline bool SearchText::OccursIn(RecordView record) const {
   // place down: a place can hold the text only if both the text's first
   // and its last code are where they belong. The pieces end at the
   // description's end, so the first may reach back up to 15 bytes into the
-  // record's 72 bytes before it (the address field and the length byte);
+  // record's bytes before it (the address field and the length byte);
   // places there are masked off. Only a description with a place that
   // passes is searched in full.
+  static_assert(kDescriptionAt + 1 >= 15);
   const char* field = description.data();
   unsigned passed = 0;
   for (std::ptrdiff_t at = static_cast<std::ptrdiff_t>(description.size() - size) - 15;; at -= 16) {

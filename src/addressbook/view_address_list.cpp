@@ -26,11 +26,7 @@ void WriteHeading(Category category) {
   SetBackground(0);
   WriteListVersion();
   std::string_view title = ProfileOf(category).listTitle;
-  if (!title.empty()) {
-    MoveCursor(kListTitleColumn, 4);
-    WriteText(title);
-    WriteLine();
-  }
+  if (!title.empty()) WriteListTitle(title);
 }
 
 void WriteEntry(std::string_view prefix, const AddressRecord& record) {
@@ -63,8 +59,8 @@ void ViewAddressList(Category category) {
   // Another copy of the program never rebuilds the data file meanwhile.
   AddressBookLock lock;
   HoldAddressBooks(lock, LockMode::Shared);
-  const CategoryProfile& entry = ProfileOf(category);
-  if (!FileExists(entry.dataFile)) {
+  const CategoryProfile& profile = ProfileOf(category);
+  if (!FileExists(profile.dataFile)) {
     ShowNoDataScreen();
     return;
   }
@@ -72,13 +68,13 @@ void ViewAddressList(Category category) {
   ShowScreen(AddressListScreen);
   WriteHeading(category);
   RecordFile data;
-  data.OpenExisting(entry.dataFile);
+  data.OpenExisting(profile.dataFile);
   SetWindow(ListWindow.left, ListWindow.top, ListWindow.right, ListWindow.bottom);
 
   // Every key but Esc goes on: to the next page, or to "Finished." when no
   // entry is left.
   for (;;) {
-    WritePage(data, entry.addressPrefix);
+    WritePage(data, profile.addressPrefix);
     if (ReadKey() == kEsc) break;
     if (data.AtEnd()) {
       WriteText("Finished.");

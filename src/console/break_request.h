@@ -5,6 +5,11 @@
 
 namespace orbilex {
 
+// The exit codes of the stops that signals ask for.
+inline constexpr int kTerminatedExitCode = 143;  // SIGTERM
+inline constexpr int kHungUpExitCode = 129;      // SIGHUP, or the terminal found closed
+inline constexpr int kCpuLimitExitCode = 152;    // SIGXCPU: the CPU time limit reached
+
 // Async-signal-safe: what a Ctrl-Break handler does, and nothing else.
 void RequestBreak();
 // Async-signal-safe: asks the program to stop like a Ctrl-Break, with the

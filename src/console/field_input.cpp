@@ -30,7 +30,7 @@ void EraseLastEchoed() {
 std::string ReadField(int maxLength) {
   std::string buffer;
   for (;;) {
-    Byte key = ReadKey();
+    Byte key = ReadKey(PastedText::AsTyped);
     if (key == kEsc) return std::string();
     if (key == kEnter) return buffer;
     if (key == kBackspace) {
@@ -58,7 +58,7 @@ std::string ReadLine() {
   };
   for (;;) {
     DropPendingKey();
-    Byte key = ReadKey();
+    Byte key = ReadKey(PastedText::AsTyped);
     if (key >= 32) {
       if (length < kLineLimit) {
         lineInput.bytes[length++] = key;

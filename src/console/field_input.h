@@ -2,6 +2,8 @@
 // Typed input: the bounded field editor of the Add and Delete forms, and the
 // console line input of the search prompt with its erase and recall keys.
 // Both echo at the cursor through the console output and read with ReadKey.
+// Both take pasted text as typed characters, up to their limit; a paste
+// holds no line end or other control code, so it never ends or edits them.
 #include <string>
 
 namespace orbilex {

@@ -8,10 +8,19 @@ namespace orbilex {
 namespace {
 
 constexpr KeyStroke kEscKey{kEsc, 0};
+// The marks a terminal in bracketed-paste mode puts around pasted text.
+constexpr std::string_view kPasteStart = "\x1b[200~";
+constexpr std::string_view kPasteEnd = "\x1b[201~";
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
+
+// The codes that act as keys (Enter, Esc, Backspace, the search line's
+// editing keys) rather than characters. Code page 437 shows a picture for
+// each, but a typed picture (a note, an arrow) is never taken for the key:
+// it is refused like a character the code page lacks.
+bool IsControlCode(Byte code) { return code < 32 || code == 127; }
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
@@ -25,7 +34,8 @@ std::size_t Utf8Length(unsigned char lead) {
 
 }  // namespace
 
-KeyDecoder::KeyDecoder(std::vector<KeySequence> sequences) : sequences_(std::move(sequences)) {}
+KeyDecoder::KeyDecoder(std::vector<KeySequence> sequences, TerminalCharset charset)
+    : sequences_(std::move(sequences)), charset_(std::move(charset)) {}
 
 void KeyDecoder::Feed(std::string_view bytes) {
   pending_ += bytes;
@@ -52,9 +62,22 @@ std::optional<std::chrono::milliseconds> KeyDecoder::WaitLeft() const {
 }
 
 void KeyDecoder::Reset() {
-  pending_.clear();
+  // In a paste the bytes waiting are pasted text or the start of its end
+  // mark: they stay, so that the mark still ends the paste.
+  if (!inPaste_) pending_.clear();
   keys_.clear();
   quiet_ = std::chrono::milliseconds{0};
+}
+
+void KeyDecoder::Push(KeyStroke key) {
+  if (!inPaste_) {
+    keys_.push_back(key);
+  } else if (!IsControlCode(key.character)) {
+    // Text only: line ends, other control codes and extended keys
+    // (character 0) are dropped.
+    key.pasted = true;
+    keys_.push_back(key);
+  }
 }
 
 void KeyDecoder::Decode(bool timedOut) {
@@ -64,7 +87,7 @@ void KeyDecoder::Decode(bool timedOut) {
     if (first == kEsc) {
       used = DecodeEscape(timedOut);
     } else if (first >= 0x80) {
-      used = DecodeUtf8(timedOut);
+      used = charset_.IsUtf8() ? DecodeUtf8(timedOut) : DecodeInCharset(timedOut);
     } else {
       DecodeByte(first);
       used = 1;
@@ -79,18 +102,18 @@ void KeyDecoder::DecodeByte(unsigned char byte) {
   switch (byte) {
     case kLineFeed:
     case kEnter:
-      keys_.push_back({kEnter, 0});
+      Push({kEnter, 0});
       break;
     case kBackspace:
     case kDel:
-      keys_.push_back({kBackspace, 0});
+      Push({kBackspace, 0});
       break;
     case 0:
       // Ctrl-@ (Ctrl-2 on a PC); never the all-zero report of Ctrl-Break.
-      keys_.push_back({0, kBreakCode});
+      Push({0, kBreakCode});
       break;
     default:
-      keys_.push_back({byte, 0});
+      Push({byte, 0});
   }
 }
 
@@ -107,12 +130,30 @@ std::size_t KeyDecoder::DecodeUtf8(bool timedOut) {
   bool overlong = (length == 3 && character < 0x800) || (length == 4 && character < 0x10000);
   bool outside = character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF);
   if (!overlong && !outside)
-    if (std::optional<Byte> code = Cp437FromUnicode(character)) keys_.push_back({*code, 0});
+    if (std::optional<Byte> code = Cp437FromUnicode(character); code && !IsControlCode(*code))
+      Push({*code, 0});
   return length;
+}
+
+// A character of the terminal's own set; one that code page 437 lacks, or
+// shows as the picture of a control code (the pilcrow and the section sign
+// are codes 20 and 21), is dropped, as is a byte that starts none.
+std::size_t KeyDecoder::DecodeInCharset(bool timedOut) {
+  TypedCharacter typed = charset_.DecodeTyped(pending_, timedOut);
+  if (typed.code && !IsControlCode(*typed.code)) Push({*typed.code, 0});
+  return typed.length;
 }
 
 std::size_t KeyDecoder::DecodeEscape(bool timedOut) {
   std::string_view bytes = pending_;
+  // The marks of a paste. While one is incomplete it waits as the start of
+  // any sequence of its form does, below.
+  for (std::string_view mark : {kPasteStart, kPasteEnd}) {
+    if (StartsWith(bytes, mark)) {
+      inPaste_ = mark == kPasteStart;
+      return mark.size();
+    }
+  }
   // A known sequence, the longest that matches; or wait while the bytes
   // may still become a longer one.
   std::size_t matched = 0;
@@ -128,12 +169,12 @@ std::size_t KeyDecoder::DecodeEscape(bool timedOut) {
   }
   if (mayGrow && !timedOut) return 0;
   if (matched > 0) {
-    keys_.push_back(matchedKey);
+    Push(matchedKey);
     return matched;
   }
   if (bytes.size() == 1) {
     if (!timedOut) return 0;
-    keys_.push_back(kEscKey);
+    Push(kEscKey);
     return 1;
   }
   unsigned char second = static_cast<unsigned char>(bytes[1]);
@@ -151,11 +192,11 @@ std::size_t KeyDecoder::DecodeEscape(bool timedOut) {
     }
   }
   if (Byte scan = LetterScanCode(second); scan != 0 && (bytes.size() == 2 || !mayGrow)) {
-    keys_.push_back({0, scan});  // Alt and the letter
+    Push({0, scan});  // Alt and the letter
     return 2;
   }
   // Esc on its own, and whatever follows it taken as keys of their own.
-  keys_.push_back(kEscKey);
+  Push(kEscKey);
   return 1;
 }
 

@@ -1,9 +1,14 @@
 #pragma once
 // Turns the bytes a terminal sends into the keys of a PC keyboard: control
-// and text bytes into character codes (UTF-8 into code-page-437 codes),
+// and text bytes into character codes (UTF-8, or the terminal's own
+// character set, into code-page-437 codes, the pictures of the control
+// codes refused: a typed note is no Enter),
 // escape sequences into extended keys (character 0 and a scan code), ESC and
 // a letter into an Alt key, and an ESC that nothing follows within 50 ms
-// into the Esc key. It knows nothing of clocks: the caller tells it how much
+// into the Esc key. Text between the marks of a bracketed paste (ESC [200~
+// and ESC [201~) is text, never keys: only its printable characters come
+// out, each marked as pasted; its line ends, other control codes and keys
+// are dropped. It knows nothing of clocks: the caller tells it how much
 // time has passed.
 #include <chrono>
 #include <deque>
@@ -13,6 +18,7 @@
 #include <vector>
 
 #include "console/terminal_capabilities.h"
+#include "console/terminal_charset.h"
 
 namespace orbilex {
 
@@ -20,7 +26,7 @@ class KeyDecoder {
  public:
   static constexpr std::chrono::milliseconds kEscapeWait{50};
 
-  explicit KeyDecoder(std::vector<KeySequence> sequences);
+  explicit KeyDecoder(std::vector<KeySequence> sequences, TerminalCharset charset = TerminalCharset());
 
   // Bytes just read from the terminal.
   void Feed(std::string_view bytes);
@@ -31,21 +37,28 @@ class KeyDecoder {
   // How much longer the start of a sequence may wait for its rest; nothing
   // when no bytes wait.
   std::optional<std::chrono::milliseconds> WaitLeft() const;
-  // Forgets every byte and key not yet taken.
+  // Forgets every key not yet taken and the bytes of any not yet complete.
+  // A paste under way stays under way: what is left of it, its end mark
+  // too, may still be on its way.
   void Reset();
 
  private:
+  // Adds a decoded key, or in a paste only a printable character, marked.
+  void Push(KeyStroke key);
   void Decode(bool timedOut);
   // The number of bytes of the escape sequence at the front that were
   // decoded, 0 when it must wait for more.
   std::size_t DecodeEscape(bool timedOut);
   std::size_t DecodeUtf8(bool timedOut);
+  std::size_t DecodeInCharset(bool timedOut);
   void DecodeByte(unsigned char byte);
 
   std::vector<KeySequence> sequences_;
+  TerminalCharset charset_;
   std::string pending_;
   std::deque<KeyStroke> keys_;
   std::chrono::milliseconds quiet_{0};
+  bool inPaste_ = false;
 };
 
 }  // namespace orbilex

@@ -22,10 +22,13 @@ struct DisplayState {
 };
 
 // A key as the PC keyboard reports it. Character 0 with a scan code is an
-// extended key; both 0 is the keyboard's report of Ctrl-Break.
+// extended key; both 0 is the keyboard's report of Ctrl-Break. A character
+// of text the user pasted (where the terminal marks pastes) is marked, so
+// that only a field that takes text takes it, never a menu.
 struct KeyStroke {
   Byte character = 0;
   Byte scan = 0;
+  bool pasted = false;
 };
 
 class ScreenBackend {
@@ -40,6 +43,11 @@ class ScreenBackend {
   // Drops every key typed but not yet read.
   virtual void DiscardKeys() = 0;
   virtual void Bell() = 0;
+  // Whether the terminal has gone away (hung up, closed, its input at an
+  // end or failing), for waits that read no keys. Never blocks; keys typed
+  // meanwhile stay for WaitKey. Once true it stays true. A back end without
+  // a terminal that can close (a test's script) keeps the default: never.
+  virtual bool TerminalGone() { return false; }
 };
 
 }  // namespace orbilex

@@ -1,6 +1,6 @@
 #include "console/screen_renderer.h"
 
-#include "support/cp437_glyphs.h"
+#include "console/monochrome_pen.h"
 
 namespace orbilex {
 namespace {
@@ -29,9 +29,11 @@ void AppendColours(std::string& out, const std::string& first, const std::string
 
 int TerminalColour(int pcColour) { return kTerminalOrder[pcColour & 7] + (pcColour & 8); }
 
-ScreenRenderer::ScreenRenderer(const TerminalCapabilities& capabilities) : c_(capabilities), motion_(capabilities) {
-  for (int code = 0; code < 256; ++code) AppendUtf8(glyphs_[code], Cp437Glyph(static_cast<Byte>(code)));
-}
+ScreenRenderer::ScreenRenderer(const TerminalCapabilities& capabilities, const TerminalCharset& charset)
+    : c_(capabilities),
+      motion_(capabilities),
+      glyphs_(TerminalGlyphs(charset, capabilities)),
+      lineDrawing_(capabilities) {}
 
 void ScreenRenderer::SetTerminalSize(int columns, int rows) {
   if (columns != columns_ || rows != rows_) Invalidate();
@@ -45,11 +47,18 @@ void ScreenRenderer::Invalidate() {
   cursor_ = TerminalCursor{};
   pen_.reset();
   cursorVisible_.reset();
+  lineDrawing_.Invalidate();
 }
 
 void ScreenRenderer::SetPen(Byte attribute, std::string& out) {
   attribute &= 0x7F;
-  if (c_.colours < 8 || pen_ == attribute) return;
+  if (pen_ == attribute) return;
+  if (c_.colours < 8) {
+    // No colours: reverse video and bold where the terminal has them.
+    out += ChangeLook(c_, pen_, attribute);
+    pen_ = attribute;
+    return;
+  }
   int foreground = attribute & 0x0F;
   int background = (attribute >> 4) & 0x07;
   bool newForeground = !pen_ || (*pen_ & 0x0F) != foreground;
@@ -82,7 +91,9 @@ std::optional<std::string> ScreenRenderer::Reprint(int row, int first, int last)
     if (!known_[index] || shown_.CodeAt(column, row) != code || shown_.AttributeAt(column, row) != attribute)
       return std::nullopt;
     if (c_.colours >= 8 && (!pen_ || *pen_ != (attribute & 0x7F))) return std::nullopt;
-    bytes += glyphs_[code];
+    if (c_.colours < 8 && (!pen_ || LookOf(*pen_, c_) != LookOf(attribute, c_))) return std::nullopt;
+    if (!lineDrawing_.Shows(glyphs_[code].lineDrawing)) return std::nullopt;
+    bytes += glyphs_[code].bytes;
   }
   return bytes;
 }
@@ -95,16 +106,19 @@ void ScreenRenderer::MoveTo(int column, int row, std::string& out) {
 
 void ScreenRenderer::Draw(int column, int row, Byte code, Byte attribute, std::string& out) {
   MoveTo(column, row, out);
+  std::size_t beforePen = out.size();
   SetPen(attribute, out);
+  if (out.size() != beforePen) lineDrawing_.AttributesSent();  // a reset may have left the set
+  lineDrawing_.Select(glyphs_[code].lineDrawing, out);
   bool lastColumn = column == columns_;
   if (lastColumn && row == rows_ && c_.autoMargins && !c_.newlineGlitch) {
     // Writing the bottom-right cell would scroll this terminal, unless its
     // wrapping is switched off for the one character.
     if (!c_.exitAutoMargins.empty() && !c_.enterAutoMargins.empty())
-      out += c_.exitAutoMargins + glyphs_[code] + c_.enterAutoMargins;
+      out += c_.exitAutoMargins + glyphs_[code].bytes + c_.enterAutoMargins;
     cursor_ = TerminalCursor{TerminalCursor::Known::Nothing};
   } else {
-    out += glyphs_[code];
+    out += glyphs_[code].bytes;
     if (!lastColumn)
       cursor_ = TerminalCursor::At(column + 1, row);
     else if (!c_.autoMargins)
@@ -142,6 +156,9 @@ void ScreenRenderer::Render(const DisplayState& state, std::string& out) {
         continue;
       Draw(column, row, code, attribute, out);
     }
+  // Whatever comes next (a clear, a reset, the shell's prompt) finds the
+  // terminal in its ordinary character set.
+  lineDrawing_.Select(false, out);
   if (state.cursorVisible) {
     MoveTo(state.cursorColumn, state.cursorRow, out);
     if (cursorVisible_ != true) {

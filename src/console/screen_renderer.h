@@ -10,6 +10,8 @@
 #include "console/cursor_motion.h"
 #include "console/screen_backend.h"
 #include "console/terminal_capabilities.h"
+#include "console/terminal_charset.h"
+#include "console/terminal_glyphs.h"
 
 namespace orbilex {
 
@@ -18,7 +20,8 @@ int TerminalColour(int pcColour);
 
 class ScreenRenderer {
  public:
-  explicit ScreenRenderer(const TerminalCapabilities& capabilities);
+  // The glyphs go out in the terminal's character set (UTF-8 unless told).
+  explicit ScreenRenderer(const TerminalCapabilities& capabilities, const TerminalCharset& charset = TerminalCharset());
 
   // The terminal's size in cells; at least 80 columns and 25 rows whenever
   // Render is called. A change makes the next Render draw everything.
@@ -41,7 +44,8 @@ class ScreenRenderer {
 
   const TerminalCapabilities& c_;
   CursorMotion motion_;
-  std::array<std::string, 256> glyphs_;
+  GlyphTable glyphs_;
+  LineDrawingSwitch lineDrawing_;
   int columns_ = kScreenColumns;
   int rows_ = kScreenRows;
   // What the terminal shows, cell by cell, where known.

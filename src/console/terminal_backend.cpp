@@ -1,6 +1,7 @@
 #include "console/terminal_backend.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include "console/key_sequences.h"
 #include "console/screen_renderer.h"
 #include "console/terminal_capabilities.h"
+#include "console/terminal_charset.h"
 #include "console/terminal_modes.h"
 #include "console/terminal_signals.h"
 #include "console/break_request.h"
@@ -44,11 +46,11 @@ void WriteAll(std::string_view bytes) {
 // terminal is large enough.
 class Terminal final : public TerminalBackend {
  public:
-  Terminal(TerminalCapabilities capabilities, const termios& own)
+  Terminal(TerminalCapabilities capabilities, const TerminalCharset& charset, const termios& own)
       : capabilities_(std::move(capabilities)),
         own_(own),
-        renderer_(capabilities_),
-        decoder_(KeySequencesFor(capabilities_)) {
+        renderer_(capabilities_, charset),
+        decoder_(KeySequencesFor(capabilities_), charset) {
     InstallTerminalSignals();
     EnterProgramModes();
     FitToSize(false);  // the first Update draws
@@ -67,6 +69,10 @@ class Terminal final : public TerminalBackend {
 
   KeyStroke WaitKey() override {
     for (;;) {
+      if (gone_) {
+        RequestStop(kHungUpExitCode);
+        return {};
+      }
       ServeRequests();
       if (BreakPending()) return {};
       PassTime();
@@ -90,15 +96,27 @@ class Terminal final : public TerminalBackend {
       pollfd in{STDIN_FILENO, POLLIN, 0};
       int ready = ::ppoll(&in, 1, timeout, &outside);
       sigprocmask(SIG_SETMASK, &outside, nullptr);
-      if (ready > 0 && !ReadInput()) {
-        RequestStop(kHungUpExitCode);
-        return {};
-      }
+      if (ready > 0 && !ReadInput()) gone_ = true;
     }
   }
 
+  bool TerminalGone() override {
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    if (!gone_ && ::poll(&in, 1, 0) > 0) {
+      // A hang-up is reported whether or not keys wait; keys are read into
+      // the decoder, where they stay for WaitKey.
+      if ((in.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 || !ReadInput()) gone_ = true;
+    }
+    return gone_;
+  }
+
   void DiscardKeys() override {
-    tcflush(STDIN_FILENO, TCIFLUSH);
+    // What waits is read and thrown away rather than flushed unread, so
+    // that a paste under way is still known as one when its rest arrives.
+    int waiting = 0;
+    if (::ioctl(STDIN_FILENO, FIONREAD, &waiting) != 0) waiting = 0;
+    for (int reads = (waiting + kReadSize - 1) / kReadSize; reads > 0 && !gone_; --reads)
+      if (!ReadInput()) gone_ = true;
     decoder_.Reset();
   }
 
@@ -125,11 +143,16 @@ class Terminal final : public TerminalBackend {
   }
 
  private:
+  // The line discipline, and pasted text marked where the terminal can.
   void EnterProgramModes() {
     termios modes = ProgramModes(own_);
     tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
+    WriteAll(capabilities_.enterPasteMarks);
   }
-  void LeaveProgramModes() { tcsetattr(STDIN_FILENO, TCSADRAIN, &own_); }
+  void LeaveProgramModes() {
+    WriteAll(capabilities_.exitPasteMarks);
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &own_);
+  }
 
   // Acts on suspension and resizing noted by the signal handlers.
   void ServeRequests() {
@@ -202,16 +225,22 @@ class Terminal final : public TerminalBackend {
     decoder_.Elapse(passed);
   }
 
-  // False when the terminal has gone away.
+  // False when the terminal has gone away: its input at an end (a hang-up)
+  // or failing (EIO once the other side has closed).
   bool ReadInput() {
-    char bytes[256];
+    char bytes[kReadSize];
     ssize_t count = ::read(STDIN_FILENO, bytes, sizeof bytes);
     if (count < 0 && (errno == EINTR || errno == EAGAIN)) return true;
     if (count <= 0) return false;
     PassTime();
-    if (!tooSmall_) decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(count)));
+    decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(count)));
+    // Keys typed while the notice stands are thrown away; decoded all the
+    // same, so that a paste that began meanwhile is known to the end.
+    if (tooSmall_) decoder_.Reset();
     return true;
   }
+
+  static constexpr int kReadSize = 256;
 
   TerminalCapabilities capabilities_;
   termios own_;
@@ -220,6 +249,7 @@ class Terminal final : public TerminalBackend {
   DisplayState last_;
   bool tooSmall_ = false;
   bool restored_ = false;
+  bool gone_ = false;  // the terminal has hung up or closed
   Clock::time_point lastTick_ = Clock::now();
 };
 
@@ -246,7 +276,8 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string& error) {
     error = "the terminal's modes cannot be read";
     return nullptr;
   }
-  return std::make_unique<Terminal>(std::move(capabilities), own);
+  // The character set the terminal shows and sends, from the locale.
+  return std::make_unique<Terminal>(std::move(capabilities), LocaleCharset(), own);
 }
 
 }  // namespace orbilex

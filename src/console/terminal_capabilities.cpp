@@ -89,6 +89,14 @@ bool LoadTerminfo(const std::string& terminalType, TerminalCapabilities& capabil
   c.newlineGlitch = tigetflag("xenl") > 0;
   c.exitAutoMargins = StringCapability("rmam");
   c.enterAutoMargins = StringCapability("smam");
+  c.enterReverse = StringCapability("rev");
+  c.enterStandout = StringCapability("smso");
+  c.lineDrawingMap = StringCapability("acsc");
+  c.enterLineDrawing = StringCapability("smacs");
+  c.exitLineDrawing = StringCapability("rmacs");
+  c.enableLineDrawing = StringCapability("enacs");
+  c.enterPasteMarks = StringCapability("BE");
+  c.exitPasteMarks = StringCapability("BD");
   for (const TerminfoKey& key : kTerminfoKeys) {
     std::string bytes = StringCapability(key.name);
     // Only escape sequences: single control bytes are decoded as such.

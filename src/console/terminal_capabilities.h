@@ -38,6 +38,17 @@ struct TerminalCapabilities {
   bool autoMargins = false;
   bool newlineGlitch = false;
   std::string exitAutoMargins, enterAutoMargins;
+  // Terminals without colours: reverse video (or standout where the
+  // terminal has no reverse) and bold stand in for them.
+  std::string enterReverse, enterStandout;
+  // The line-drawing set: which character shows each line-drawing glyph
+  // (terminfo's acsc pairs, the VT100's name then the terminal's own),
+  // switching in and out, and making it the alternate set at all.
+  std::string lineDrawingMap;
+  std::string enterLineDrawing, exitLineDrawing, enableLineDrawing;
+  // Bracketed paste on and off (terminfo's BE and BD); empty when the
+  // terminal lacks it.
+  std::string enterPasteMarks, exitPasteMarks;
   // The keys the terminal describes.
   std::vector<KeySequence> keys;
 };

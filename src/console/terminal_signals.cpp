@@ -22,6 +22,9 @@ void OnSignal(int number) {
     case SIGHUP:
       RequestStop(kHungUpExitCode);
       break;
+    case SIGXCPU:
+      RequestStop(kCpuLimitExitCode);
+      break;
     case SIGTSTP:
       suspendRequested = 1;
       break;
@@ -30,8 +33,9 @@ void OnSignal(int number) {
   }
 }
 
-constexpr std::array<int, 6> kHandled = {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGWINCH, SIGCONT};
+constexpr std::array<int, 7> kHandled = {SIGINT, SIGTERM, SIGHUP, SIGXCPU, SIGTSTP, SIGWINCH, SIGCONT};
 std::array<struct sigaction, kHandled.size()> replaced{};
+struct sigaction replacedFileSizeLimit{};
 bool installed = false;
 
 sigset_t MakeSignalSet() {
@@ -58,12 +62,17 @@ void InstallTerminalSignals() {
     bool ignored = replaced[i].sa_handler == SIG_IGN && (replaced[i].sa_flags & SA_SIGINFO) == 0;
     if (ignored && kHandled[i] != SIGWINCH && kHandled[i] != SIGCONT) sigaction(kHandled[i], &replaced[i], nullptr);
   }
+  struct sigaction ignore{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, &replacedFileSizeLimit);
   installed = true;
 }
 
 void RemoveTerminalSignals() {
   if (!installed) return;
   for (std::size_t i = 0; i < kHandled.size(); ++i) sigaction(kHandled[i], &replaced[i], nullptr);
+  sigaction(SIGXFSZ, &replacedFileSizeLimit, nullptr);
   installed = false;
 }
 

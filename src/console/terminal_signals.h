@@ -1,15 +1,18 @@
 #pragma once
 // The signals a terminal program lives with. Their handlers only set flags:
-// the interrupt key (SIGINT) asks for a break, SIGTERM and SIGHUP ask the
-// program to stop (exit codes 143 and 129), and suspension (SIGTSTP),
-// continuation (SIGCONT) and resizing (SIGWINCH) are noted for the terminal
-// back end to act on when it next waits for a key or draws.
+// the interrupt key (SIGINT) asks for a break; SIGTERM, SIGHUP and the CPU
+// time limit (SIGXCPU) ask the program to stop (exit codes 143, 129 and
+// 152); suspension (SIGTSTP), continuation (SIGCONT) and resizing (SIGWINCH)
+// are noted for the terminal back end to act on when it next waits for a key
+// or draws. The file size limit's signal (SIGXFSZ) is ignored, so that a
+// write past the limit fails (EFBIG, disk full) and the program stops
+// through its failure check with the terminal given back, instead of dying
+// with the terminal left raw.
 #include <signal.h>
 
-namespace orbilex {
+#include "console/break_request.h"
 
-inline constexpr int kTerminatedExitCode = 143;
-inline constexpr int kHungUpExitCode = 129;
+namespace orbilex {
 
 // Installs the handlers, keeping the ones they replace.
 void InstallTerminalSignals();

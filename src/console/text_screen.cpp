@@ -298,7 +298,7 @@ void ShowCursor() {
   Present();
 }
 
-Byte ReadKey() {
+Byte ReadKey(PastedText pasted) {
   Byte result;
   if (screen.pendingKey != 0) {
     result = screen.pendingKey;
@@ -306,7 +306,10 @@ Byte ReadKey() {
   } else {
     // Nothing written stays held in memory while the program waits.
     WriteAllHeld();
-    KeyStroke key = screen.backend->WaitKey();
+    KeyStroke key;
+    do {
+      key = screen.backend->WaitKey();
+    } while (key.pasted && pasted == PastedText::Ignore);
     if (key.character != 0) {
       result = key.character;
     } else if (key.scan != 0) {
@@ -321,6 +324,12 @@ Byte ReadKey() {
 }
 
 void DropPendingKey() { screen.pendingKey = 0; }
+
+void StopIfTerminalGone() {
+  if (screen.backend == nullptr || !screen.backend->TerminalGone()) return;
+  RequestStop(kHungUpExitCode);
+  CheckBreak();
+}
 
 const DisplayState& Display() { return screen.display; }
 Byte CurrentAttribute() { return screen.attribute; }

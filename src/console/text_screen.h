@@ -29,11 +29,20 @@ void WriteChar(Byte code);
 void WriteLine();
 void HideCursor();
 void ShowCursor();
+// What a key read makes of text the user pastes, where the terminal marks
+// pastes: a menu or a wait for a key passes over it whole, a field takes
+// its characters as if typed.
+enum class PastedText { Ignore, AsTyped };
+
 // Waits for a key and returns one code; an extended key gives 0 and then its
 // scan code on the next call.
-Byte ReadKey();
+Byte ReadKey(PastedText pasted = PastedText::Ignore);
 // Forgets the second code of an extended key that ReadKey has not returned.
 void DropPendingKey();
+// For waits that read no keys (the wait for another copy's lock): ends the
+// program as a hang-up does (exit code 129, nothing written) if the
+// terminal has gone away; returns at once otherwise. Never blocks.
+void StopIfTerminalGone();
 
 // Reading the model back (for the drawing code's own checks and for tests).
 const DisplayState& Display();

@@ -28,8 +28,8 @@ void PutField(AddressRecord::Bytes& bytes, int offset, std::string_view text) {
 
 AddressRecord AddressRecord::Make(std::string_view address, std::string_view description) {
   AddressRecord record;
-  PutField(record.bytes_, 0, address);
-  PutField(record.bytes_, 71, description);
+  PutField(record.bytes_, kAddressAt, address);
+  PutField(record.bytes_, kDescriptionAt, description);
   return record;
 }
 

@@ -14,6 +14,9 @@ namespace orbilex {
 
 inline constexpr int kRecordSize = 142;
 inline constexpr int kFieldCapacity = 70;
+// Where each field's length byte stands in a record; its characters follow.
+inline constexpr int kAddressAt = 0;
+inline constexpr int kDescriptionAt = kAddressAt + 1 + kFieldCapacity;
 
 // One stored entry where it lies (in a record buffer, or in place in a
 // record file's read-ahead): the address and the description, each a
@@ -24,8 +27,8 @@ class RecordView {
 
   // The significant characters. A length byte above 70 (a damaged or
   // foreign file) is taken as 70, so a reader never leaves its field.
-  std::string_view Address() const { return Field(0); }
-  std::string_view Description() const { return Field(71); }
+  std::string_view Address() const { return Field(kAddressAt); }
+  std::string_view Description() const { return Field(kDescriptionAt); }
 
   // The 142 stored bytes.
   const std::uint8_t* Stored() const { return stored_; }

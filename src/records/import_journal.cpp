@@ -139,7 +139,8 @@ std::optional<ImportEntries> DecodeImportJournal(std::span<const std::uint8_t> b
       AddressRecord record;
       std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), kRecordSize, record.Stored().begin());
       // A stored address is never empty, and no length passes the field.
-      if (record.Stored()[0] == 0 || record.Stored()[0] > kFieldCapacity || record.Stored()[71] > kFieldCapacity)
+      if (record.Stored()[kAddressAt] == 0 || record.Stored()[kAddressAt] > kFieldCapacity ||
+          record.Stored()[kDescriptionAt] > kFieldCapacity)
         return std::nullopt;
       entries[i].push_back(record);
     }

@@ -69,7 +69,8 @@ std::optional<OwnerMarker> DecodeOwnerMarker(std::span<const std::uint8_t> bytes
   if (flags & kNewEntryFlag) {
     AddressRecord entry;
     std::copy_n(bytes.begin() + kEntryAt, kRecordSize, entry.Stored().begin());
-    if (entry.Stored()[0] == 0 || entry.Stored()[0] > kFieldCapacity || entry.Stored()[71] > kFieldCapacity)
+    if (entry.Stored()[kAddressAt] == 0 || entry.Stored()[kAddressAt] > kFieldCapacity ||
+        entry.Stored()[kDescriptionAt] > kFieldCapacity)
       return std::nullopt;
     marker.newEntry = entry;
   }

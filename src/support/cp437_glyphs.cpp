@@ -71,4 +71,17 @@ void AppendUtf8(std::string& text, char32_t character) {
   }
 }
 
+std::string Cp437TextToUtf8(std::string_view text) {
+  std::string utf8;
+  utf8.reserve(text.size() * 3);
+  for (char c : text) {
+    Byte code = static_cast<Byte>(c);
+    if (code == 13 || code == 10)
+      utf8 += c;
+    else
+      AppendUtf8(utf8, Cp437Glyph(code));
+  }
+  return utf8;
+}
+
 }  // namespace orbilex

@@ -3,6 +3,7 @@
 // character codes on a terminal, and back from a typed character to its code.
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "support/byte.h"
 
@@ -17,5 +18,10 @@ std::optional<Byte> Cp437FromUnicode(char32_t character);
 
 // Appends the character to the text in UTF-8.
 void AppendUtf8(std::string& text, char32_t character);
+
+// Code-page-437 text in UTF-8, for a printer that takes Unicode text: the
+// line ends CR (13) and LF (10) stay control codes and every other code
+// becomes its glyph, so that the printout shows what the screen shows.
+std::string Cp437TextToUtf8(std::string_view text);
 
 }  // namespace orbilex

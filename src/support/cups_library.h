@@ -8,9 +8,10 @@
 namespace orbilex {
 
 #define ORBILEX_CUPS_FUNCTIONS(F)                                                                       \
-  F(cupsCancelJob2) F(cupsCreateJob) F(cupsEncryption) F(cupsFinishDocument) F(cupsFreeDests)          \
-  F(cupsGetNamedDest) F(cupsLastError) F(cupsServer) F(cupsSetPasswordCB2) F(cupsStartDocument)        \
-  F(cupsWriteRequestData) F(httpClose) F(httpConnect2) F(httpFlushWrite) F(httpSetTimeout) F(ippPort)
+  F(cupsCancelJob2) F(cupsCheckDestSupported) F(cupsCopyDestInfo) F(cupsCreateJob) F(cupsEncryption)   \
+  F(cupsFinishDocument) F(cupsFreeDestInfo) F(cupsFreeDests) F(cupsGetNamedDest) F(cupsGetOption)      \
+  F(cupsLastError) F(cupsServer) F(cupsSetPasswordCB2) F(cupsStartDocument) F(cupsWriteRequestData)    \
+  F(httpClose) F(httpConnect2) F(httpFlushWrite) F(httpSetTimeout) F(ippPort)
 
 // The library's functions the printer uses, under their own names.
 struct CupsLibrary {

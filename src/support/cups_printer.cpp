@@ -2,8 +2,10 @@
 
 #include <sys/socket.h>
 
+#include <cstring>
 #include <string>
 
+#include "support/cp437_glyphs.h"
 #include "support/cups_library.h"
 #include "support/platform_error.h"
 
@@ -39,6 +41,30 @@ http_t* Connect(int milliseconds) {
 FailureCode LastPrintFailure() { return FailureFromPrintStatus(Cups()->cupsLastError()); }
 
 bool Succeeded(ipp_status_t status) { return status <= IPP_STATUS_OK_EVENTS_COMPLETE; }
+
+// A queue without a driver hands a job's bytes to its device as they are,
+// so a printer there gets the report in code page 437, as on a parallel
+// port. The scheduler reports the make and model of such a queue as
+// "Local Raw Printer"; every other queue has a driver whose filters render
+// a text document for its printer, and gets the report as UTF-8 text.
+constexpr const char* kRawQueueModel = "Local Raw Printer";
+
+bool IsRawQueue(const cups_dest_t& destination) {
+  const char* model = Cups()->cupsGetOption("printer-make-and-model", destination.num_options, destination.options);
+  return model != nullptr && std::strcmp(model, kRawQueueModel) == 0;
+}
+
+// Whether the queue's filters can render a text document. A queue whose
+// driver cannot (no text filter is installed, or the driver takes only
+// some other format) would refuse a text job once it is whole; it gets the
+// bytes as they are, as a raw queue does.
+bool TakesText(http_t* http, cups_dest_t* destination) {
+  cups_dinfo_t* info = Cups()->cupsCopyDestInfo(http, destination);
+  if (info == nullptr) return false;
+  bool text = Cups()->cupsCheckDestSupported(http, destination, info, "document-format", CUPS_FORMAT_TEXT) != 0;
+  Cups()->cupsFreeDestInfo(info);
+  return text;
+}
 
 class CupsPrinter : public PrinterDevice {
  public:
@@ -87,10 +113,14 @@ class CupsPrinter : public PrinterDevice {
     cups_dest_t* destination = Cups()->cupsGetNamedDest(http_, nullptr, nullptr);
     if (destination == nullptr) return kDriveNotReady;
     destination_ = destination->name;
+    text_ = !IsRawQueue(*destination) && TakesText(http_, destination);
     Cups()->cupsFreeDests(1, destination);
     job_ = Cups()->cupsCreateJob(http_, destination_.c_str(), kJobTitle, 0, nullptr);
     if (job_ == 0) return LastPrintFailure();
-    if (Cups()->cupsStartDocument(http_, destination_.c_str(), job_, kDocumentName, CUPS_FORMAT_RAW, 1) !=
+    // A text document's character set is the request's, which the library
+    // always gives as UTF-8.
+    const char* format = text_ ? CUPS_FORMAT_TEXT : CUPS_FORMAT_RAW;
+    if (Cups()->cupsStartDocument(http_, destination_.c_str(), job_, kDocumentName, format, 1) !=
         HTTP_STATUS_CONTINUE)
       return LastPrintFailure();
     return kNoFailure;
@@ -100,6 +130,11 @@ class CupsPrinter : public PrinterDevice {
   // buffer for the next write.
   FailureCode Send(std::string_view bytes) {
     if (bytes.empty()) return kNoFailure;  // an empty piece would end the document
+    std::string text;
+    if (text_) {
+      text = Cp437TextToUtf8(bytes);
+      bytes = text;
+    }
     if (Cups()->cupsWriteRequestData(http_, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE)
       return LastPrintFailure();
     if (Cups()->httpFlushWrite(http_) < 0) return kWriteFault;
@@ -113,7 +148,8 @@ class CupsPrinter : public PrinterDevice {
 
   http_t* http_ = nullptr;
   std::string destination_;
-  int job_ = 0;  // 0 while no report is under way
+  bool text_ = false;  // the queue's driver renders text: the job is UTF-8 text
+  int job_ = 0;        // 0 while no report is under way
 };
 
 }  // namespace

@@ -24,6 +24,7 @@ class FieldInputTest : public testkit::ConsoleTest {
  protected:
   void SetUp() override {
     ConsoleTest::SetUp();
+    ResetLineInput();  // as at start-up: no test recalls another's line
     ShowScreen(ImageCanvas('.', Attribute(7, 0)).Image());
     MoveCursor(1, 5);
   }
@@ -38,6 +39,20 @@ TEST_F(FieldInputTest, AFullFieldIgnoresCharactersUntilBackspaceFreesOne) {
   EXPECT_EQ(Row(1, 50), std::string(47, 'a') + "z..");
   EXPECT_EQ(CursorColumn(), 49);
   EXPECT_TRUE(backend.ScriptDone());
+}
+
+TEST_F(FieldInputTest, APasteGoesInAsTypedUpToTheFieldsLimit) {
+  // Typed and pasted text mix; what does not fit is cut off, and only the
+  // typed Enter ends the field.
+  backend.Key('>').Pasted("www.example.org/a-longer-path").Key(kBackspace).Key('!').Key(kEnter);
+  EXPECT_EQ(ReadField(12), ">www.exampl!");
+  EXPECT_EQ(Row(1, 13), ">www.exampl!.");
+  EXPECT_TRUE(backend.ScriptDone());
+
+  // The search line takes a paste as well, up to its 126 characters.
+  MoveCursor(1, 10);
+  backend.Pasted(std::string(130, 'p')).Key(kEnter);
+  EXPECT_EQ(ReadLine(), std::string(126, 'p'));
 }
 
 TEST_F(FieldInputTest, EscReturnsNothingWhateverWasTyped) {

@@ -6,6 +6,7 @@
 
 #include "console/key_sequences.h"
 #include "console/terminal_capabilities.h"
+#include "support/cp437_glyphs.h"
 
 namespace orbilex {
 
@@ -75,6 +76,70 @@ TEST(KeyDecoder, TheKeysOfSeveralTerminals) {
   for (const Case& c : cases) EXPECT_EQ(Decode(c.bytes), c.keys) << c.what;
 }
 
+TEST(KeyDecoder, TypedGlyphsOfControlCodesAreRefused) {
+  // Code page 437 shows pictures for the control codes: typed, none of them
+  // may act as Enter, Esc, Backspace or an editing key. Each is refused like
+  // a character the code page lacks, and the keys around it stay.
+  std::vector<Byte> controls;
+  for (int code = 1; code < 32; ++code) controls.push_back(static_cast<Byte>(code));
+  controls.push_back(127);
+  for (Byte code : controls) {
+    std::string glyph;
+    AppendUtf8(glyph, Cp437Glyph(code));
+    EXPECT_EQ(Decode("a" + glyph + "b"), (std::vector<KeyStroke>{Char('a'), Char('b')}))
+        << "the glyph of code " << int(code);
+  }
+  // The glyphs of the codes above the controls still give their codes.
+  EXPECT_EQ(Decode("\xE2\x99\xAA\xE2\x86\x90\xE2\x8C\x82\xC3\x87\xC2\xA0"), (std::vector<KeyStroke>{Char(128), Char(255)}))
+      << "note, left arrow, house refused; C cedilla and no-break space kept";
+}
+
+// Which of the keys came in a paste.
+std::vector<bool> PastedFlags(const std::vector<KeyStroke>& keys) {
+  std::vector<bool> flags;
+  for (const KeyStroke& key : keys) flags.push_back(key.pasted);
+  return flags;
+}
+
+TEST(KeyDecoder, APasteIsItsPrintableCharactersMarkedAsPasted) {
+  // Between the terminal's marks: line ends, Tab, Backspace, Esc and keys
+  // are dropped; text and code-page-437 characters stay, marked. Typed keys
+  // before and after the paste are keys as ever.
+  std::vector<KeyStroke> keys = Decode(std::string("\r\x1b[200~ab\r\ncd\x1b[A\x7f\b\t\x1b\x01\0" "e\xC3\xA9\xE2\x99\xAA f\x1b[201~\r", 37));
+  EXPECT_EQ(keys, (std::vector<KeyStroke>{Char(13), Char('a'), Char('b'), Char('c'), Char('d'), Char('e'), Char(130),
+                                          Char(' '), Char('f'), Char(13)}));
+  EXPECT_EQ(PastedFlags(keys), (std::vector<bool>{false, true, true, true, true, true, true, true, true, false}));
+
+  // Typed text is never marked.
+  EXPECT_EQ(PastedFlags(Decode("ab\x1b[Ac")), (std::vector<bool>{false, false, false, false}));
+}
+
+TEST(KeyDecoder, APasteStaysOneAcrossReadsAndAReset) {
+  KeyDecoder decoder(CommonKeySequences());
+  std::vector<KeyStroke> keys;
+  for (std::string_view piece : {"x\x1b[20", "0~a", "b\x1b", "[2", "01~", "y"}) {
+    decoder.Feed(piece);
+    for (const KeyStroke& key : TakeAll(decoder)) keys.push_back(key);
+  }
+  EXPECT_EQ(keys, (std::vector<KeyStroke>{Char('x'), Char('a'), Char('b'), Char('y')}));
+  EXPECT_EQ(PastedFlags(keys), (std::vector<bool>{false, true, true, false}));
+
+  // Keys thrown away in the middle of a paste leave its rest pasted text,
+  // also when the end mark comes in pieces.
+  decoder.Feed("\x1b[200~abc\r\x1b[20");
+  decoder.Reset();
+  EXPECT_EQ(decoder.Take(), std::nullopt);
+  decoder.Feed("1~\r");
+  keys = TakeAll(decoder);
+  EXPECT_EQ(keys, std::vector<KeyStroke>{Char(13)}) << "the paste ended";
+  decoder.Feed("\x1b[200~de\r");
+  decoder.Reset();
+  decoder.Feed("f\r\x1b[201~g");
+  keys = TakeAll(decoder);
+  EXPECT_EQ(keys, (std::vector<KeyStroke>{Char('f'), Char('g')}));
+  EXPECT_EQ(PastedFlags(keys), (std::vector<bool>{true, false}));
+}
+
 TEST(KeyDecoder, SequencesSplitAcrossReadsStayWhole) {
   KeyDecoder decoder(CommonKeySequences());
   for (std::string_view piece : {"\x1b", "[", "1", "5", "~"}) {
@@ -137,6 +202,37 @@ TEST(KeyDecoder, TheTerminalsOwnKeyStringsCountToo) {
   bool hasUp = false;
   for (const KeySequence& key : capabilities.keys) hasUp = hasUp || (key.bytes == "\x1bOA" && key.key == Extended(72));
   EXPECT_TRUE(hasUp) << "xterm's cursor-up key string is read from terminfo";
+}
+
+TEST(KeyDecoder, TheBytesOfALatin1TerminalAreTheirCodePage437Codes) {
+  KeyDecoder decoder(CommonKeySequences(), TerminalCharset::Named("ISO-8859-1"));
+  // e acute, u umlaut, the pound sign, a no-break space; the multiplication
+  // sign (which code page 437 lacks) and the 8-bit control bytes refused.
+  decoder.Feed("\xE9" "a\xFC\xA3\xD7\x80\x9B" "b\xA0\x1b[A\xC9");
+  decoder.Elapse(KeyDecoder::kEscapeWait);
+  EXPECT_EQ(TakeAll(decoder), (std::vector<KeyStroke>{Char(130), Char('a'), Char(129), Char(156), Char('b'), Char(255),
+                                                      Extended(72), Char(144)}));
+  // UTF-8's e acute is two Latin-1 characters here, neither in code page 437.
+  decoder.Feed("\xC3\xA9\xC4");
+  EXPECT_EQ(TakeAll(decoder), std::vector<KeyStroke>{Char(142)});
+  // The pilcrow and the section sign show codes 20 and 21: typed, they are
+  // no control keys, and nothing comes of them.
+  decoder.Feed("\xB6\xA7" "c");
+  EXPECT_EQ(TakeAll(decoder), std::vector<KeyStroke>{Char('c')});
+  // Pasted text in this set is marked as pasted like any other.
+  decoder.Feed("\x1b[200~\xE9\r\x1b[201~");
+  const std::vector<KeyStroke> pasted = TakeAll(decoder);
+  ASSERT_EQ(pasted.size(), 1u);
+  EXPECT_EQ(pasted[0].character, 130);
+  EXPECT_TRUE(pasted[0].pasted);
+}
+
+TEST(KeyDecoder, ACharacterOfSeveralBytesInAnotherSetWaitsForItsRest) {
+  KeyDecoder decoder(CommonKeySequences(), TerminalCharset::Named("GB18030"));
+  decoder.Feed("\xA8");
+  EXPECT_EQ(TakeAll(decoder), std::vector<KeyStroke>{});
+  decoder.Feed("\xA6x");
+  EXPECT_EQ(TakeAll(decoder), (std::vector<KeyStroke>{Char(130), Char('x')}));
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ std::vector<int> Numbers(std::string_view parameters) {
 
 }  // namespace
 
-TerminalEmulator::TerminalEmulator(int columns, int rows, bool delayedWrap)
-    : columns_(columns), rows_(rows), delayedWrap_(delayedWrap), cells_(columns * rows) {}
+TerminalEmulator::TerminalEmulator(int columns, int rows, bool delayedWrap, EmulatedBytes bytes)
+    : columns_(columns), rows_(rows), delayedWrap_(delayedWrap), bytes_(bytes), cells_(columns * rows) {}
 
 const EmulatedCell& TerminalEmulator::At(int column, int row) const {
   return cells_[(row - 1) * columns_ + (column - 1)];
@@ -36,6 +36,24 @@ int TerminalEmulator::PcColour(int terminalColour, bool bright) {
   static constexpr int kPcOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   if (terminalColour < 0) return -1;
   return kPcOrder[terminalColour & 7] + ((terminalColour & 8) != 0 || bright ? 8 : 0);
+}
+
+char32_t TerminalEmulator::LineDrawingGlyph(char character) {
+  static constexpr char32_t kVt100[] = {  // from '_' to '~'
+      U' ',      U'\u25C6', U'\u2592', U'\u2409', U'\u240C', U'\u240D', U'\u240A', U'\u00B0', U'\u00B1',
+      U'\u2424', U'\u240B', U'\u2518', U'\u2510', U'\u250C', U'\u2514', U'\u253C', U'\u23BA', U'\u23BB',
+      U'\u2500', U'\u23BC', U'\u23BD', U'\u251C', U'\u2524', U'\u2534', U'\u252C', U'\u2502', U'\u2264',
+      U'\u2265', U'\u03C0', U'\u2260', U'\u00A3', U'\u00B7'};
+  switch (character) {
+    case '+': return U'\u2192';
+    case ',': return U'\u2190';
+    case '-': return U'\u2191';
+    case '.': return U'\u2193';
+    case '0': return U'\u2588';
+    default:
+      if (character >= '_' && character <= '~') return kVt100[character - '_'];
+      return static_cast<char32_t>(static_cast<unsigned char>(character));
+  }
 }
 
 void TerminalEmulator::LineFeed() {
@@ -77,6 +95,8 @@ void TerminalEmulator::Sgr(std::string_view parameters) {
       // the primary font: nothing to show
     } else if (n == 1) {
       pen_.bold = true;
+    } else if (n == 7) {
+      pen_.reverse = true;
     } else if (n >= 30 && n <= 37) {
       pen_.foreground = n - 30;
     } else if (n >= 90 && n <= 97) {
@@ -153,15 +173,17 @@ void TerminalEmulator::Play(std::string_view bytes) {
     if (!sequence_.empty()) {
       sequence_ += c;
       if (sequence_.size() == 2 && c != '[') {
+        if (c == '(' || c == ')') continue;  // a character set for G0 or G1 follows
         if (c == 'M') {  // reverse index: one row up
           if (wrapPending_) ADD_FAILURE() << "reverse index from the delayed-wrap position";
           if (row_ > 0) --row_;
           else ADD_FAILURE() << "reverse index on the top row would scroll";
         }
-        if (c != '(') sequence_.clear();  // ESC ( B selects a character set: nothing to show
+        sequence_.clear();
         continue;
       }
-      if (sequence_.size() == 3 && sequence_[1] == '(') {
+      if (sequence_.size() == 3 && (sequence_[1] == '(' || sequence_[1] == ')')) {
+        lineDrawingSet_[sequence_[1] == ')'] = c == '0';
         sequence_.clear();
         continue;
       }
@@ -170,6 +192,15 @@ void TerminalEmulator::Play(std::string_view bytes) {
         sequence_.clear();
         Csi(parameters, c);
       }
+      continue;
+    }
+    if (bytes_ == EmulatedBytes::Latin1 && byte >= 0x80) {
+      // 128 to 159 are control codes there: 144 starts a device control
+      // string that swallows everything up to a 156.
+      if (byte < 0xA0)
+        ADD_FAILURE() << "8-bit control byte " << int(byte) << " in ISO-8859-1";
+      else
+        Print(byte);
       continue;
     }
     if (!utf8_.empty() || byte >= 0x80) {
@@ -203,14 +234,17 @@ void TerminalEmulator::Play(std::string_view bytes) {
       case '\a':
         ++bells_;
         break;
-      case 0x0F:
       case 0x0E:
-        break;  // shifts between character sets: nothing to show
+        shiftedOut_ = true;
+        break;
+      case 0x0F:
+        shiftedOut_ = false;
+        break;
       default:
         if (byte < 0x20)
           ADD_FAILURE() << "unexpected control byte " << int(byte);
         else
-          Print(byte);
+          Print(lineDrawingSet_[shiftedOut_] ? LineDrawingGlyph(c) : byte);
     }
   }
 }

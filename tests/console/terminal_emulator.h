@@ -1,8 +1,9 @@
 #pragma once
 // A small emulator of an ANSI terminal, just enough to play back what the
 // renderer sends (cursor addressing and steps, CR, LF, BS, clearing, colours,
-// bold, cursor visibility, automatic margins with the delayed wrap) and read
-// back what a user would see.
+// bold and reverse video, cursor visibility, automatic margins with the
+// delayed wrap, the VT100's line-drawing set as G0 or G1, UTF-8 or ISO-8859-1
+// text) and read back what a user would see.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,11 +15,15 @@ struct EmulatedCell {
   int foreground = -1;  // -1: the terminal's default
   int background = -1;
   bool bold = false;
+  bool reverse = false;
 };
+
+// The character set the emulated terminal reads its text in.
+enum class EmulatedBytes { Utf8, Latin1 };
 
 class TerminalEmulator {
  public:
-  TerminalEmulator(int columns, int rows, bool delayedWrap = true);
+  TerminalEmulator(int columns, int rows, bool delayedWrap = true, EmulatedBytes bytes = EmulatedBytes::Utf8);
 
   void Play(std::string_view bytes);
 
@@ -31,6 +36,10 @@ class TerminalEmulator {
   // The PC colour that an emulated colour shows (bold making it bright on
   // an eight-colour terminal); -1 for the default.
   static int PcColour(int terminalColour, bool bright);
+  // The glyph the line-drawing set shows for the character (the VT100's,
+  // with the Linux console's arrows and block); the character itself where
+  // the set has nothing else.
+  static char32_t LineDrawingGlyph(char character);
 
  private:
   void Print(char32_t glyph);
@@ -40,6 +49,7 @@ class TerminalEmulator {
 
   int columns_, rows_;
   bool delayedWrap_;
+  EmulatedBytes bytes_;
   std::vector<EmulatedCell> cells_;
   int column_ = 0, row_ = 0;
   bool wrapPending_ = false;
@@ -50,6 +60,9 @@ class TerminalEmulator {
   int scrolled_ = 0;
   std::string sequence_;  // an escape sequence being read
   std::string utf8_;
+  // Which of G0 and G1 is the line-drawing set, and whether G1 is shifted in.
+  bool lineDrawingSet_[2] = {false, false};
+  bool shiftedOut_ = false;
 };
 
 }  // namespace orbilex::testkit

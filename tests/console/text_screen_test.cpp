@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/field_input.h"
+#include "console/key_codes.h"
 #include "testkit/headless_backend.h"
 #include "support/failure.h"
 #include "testkit/console_fixture.h"
@@ -262,6 +263,17 @@ TEST_F(TextScreenTest, ThePendingScanCodeGoesToWhoeverReadsNext) {
   EXPECT_EQ(ReadKey(), 'x');
 }
 
+// A paste is text: a plain key read passes over it whole, a field's read
+// takes it as typed.
+TEST_F(TextScreenTest, AKeyReadPassesOverAPasteUnlessItTakesPastedText) {
+  backend.Pasted("2\r").Key('x').Pasted("ab").Key(kEnter);
+  EXPECT_EQ(ReadKey(), 'x');
+  EXPECT_EQ(ReadKey(PastedText::AsTyped), 'a');
+  EXPECT_EQ(ReadKey(PastedText::AsTyped), 'b');
+  EXPECT_EQ(ReadKey(), kEnter);
+  EXPECT_EQ(backend.KeysWaitedFor(), 6);
+}
+
 // Ctrl-Break: seen at the end of the next key read or console output.
 TEST_F(TextScreenTest, CtrlBreakAtAKeyWritesCaretCAndEndsWith255) {
   ShowScreen(Dots());
@@ -299,6 +311,18 @@ TEST_F(TextScreenTest, AStopRequestEndsWithItsCodeAndWritesNothing) {
   RequestStop(129);
   EXPECT_EQ(testkit::ExitCodeOf([] { WriteChar('x'); }), 129);
   EXPECT_FALSE(BreakPending());
+}
+
+// A wait that reads no keys asks whether the terminal is still there.
+TEST_F(TextScreenTest, AClosedTerminalEndsAWaitWithoutKeysAs129AndWritesNothing) {
+  ShowScreen(Dots());
+  backend.Key('a');
+  EXPECT_EQ(testkit::ExitCodeOf(StopIfTerminalGone), std::nullopt);
+  backend.CloseTerminal();
+  EXPECT_EQ(testkit::ExitCodeOf(StopIfTerminalGone), 129);
+  EXPECT_EQ(Display().cells, Dots());
+  EXPECT_FALSE(BreakPending());
+  EXPECT_EQ(backend.KeysWaitedFor(), 0) << "asking waits for no key";
 }
 
 // The failure stop: the line goes through the console at the cursor.

@@ -3,11 +3,8 @@
 source "$(dirname "$0")/tmux_session.sh"
 start_terminal
 run_orbilex
-wait_for 'By Pellworth'
-keys Space
-wait_for 'MAIN MENU'
-keys 4 Enter
-wait_for 'WWW MENU'
+to_main_menu
+to_category_menu 4 'WWW MENU'
 
 add_entry() {
   keys 1 Enter
@@ -32,11 +29,8 @@ first=$(grep -nF 'ADDRESS: http://www.first.example' <<<"$listing" | cut -d: -f1
 grep -qF 'DESCRIPTION: The second one, shown first' <<<"$listing" || fail "a description is missing"
 keys Escape
 wait_for 'WWW MENU'
-keys 6 Enter
-wait_for 'MAIN MENU'
-keys 5 Enter
-[ "$(exit_code)" = 0 ] || fail "exit code $(cat "$WORK/exit.code"), not 0"
-expect_modes_restored
+to_main_menu_from_category
+exit_from_main_menu
 
 # Two records of 142 bytes, newest first, the addresses as typed (without
 # "http://").

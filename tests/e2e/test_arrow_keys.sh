@@ -3,9 +3,7 @@
 source "$(dirname "$0")/tmux_session.sh"
 start_terminal
 run_orbilex
-wait_for 'The Orbilex'
-keys Enter
-wait_for 'MAIN MENU'
+to_main_menu Enter
 wait_for '► 1\. E-Mail'
 [ "$(pointer_row)" = 8 ] || fail "pointer on row $(pointer_row), not 8"
 keys Down
@@ -27,5 +25,5 @@ wait_for '► 6\. Exit To Main Menu'
 keys Escape
 wait_for 'MAIN MENU'
 keys 5 Enter
-[ "$(exit_code)" = 0 ] || fail "exit code $(cat "$WORK/exit.code")"
+expect_exit_code 0
 echo "ok"

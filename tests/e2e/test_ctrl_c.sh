@@ -3,11 +3,9 @@
 source "$(dirname "$0")/tmux_session.sh"
 start_terminal
 run_orbilex
-wait_for 'The Orbilex'
-keys Enter
-wait_for 'MAIN MENU'
+to_main_menu Enter
 keys C-c
-[ "$(exit_code)" = 255 ] || fail "exit code $(cat "$WORK/exit.code"), not 255"
+expect_exit_code 255
 wait_for '\^C'
 screen_text | grep -q 'THANK YOU' && fail "the farewell was shown"
 screen_text | grep -q 'MAIN MENU' || fail "the last screen did not stay"

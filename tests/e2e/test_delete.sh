@@ -6,11 +6,8 @@ write_records "$WORK/run/orblex.003" "keep.example" "stays" "gone.example" "firs
 write_records "$WORK/expected" "keep.example" "stays"
 
 run_orbilex
-wait_for 'By Pellworth'
-keys Space
-wait_for 'MAIN MENU'
-keys 4 Enter
-wait_for 'WWW MENU'
+to_main_menu
+to_category_menu 4 'WWW MENU'
 keys 2 Enter
 wait_for 'ENTER ADDRESS TO ERASE: http://'
 [ -f "$WORK/run/ORBLEX.\$\$\$" ] || fail "no scratch file at the prompt"
@@ -23,7 +20,5 @@ wait_for 'WWW MENU'
 [ ! -e "$WORK/run/ORBLEX.\$\$\$" ] || fail "the scratch file is left behind"
 keys Escape
 wait_for 'MAIN MENU'
-keys 5 Enter
-[ "$(exit_code)" = 0 ] || fail "exit code $(cat "$WORK/exit.code"), not 0"
-expect_modes_restored
+exit_from_main_menu
 echo "ok"

@@ -10,11 +10,8 @@ write_records "$run/orblex.003" \
   $'www.one.example\e]2;CHANGED\a' $'\e[?1049h\e[2J\ec\e[?25h' \
   $'\e[31m\e[8m' $'tail\e[6n\e[?1000h'
 run_orbilex
-wait_for 'By Pellworth'
-keys Space
-wait_for 'MAIN MENU'
-keys 4 Enter
-wait_for 'WWW MENU'
+to_main_menu
+to_category_menu 4 'WWW MENU'
 keys 4 Enter
 wait_for 'Press ESC To Return To Menu\.\.\.'
 screen_text | grep -qF 'WWW Database Address List' || fail "the list screen is gone"
@@ -26,9 +23,6 @@ screen_text | grep -qF 'tail' || fail "the second entry is not shown"
 [ "$(cursor_visible)" = 0 ] || fail "an entry made the cursor visible"
 keys Escape
 wait_for 'WWW MENU'
-keys 6 Enter
-wait_for 'MAIN MENU'
-keys 5 Enter
-[ "$(exit_code)" = 0 ] || fail "exit code $(cat "$WORK/exit.code"), not 0"
-expect_modes_restored
+to_main_menu_from_category
+exit_from_main_menu
 echo "ok"

@@ -8,12 +8,11 @@ wait_for 'The Orbilex'
 screen_text | grep -q '1\.5' || fail "no version 1.5 on the title"
 keys Space
 wait_for 'MAIN MENU'
-keys 2 Enter
-wait_for 'FTP SITE MENU'
+to_category_menu 2 'FTP SITE MENU'
 keys Escape
 wait_for 'MAIN MENU'
 keys 5 Enter
-[ "$(exit_code)" = 0 ] || fail "exit code $(cat "$WORK/exit.code"), not 0"
+expect_exit_code 0
 wait_for 'THANK YOU FOR USING THE ORBILEX!'
 row_text 15 | grep -q '^\$' || fail "the prompt is not on row 15: '$(row_text 15)'"
 [ "$(cursor)" = "2,14" ] || fail "the cursor is at $(cursor), not after the prompt on row 15"

@@ -7,11 +7,8 @@ write_records "$WORK/run/orblex.000" "mail@example.com" "Mirror contact"
 write_records "$WORK/run/orblex.003" "mirror.example" "Mirror site" "other.example" "mirror, lower case"
 
 run_orbilex
-wait_for 'By Pellworth'
-keys Space
-wait_for 'MAIN MENU'
-keys 1 Enter
-wait_for 'E-MAIL MENU'
+to_main_menu
+to_category_menu 1 'E-MAIL MENU'
 keys 3 Enter
 wait_for 'ENTER DESCRIPTION STRING TO SEARCH FOR +\(Case Sensitive\)'
 keys -l 'Mirror'
@@ -25,8 +22,7 @@ wait_for 'E-MAIL MENU'
 keys Escape
 wait_for 'MAIN MENU'
 
-keys 4 Enter
-wait_for 'WWW MENU'
+to_category_menu 4 'WWW MENU'
 keys 3 Enter
 wait_for 'ENTER DESCRIPTION STRING TO SEARCH FOR'
 keys C-f
@@ -39,7 +35,5 @@ keys Escape
 wait_for 'WWW MENU'
 keys Escape
 wait_for 'MAIN MENU'
-keys 5 Enter
-[ "$(exit_code)" = 0 ] || fail "exit code $(cat "$WORK/exit.code"), not 0"
-expect_modes_restored
+exit_from_main_menu
 echo "ok"

@@ -4,9 +4,7 @@
 source "$(dirname "$0")/tmux_session.sh"
 start_terminal
 run_orbilex
-wait_for 'The Orbilex'
-keys Enter
-wait_for 'MAIN MENU'
+to_main_menu Enter
 keys C-z
 wait_for 'Stopped'
 keys "stty -g >$WORK/modes.suspended" Enter
@@ -21,7 +19,7 @@ wait_for '► 2\. FTP'
 
 pid=$(orbilex_pid)
 kill -TERM "$pid"
-[ "$(exit_code)" = 143 ] || fail "exit code $(cat "$WORK/exit.code") after SIGTERM, not 143"
+expect_exit_code 143 "after SIGTERM"
 screen_text | grep -q '\^C' && fail "SIGTERM wrote ^C"
 screen_text | grep -q 'THANK YOU' && fail "SIGTERM showed the farewell"
 expect_modes_restored
@@ -30,6 +28,6 @@ run_orbilex
 wait_for 'The Orbilex'
 pid=$(orbilex_pid)
 kill -HUP "$pid"
-[ "$(exit_code)" = 129 ] || fail "exit code $(cat "$WORK/exit.code") after SIGHUP, not 129"
+expect_exit_code 129 "after SIGHUP"
 expect_modes_restored
 echo "ok"

@@ -19,6 +19,6 @@ T resize-window -t e2e -x 100 -y 30
 wait_for 'MAIN MENU'
 [ "$(pointer_row)" = 8 ] || fail "the menu came back without its pointer"
 keys 5 Enter
-[ "$(exit_code)" = 0 ] || fail "exit code $(cat "$WORK/exit.code")"
+expect_exit_code 0
 expect_modes_restored
 echo "ok"

@@ -11,11 +11,8 @@ cp "$run/orblex.000" "$WORK/email.before"
 
 open_add_form() {
   run_orbilex
-  wait_for 'By Pellworth'
-  keys Space
-  wait_for 'MAIN MENU'
-  keys 4 Enter
-  wait_for 'WWW MENU'
+  to_main_menu
+  to_category_menu 4 'WWW MENU'
   keys 1 Enter
   wait_for 'INTERNET ADDRESS : http://'
   keys -l 'www.half.typed'
@@ -32,11 +29,8 @@ restart_and_view() {
   run_orbilex
   wait_for 'ENTRIES RESTORED AFTER A STOP'
   keys Space
-  wait_for 'By Pellworth'
-  keys Space
-  wait_for 'MAIN MENU'
-  keys 4 Enter
-  wait_for 'WWW MENU'
+  to_main_menu
+  to_category_menu 4 'WWW MENU'
   keys 4 Enter
   wait_for 'Press ESC To Return To Menu\.\.\.'
   local listing first second
@@ -48,10 +42,9 @@ restart_and_view() {
   grep -qF 'www.half.typed' <<<"$listing" && fail "the half-typed entry was stored"
   keys Escape
   wait_for 'WWW MENU'
-  keys 6 Enter
-  wait_for 'MAIN MENU'
+  to_main_menu_from_category
   keys 5 Enter
-  [ "$(exit_code)" = 0 ] || fail "exit code $(cat "$WORK/exit.code") after the restart, not 0"
+  expect_exit_code 0 "after the restart"
   cmp -s "$run/orblex.003" "$WORK/www.before" || fail "the WWW data file is not as before"
   cmp -s "$run/orblex.000" "$WORK/email.before" || fail "the E-Mail data file changed"
   [ "$(ls "$run" | sort | tr '\n' ' ')" = "orblex.000 orblex.003 " ] || fail "files left: $(ls "$run")"
@@ -59,13 +52,13 @@ restart_and_view() {
 
 open_add_form
 keys C-c
-[ "$(exit_code)" = 255 ] || fail "exit code $(cat "$WORK/exit.code") after Ctrl-C, not 255"
+expect_exit_code 255 "after Ctrl-C"
 expect_entries_only_in_scratch_file
 restart_and_view
 
 open_add_form
 kill -9 "$(orbilex_pid)"
-[ "$(exit_code)" = 137 ] || fail "exit code $(cat "$WORK/exit.code") after kill -9, not 137"
+expect_exit_code 137 "after kill -9"
 expect_entries_only_in_scratch_file
 # A killed program cannot give the terminal back; the shell's user would.
 keys 'stty sane' Enter

@@ -8,11 +8,8 @@ run=$WORK/run
 write_records "$run/orblex.003" www.old.example "Stored before"
 
 to_www_menu() {
-  wait_for 'By Pellworth'
-  keys Space
-  wait_for 'MAIN MENU'
-  keys 4 Enter
-  wait_for 'WWW MENU'
+  to_main_menu
+  to_category_menu 4 'WWW MENU'
 }
 
 run_orbilex
@@ -55,8 +52,7 @@ done
 
 keys Escape
 wait_for 'WWW MENU'
-keys 6 Enter
-wait_for 'MAIN MENU'
+to_main_menu_from_category
 keys 5 Enter
 [ "$(exit_code)" = 0 ] || fail "the first copy ended with $(cat "$WORK/exit.code")"
 TARGET=second keys 6 Enter

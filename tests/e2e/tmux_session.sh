@@ -70,9 +70,11 @@ orbilex_pid() {
 # Types the command line that runs the program, noting the terminal's modes
 # before and after it and its exit code, each in a file of WORK. The
 # subshell keeps the rest of the line waiting while the program is suspended.
+# An argument is a shell command run just before the program, in the same
+# subshell (a limit to set: "ulimit -f 1").
 run_orbilex() {
   rm -f "$WORK/modes.after"
-  keys "(stty -g >$WORK/modes.before; $ORBILEX; echo \$? >$WORK/exit.code; stty -g >$WORK/modes.after)" Enter
+  keys "(stty -g >$WORK/modes.before; ${1:+$1; }$ORBILEX; echo \$? >$WORK/exit.code; stty -g >$WORK/modes.after)" Enter
 }
 
 # Waits for the program to end; prints its exit code.
@@ -85,6 +87,40 @@ exit_code() {
     sleep 0.05
   done
   fail "the program did not end"
+}
+
+# Waits for the program to end and checks its exit code.
+expect_exit_code() {
+  local code
+  code=$(exit_code)
+  [ "$code" = "$1" ] || fail "exit code $code${2:+ $2}, not $1"
+}
+
+# From the title screen (with "By Pellworth" on it) to the main menu, with
+# the key given (Space unless told).
+to_main_menu() {
+  wait_for 'By Pellworth'
+  keys "${1:-Space}"
+  wait_for 'MAIN MENU'
+}
+
+# From the main menu into a category menu: the item's digit and the menu's title.
+to_category_menu() {
+  keys "$1" Enter
+  wait_for "$2"
+}
+
+# Back from a category menu (with "6. Exit To Main Menu") to the main menu.
+to_main_menu_from_category() {
+  keys 6 Enter
+  wait_for 'MAIN MENU'
+}
+
+# "5. Exit To DOS" from the main menu: exit code 0 and the terminal as it was.
+exit_from_main_menu() {
+  keys 5 Enter
+  expect_exit_code 0
+  expect_modes_restored
 }
 
 expect_modes_restored() {

@@ -4,15 +4,23 @@
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <thread>
 
+#include "support/cp437_glyphs.h"
+#include "testkit/pdf_text.h"
 #include "testkit/print_scheduler.h"
 
 namespace orbilex {
 namespace {
 
 using testkit::PrintScheduler;
+using testkit::QueueKind;
 using testkit::QueueSettings;
+
+constexpr const char* kRawJob = "orbilex-test application/vnd.cups-raw";
+constexpr const char* kTextJob = "orbilex-pdf text/plain";
 
 std::string EveryByte() {
   std::string bytes;
@@ -49,6 +57,90 @@ TEST(CupsPrinterTest, EachReportIsOneRawJobReceivedByteForByte) {
   ASSERT_EQ(jobs.size(), 2u) << scheduler.Log();
   EXPECT_EQ(jobs[0], first);
   EXPECT_EQ(jobs[1], "\r\nsecond");
+  EXPECT_EQ(scheduler.JobFormats(), (std::vector<std::string>{kRawJob, kRawJob}));
+}
+
+// A report in code page 437 whose rules, box and accents need converting:
+// the rule of code 196, the corners and double rules 201 205 187, and
+// "Café Müller, Straße" (130, 129, 225), sent in pieces as a report is.
+const std::vector<std::string> kReportPieces = {
+    "\r\n", std::string(80, '\xc4'), "\r\n", "  \xc9\xcd\xcd\xbb Caf\x82 M\x81ller, Stra\xe1" "e", "\r\n", "\r\n",
+    "INTERNET ADDRESS : http://caf\x82.example/\x81" "ber", "\r\n", std::string(80, '\xc4')};
+const std::string kRule = "\u2500";
+
+std::string Repeated(const std::string& text, int times) {
+  std::string repeated;
+  for (int i = 0; i < times; ++i) repeated += text;
+  return repeated;
+}
+
+// Prints those pieces as one report; output is what the queue's device got.
+void PrintTheReport(const PrintScheduler& scheduler, std::string& output) {
+  auto printer = NewCupsPrinter();
+  for (const std::string& piece : kReportPieces) ASSERT_EQ(printer->Write(piece), 0);
+  ASSERT_EQ(printer->EndReport(), 0);
+  std::vector<std::string> jobs = scheduler.WaitForOutput(1);
+  ASSERT_EQ(jobs.size(), 1u) << scheduler.Log();
+  output = jobs[0];
+}
+
+TEST(CupsPrinterTest, QueueWithADriverGetsUtf8TextAndPrintsItsRulesAndAccents) {
+  PrintScheduler scheduler({.defaultKind = QueueKind::Driver});
+  START_SCHEDULER(scheduler);
+  std::string pdf;
+  ASSERT_NO_FATAL_FAILURE(PrintTheReport(scheduler, pdf));
+  EXPECT_EQ(scheduler.JobFormats(), std::vector<std::string>{kTextJob});
+  // The document as sent: UTF-8, line ends as they were.
+  const std::string rule = Repeated(kRule, 80);
+  const std::string boxAndAccents = "  \u2554\u2550\u2550\u2557 Caf\u00e9 M\u00fcller, Stra\u00dfe";
+  const std::string address = "INTERNET ADDRESS : http://caf\u00e9.example/\u00fcber";
+  EXPECT_EQ(scheduler.Documents(),
+            std::vector<std::string>{"\r\n" + rule + "\r\n" + boxAndAccents + "\r\n\r\n" + address + "\r\n" + rule});
+  // The page as printed, from its first line on.
+  std::vector<std::string> lines;
+  std::string problem;
+  ASSERT_TRUE(testkit::ReadPdfText(pdf, lines, problem)) << problem;
+  EXPECT_EQ(lines, (std::vector<std::string>{rule, boxAndAccents, "", address, rule}));
+}
+
+TEST(CupsPrinterTest, QueueWhoseDriverTakesNoTextGetsTheBytesAsTheyAre) {
+  PrintScheduler scheduler({.defaultKind = QueueKind::ImageDriver});
+  START_SCHEDULER(scheduler);
+  std::string output;
+  ASSERT_NO_FATAL_FAILURE(PrintTheReport(scheduler, output));
+  std::string report;
+  for (const std::string& piece : kReportPieces) report += piece;
+  EXPECT_EQ(output, report);
+  EXPECT_EQ(scheduler.JobFormats(), std::vector<std::string>{"orbilex-png application/vnd.cups-raw"});
+}
+
+TEST(CupsPrinterTest, TheUsersDefaultQueueSetWithLpoptionsIsTheOneUsed) {
+  struct Case {
+    QueueKind serverDefault;
+    const char* userDefault;
+    const char* job;
+  };
+  for (Case c : {Case{QueueKind::Raw, PrintScheduler::kDriverQueueName, kTextJob},
+                 Case{QueueKind::Driver, PrintScheduler::kQueueName, kRawJob}}) {
+    SCOPED_TRACE(c.userDefault);
+    PrintScheduler scheduler({.defaultKind = c.serverDefault});
+    START_SCHEDULER(scheduler);
+    std::string command = std::string("lpoptions -d ") + c.userDefault + " >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    // The print-service library takes where the settings are from the
+    // environment once in each thread: a fresh thread reads this
+    // scheduler's, as a fresh program would.
+    std::thread([] {
+      auto printer = NewCupsPrinter();
+      EXPECT_EQ(printer->Write("\r\n"), 0);
+      EXPECT_EQ(printer->Write("x\xc4"), 0);
+      EXPECT_EQ(printer->EndReport(), 0);
+    }).join();
+    ASSERT_EQ(scheduler.WaitForOutput(1).size(), 1u) << scheduler.Log();
+    EXPECT_EQ(scheduler.JobFormats(), std::vector<std::string>{c.job});
+    EXPECT_EQ(scheduler.Documents(),
+              std::vector<std::string>{c.job == kRawJob ? "\r\nx\xc4" : "\r\nx" + kRule});
+  }
 }
 
 TEST(CupsPrinterTest, EveryWriteReachesTheJobAtOnce) {

@@ -1,5 +1,6 @@
 #include "testkit/console_fixture.h"
 
+#include "console/field_input.h"
 #include "console/text_screen.h"
 #include "support/failure.h"
 
@@ -8,6 +9,7 @@ namespace orbilex::testkit {
 void ConsoleTest::SetUp() {
   TakeFailure();
   InitTextScreen(backend);
+  ResetLineInput();  // as the start-up does: each test begins with no previous line
 }
 
 std::optional<int> ExitCodeOf(const std::function<void()>& code) {

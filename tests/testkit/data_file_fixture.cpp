@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "records/address_file.h"
+#include "console/field_input.h"
 #include "console/text_screen.h"
 #include "support/failure.h"
 #include "testkit/screen_text.h"
@@ -16,6 +17,7 @@ namespace orbilex::testkit {
 OperationSession::OperationSession() {
   TakeFailure();
   InitTextScreen(keys);
+  ResetLineInput();  // as the start-up does: each test begins with no previous line
 }
 
 std::string RecordBytes(const std::vector<Entry>& entries) {

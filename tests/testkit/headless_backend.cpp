@@ -14,6 +14,11 @@ HeadlessBackend& HeadlessBackend::Keys(std::string_view text) {
   return *this;
 }
 
+HeadlessBackend& HeadlessBackend::Pasted(std::string_view text) {
+  for (char c : text) script_.push_back({ScriptedKey::Kind::Stroke, KeyStroke{static_cast<Byte>(c), 0, true}, {}});
+  return *this;
+}
+
 HeadlessBackend& HeadlessBackend::Extended(Byte scan) {
   script_.push_back({ScriptedKey::Kind::Stroke, KeyStroke{0, scan}, {}});
   return *this;
@@ -37,6 +42,10 @@ void HeadlessBackend::Update(const DisplayState& state) {
 KeyStroke HeadlessBackend::WaitKey() {
   ++waits_;
   for (;;) {
+    if (closed_) {
+      RequestStop(kHungUpExitCode);
+      return KeyStroke{0, 0};
+    }
     if (script_.empty()) throw KeyScriptExhausted();
     ScriptedKey next = std::move(script_.front());
     script_.pop_front();

@@ -21,6 +21,9 @@ class HeadlessBackend : public ScreenBackend {
   HeadlessBackend& Key(Byte character);
   // Each character of the text as one key.
   HeadlessBackend& Keys(std::string_view text);
+  // Text pasted into the terminal: each character as a key marked pasted,
+  // as the terminal back end delivers a paste.
+  HeadlessBackend& Pasted(std::string_view text);
   // An extended key: character 0 and the scan code.
   HeadlessBackend& Extended(Byte scan);
   // Ctrl-Break pressed while the program waits for this key.
@@ -28,6 +31,9 @@ class HeadlessBackend : public ScreenBackend {
   // Runs the action when the program waits for this key, then goes on with
   // the rest of the script.
   HeadlessBackend& Then(std::function<void()> action);
+  // The terminal goes away now: TerminalGone is true from here on, and each
+  // key wait ends as the terminal's does on a hang-up (a stop with 129).
+  void CloseTerminal() { closed_ = true; }
 
   const DisplayState& Shown() const { return shown_; }
   int BellCount() const { return bells_; }
@@ -39,6 +45,7 @@ class HeadlessBackend : public ScreenBackend {
   KeyStroke WaitKey() override;
   void DiscardKeys() override;
   void Bell() override;
+  bool TerminalGone() override { return closed_; }
 
  private:
   struct ScriptedKey {
@@ -51,6 +58,7 @@ class HeadlessBackend : public ScreenBackend {
   int bells_ = 0;
   int updates_ = 0;
   int waits_ = 0;
+  bool closed_ = false;
 };
 
 }  // namespace orbilex

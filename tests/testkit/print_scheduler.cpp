@@ -18,6 +18,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace orbilex::testkit {
 namespace {
@@ -69,8 +70,56 @@ bool SocketAnswers(const std::string& path) {
 
 // The queue's device: every job's bytes land in a file named by the job's
 // number, which appears only when the job is complete.
-// Jobs start their device through the system's helper.
+// Jobs start their filters and device through the system's helper.
 constexpr const char* kJobHelper = "/usr/lib/cups/daemon/cups-exec";
+// The filters, and the driver of the queue that has one: cups-filters' PDF
+// printer, whose output is the PDF that its text filter makes.
+constexpr const char* kFilters = "/usr/lib/cups/filter";
+constexpr const char* kTextFilter = "/usr/lib/cups/filter/texttopdf";
+constexpr const char* kPdfPrinterDriver = "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd";
+// A driver that hands PNG images to the device and takes nothing else.
+constexpr const char* kImagePrinterDriver = R"PPD(*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "ORBPNG.PPD"
+*Manufacturer: "Orbilex"
+*Product: "(Orbilex test image printer)"
+*ModelName: "Orbilex test image printer"
+*ShortNickName: "Orbilex test image printer"
+*NickName: "Orbilex test image printer"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: False
+*DefaultColorSpace: Gray
+*FileSystem: False
+*cupsVersion: 2.4
+*cupsFilter2: "image/png image/png 0 -"
+*OpenUI *PageSize/Media Size: PickOne
+*OrderDependency: 10 AnySetup *PageSize
+*DefaultPageSize: A4
+*PageSize A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*CloseUI: *PageSize
+*OpenUI *PageRegion/Media Size: PickOne
+*OrderDependency: 10 AnySetup *PageRegion
+*DefaultPageRegion: A4
+*PageRegion A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*CloseUI: *PageRegion
+*DefaultImageableArea: A4
+*ImageableArea A4/A4: "0 0 595 842"
+*DefaultPaperDimension: A4
+*PaperDimension A4/A4: "595 842"
+)PPD";
+
+const char* QueueName(QueueKind kind) {
+  switch (kind) {
+    case QueueKind::Raw: return PrintScheduler::kQueueName;
+    case QueueKind::Driver: return PrintScheduler::kDriverQueueName;
+    case QueueKind::ImageDriver: return PrintScheduler::kImageQueueName;
+  }
+  return "";
+}
 
 constexpr const char* kCaptureBackend = R"(#!/bin/sh
 if [ $# -eq 0 ]; then echo 'direct capture "Unknown" "Orbilex test capture"'; exit 0; fi
@@ -117,6 +166,11 @@ void PrintScheduler::WriteConfiguration(const QueueSettings& settings) {
   for (const char* sub : {"bin/backend", "bin/daemon", "spool/temp", "log", "cache", "ppd", "out", "client"})
     fs::create_directories(base / sub);
   fs::create_symlink(kJobHelper, base / "bin/daemon/cups-exec");
+  fs::create_symlink(kFilters, base / "bin/filter");
+  std::error_code missing;  // reported by Start
+  fs::copy_file(kPdfPrinterDriver, base / "ppd" / (std::string(kDriverQueueName) + ".ppd"), missing);
+  WriteText(base / "ppd" / (std::string(kImageQueueName) + ".ppd"), kImagePrinterDriver,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
   // Owner-only, so that a scheduler running as root runs it as root too.
   WriteText(base / "bin/backend/capture", kCaptureBackend, fs::perms::owner_all);
 
@@ -126,6 +180,7 @@ void PrintScheduler::WriteConfiguration(const QueueSettings& settings) {
             "BrowseLocalProtocols none\n"
             "LogLevel info\n"
             "MaxLogSize 0\n"
+            "PreserveJobFiles Yes\n"
             "<Policy default>\n<Limit All>\nOrder Allow,Deny\n</Limit>\n</Policy>\n",
             fs::perms::owner_read | fs::perms::owner_write);
   WriteText(base / "cups-files.conf",
@@ -141,14 +196,16 @@ void PrintScheduler::WriteConfiguration(const QueueSettings& settings) {
             "PageLog " + folder_ + "/log/page_log\n"
             "Printcap " + folder_ + "/printcap\n",
             fs::perms::owner_read | fs::perms::owner_write);
-  std::string tag = settings.isDefault ? "DefaultPrinter" : "Printer";
-  WriteText(base / "printers.conf",
-            "<" + tag + " " + kQueueName + ">\n"
-            "DeviceURI capture:" + folder_ + "/out\n"
-            "State Idle\n"
-            "Accepting " + (settings.accepting ? "Yes" : "No") + "\n"
-            "</" + tag + ">\n",
-            fs::perms::owner_read | fs::perms::owner_write);
+  std::string queues;
+  for (QueueKind kind : {QueueKind::Raw, QueueKind::Driver, QueueKind::ImageDriver}) {
+    std::string tag = settings.isDefault && settings.defaultKind == kind ? "DefaultPrinter" : "Printer";
+    queues += "<" + tag + " " + QueueName(kind) + ">\n"
+              "DeviceURI capture:" + folder_ + "/out\n"
+              "State Idle\n"
+              "Accepting " + (settings.accepting ? "Yes" : "No") + "\n"
+              "</" + tag + ">\n";
+  }
+  WriteText(base / "printers.conf", queues, fs::perms::owner_read | fs::perms::owner_write);
   fs::permissions(base / "out", fs::perms::all);
 }
 
@@ -160,6 +217,10 @@ bool PrintScheduler::Start(std::string& problem) {
   }
   if (::access(kJobHelper, X_OK) != 0) {
     problem = std::string(kJobHelper) + " is missing (scripts/setup installs cups-daemon)";
+    return false;
+  }
+  if (::access(kTextFilter, X_OK) != 0 || !fs::exists(fs::path(folder_) / "ppd" / (std::string(kDriverQueueName) + ".ppd"))) {
+    problem = std::string(kTextFilter) + " or " + kPdfPrinterDriver + " is missing (scripts/setup installs cups-filters)";
     return false;
   }
   std::string log = folder_ + "/log/stdout";
@@ -282,14 +343,45 @@ std::string PrintScheduler::WaitForSpooled(const std::string& expected, std::chr
   return spooled;
 }
 
-std::vector<int> PrintScheduler::JobStates() const {
-  std::vector<int> states;
+namespace {
+
+// What the scheduler tells of every job, in job order.
+template <typename Fact>
+auto EveryJob(Fact fact) {
+  std::vector<decltype(fact(std::declval<const cups_job_t&>()))> facts;
   cups_job_t* jobs = nullptr;
-  int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, kQueueName, 0, CUPS_WHICHJOBS_ALL);
+  int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
   std::sort(jobs, jobs + std::max(count, 0), [](const cups_job_t& a, const cups_job_t& b) { return a.id < b.id; });
-  for (int i = 0; i < count; ++i) states.push_back(jobs[i].state);
+  for (int i = 0; i < count; ++i) facts.push_back(fact(jobs[i]));
   cupsFreeJobs(count, jobs);
-  return states;
+  return facts;
+}
+
+}  // namespace
+
+std::vector<int> PrintScheduler::JobStates() const {
+  return EveryJob([](const cups_job_t& job) { return static_cast<int>(job.state); });
+}
+
+std::vector<std::string> PrintScheduler::JobFormats() const {
+  return EveryJob([](const cups_job_t& job) {
+    return std::string(job.dest != nullptr ? job.dest : "?") + " " + (job.format != nullptr ? job.format : "?");
+  });
+}
+
+std::vector<std::string> PrintScheduler::Documents() const {
+  // A received document is kept as d, the job's number in five digits, and
+  // the document's in three ("d00001-001").
+  std::vector<std::pair<std::string, std::string>> documents;
+  std::error_code ignored;
+  for (auto& entry : fs::directory_iterator(folder_ + "/spool", ignored)) {
+    std::string name = entry.path().filename().string();
+    if (name.size() == 10 && name[0] == 'd' && name[6] == '-') documents.emplace_back(name, ReadText(entry.path()));
+  }
+  std::sort(documents.begin(), documents.end());
+  std::vector<std::string> bytes;
+  for (auto& document : documents) bytes.push_back(std::move(document.second));
+  return bytes;
 }
 
 std::string PrintScheduler::Log() const {
