@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "support/crc32.h"
 #include "support/failure.h"
 #include "support/platform_error.h"
 
@@ -28,15 +29,6 @@ constexpr RecordLayout LayoutAfter(std::size_t categoryAt) {
 constexpr RecordLayout kLayout = LayoutAfter(kSequenceAt + 4);
 constexpr RecordLayout kVersion1Layout = LayoutAfter(kVersionAt + 1);
 static_assert(kLayout.size == kOwnerMarkerSize && kVersion1Layout.size == kOwnerMarkerVersion1Size);
-
-std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (std::uint8_t byte : bytes) {
-    crc ^= byte;
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
 
 std::uint32_t LittleEndianAt(std::span<const std::uint8_t> bytes, std::size_t at) {
   std::uint32_t value = 0;

@@ -11,6 +11,7 @@
 
 #include "records/address_book_lock.h"
 #include "records/address_file.h"
+#include "records/import_journal.h"
 #include "records/owner_marker.h"
 #include "records/scratch_copy.h"
 #include "support/dos_file.h"
@@ -25,20 +26,25 @@ constexpr std::size_t kCopyBlock = 64 * 1024;
 
 // What a rebuild may have left: every scratch file and every marker, each
 // spelling of the name that is a plain file (or a link to one); one that
-// cannot be looked at counts, as FileExists counts it. One listing finds
-// both, as every operation looks before it begins.
+// cannot be looked at counts, as FileExists counts it; and an import's
+// journal. One listing finds them all, as every operation looks before it
+// begins.
 struct LeftOvers {
   std::vector<std::string> scratchFiles, markerFiles;
-  bool Empty() const { return scratchFiles.empty() && markerFiles.empty(); }
+  // An import's journal and its draft (records/import_journal).
+  std::vector<std::string> journalFiles;
+  bool Empty() const { return scratchFiles.empty() && markerFiles.empty() && journalFiles.empty(); }
 };
 
 FailureCode FindLeftOvers(LeftOvers& left) {
-  constexpr std::array<std::string_view, 2> kNames = {ScratchFile, OwnerMarkerFile};
-  std::array<std::vector<std::string>, 2> spellings;
+  constexpr std::array<std::string_view, 4> kNames = {ScratchFile, OwnerMarkerFile, ImportJournalFile,
+                                                      ImportJournalDraft};
+  std::array<std::vector<std::string>, 4> spellings;
   const FailureCode code = FindEverySpelling(kNames, spellings);
+  left.journalFiles.clear();
   for (std::size_t i = 0; i < kNames.size(); ++i) {
-    std::vector<std::string>& files = i == 0 ? left.scratchFiles : left.markerFiles;
-    files.clear();
+    std::vector<std::string>& files = i == 0 ? left.scratchFiles : i == 1 ? left.markerFiles : left.journalFiles;
+    if (i < 2) files.clear();
     for (const std::string& spelling : spellings[i]) {
       struct stat status;
       if (Files().Stat(spelling.c_str(), &status) == 0 ? S_ISREG(status.st_mode)
@@ -188,27 +194,16 @@ bool RebuildLeftOver() {
   return FindLeftOvers(left) != kNoFailure || !left.Empty();
 }
 
-RecoveryResult RecoverInterruptedRebuild(const DataFileNames& dataFiles) {
-  // Nothing is judged on half of what is there: a directory that cannot be
-  // listed stops the program.
-  LeftOvers left;
-  IoCheck(FindLeftOvers(left));
-  if (left.Empty()) return {};
+namespace {
+
+// The recovery of the rebuild an owner marker speaks of, and of every
+// scratch file and marker besides.
+RecoveryResult RecoverMarkedRebuild(const DataFileNames& dataFiles, const LeftOvers& left) {
   const std::vector<std::string>& scratchFiles = left.scratchFiles;
   const std::vector<std::string>& markerFiles = left.markerFiles;
+  if (scratchFiles.empty() && markerFiles.empty()) return {};
 
   RecoveryResult result;
-  // Nothing can be put back where no name may be created, removed or
-  // renamed; any other failure of the question stops the program.
-  const FailureCode writable = DirectoryWritable();
-  if (writable == kAccessDenied || writable == kWriteProtected) {
-    result.outcome = RecoveryResult::Outcome::LeftAsIs;
-    result.leftAsIs = scratchFiles;
-    result.leftAsIs.insert(result.leftAsIs.end(), markerFiles.begin(), markerFiles.end());
-    result.cannotWrite = writable;
-    return result;
-  }
-  IoCheck(writable);
 
   // The marker the rebuild wrote is the spelling it finds first, and so is
   // the scratch file it used: the exact spelling, which it creates when no
@@ -233,6 +228,35 @@ RecoveryResult RecoverInterruptedRebuild(const DataFileNames& dataFiles) {
   // The marker of the rebuild goes last; others of its name (spelled
   // otherwise, and no rebuild's) before it.
   for (auto spelling = markerFiles.rbegin(); spelling != markerFiles.rend(); ++spelling) RemoveFile(*spelling);
+  return result;
+}
+
+}  // namespace
+
+RecoveryResult RecoverInterruptedRebuild(const DataFileNames& dataFiles) {
+  // Nothing is judged on half of what is there: a directory that cannot be
+  // listed stops the program.
+  LeftOvers left;
+  IoCheck(FindLeftOvers(left));
+  if (left.Empty()) return {};
+  // Nothing can be put back where no name may be created, removed or
+  // renamed; any other failure of the question stops the program.
+  const FailureCode writable = DirectoryWritable();
+  if (writable == kAccessDenied || writable == kWriteProtected) {
+    RecoveryResult result;
+    result.outcome = RecoveryResult::Outcome::LeftAsIs;
+    for (const auto* files : {&left.scratchFiles, &left.markerFiles, &left.journalFiles})
+      result.leftAsIs.insert(result.leftAsIs.end(), files->begin(), files->end());
+    result.cannotWrite = writable;
+    return result;
+  }
+  IoCheck(writable);
+  RecoveryResult result = RecoverMarkedRebuild(dataFiles, left);
+  // Then an import stopped between its categories, whose rebuild of the one
+  // under way is now undone, is carried through from its journal.
+  if (!left.journalFiles.empty() && FinishStoppedImport(dataFiles) &&
+      result.outcome == RecoveryResult::Outcome::Nothing)
+    result.outcome = RecoveryResult::Outcome::Restored;
   return result;
 }
 

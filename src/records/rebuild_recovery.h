@@ -45,11 +45,14 @@ struct RecoveryResult {
   FailureCode cannotWrite = kNoFailure;
 };
 
-// Whether a stopped rebuild (or one under way, while another copy holds
-// the lock exclusively) has left a scratch file or an owner marker.
+// Whether a stopped rebuild or import (or one under way, while another
+// copy holds the lock exclusively) has left a scratch file, an owner marker
+// or an import's journal: a reader that finds none while it holds the lock
+// shared sees every category whole.
 bool RebuildLeftOver();
 
-// Puts back what a stopped rebuild left; the caller holds the
+// Puts back what a stopped rebuild left, then carries through an import
+// that was stopped (records/import_journal); the caller holds the
 // AddressBookLock exclusively.
 RecoveryResult RecoverInterruptedRebuild(const DataFileNames& dataFiles);
 

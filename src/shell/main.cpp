@@ -1,10 +1,14 @@
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "console/terminal_backend.h"
+#include "shell/command_line.h"
 #include "shell/startup.h"
 
-int main() {
+namespace {
+
+int RunFullScreen() {
   std::string error;
   std::unique_ptr<orbilex::TerminalBackend> terminal = orbilex::TerminalBackend::Open(error);
   if (!terminal) {
@@ -21,4 +25,11 @@ int main() {
   }
   terminal->Restore();
   return exitCode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc <= 1) return RunFullScreen();
+  return orbilex::RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), RunFullScreen);
 }

@@ -1,0 +1,20 @@
+#pragma once
+// The names under which the categories are exchanged: on the command line,
+// in the category field of CSV and JSON, and as the folders of a bookmark
+// file.
+#include <optional>
+#include <string_view>
+
+#include "records/category.h"
+
+namespace orbilex {
+
+// "email", "ftp", "telnet", "www".
+std::string_view ExchangeName(Category category);
+// The category of the name, in any letter case.
+std::optional<Category> CategoryNamed(std::string_view name);
+
+// The category's title without its menu number: "E-Mail Addresses".
+std::string_view CategoryTitle(Category category);
+
+}  // namespace orbilex

@@ -1,0 +1,81 @@
+#include "exchange/exchange_format.h"
+
+#include <array>
+
+#include "exchange/csv_format.h"
+#include "exchange/html_format.h"
+#include "exchange/json_format.h"
+#include "exchange/tsv_format.h"
+#include "exchange/vcard_format.h"
+
+namespace orbilex {
+namespace {
+
+constexpr std::array<std::string_view, 5> kNames = {"tsv", "csv", "html", "vcard", "json"};
+
+bool StartsIgnoringCase(std::string_view text, std::string_view start) {
+  if (text.size() < start.size()) return false;
+  for (std::size_t i = 0; i < start.size(); ++i) {
+    char c = text[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (c != start[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string_view FormatName(ExchangeFormat format) { return kNames[static_cast<std::size_t>(format)]; }
+
+std::optional<ExchangeFormat> FormatNamed(std::string_view name) {
+  for (std::size_t i = 0; i < kNames.size(); ++i)
+    if (name == kNames[i]) return static_cast<ExchangeFormat>(i);
+  return std::nullopt;
+}
+
+std::unique_ptr<EntryWriter> MakeEntryWriter(ExchangeFormat format, std::string& out) {
+  switch (format) {
+    case ExchangeFormat::Tsv: return MakeTsvWriter(out);
+    case ExchangeFormat::Csv: return MakeCsvWriter(out);
+    case ExchangeFormat::Html: return MakeHtmlWriter(out);
+    case ExchangeFormat::Vcard: return MakeVcardWriter(out);
+    case ExchangeFormat::Json: return MakeJsonWriter(out);
+  }
+  return nullptr;
+}
+
+ReadResult ReadEntries(ExchangeFormat format, std::string_view bytes) {
+  switch (format) {
+    case ExchangeFormat::Tsv: return ReadTsv(bytes);
+    case ExchangeFormat::Csv: return ReadCsv(bytes);
+    case ExchangeFormat::Html: return ReadHtml(bytes);
+    case ExchangeFormat::Vcard: return ReadVcard(bytes);
+    case ExchangeFormat::Json: return ReadJson(bytes);
+  }
+  return {};
+}
+
+ExchangeFormat DetectFormat(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  const std::size_t start = bytes.find_first_not_of(" \t\r\n");
+  if (start == std::string_view::npos) return ExchangeFormat::Tsv;
+  const std::string_view text = bytes.substr(start);
+  if (text[0] == '<') return ExchangeFormat::Html;
+  if (text[0] == '{') return ExchangeFormat::Json;
+  if (StartsIgnoringCase(text, "BEGIN:VCARD")) return ExchangeFormat::Vcard;
+  // A header line: comma-separated names, one of them address.
+  std::string_view header = bytes.substr(0, bytes.find('\n'));
+  if (header.ends_with('\r')) header.remove_suffix(1);
+  if (header.find(',') == std::string_view::npos) return ExchangeFormat::Tsv;
+  for (std::size_t from = 0; from <= header.size();) {
+    std::size_t comma = header.find(',', from);
+    if (comma == std::string_view::npos) comma = header.size();
+    std::string_view field = header.substr(from, comma - from);
+    if (field.size() >= 2 && field.front() == '"' && field.back() == '"') field = field.substr(1, field.size() - 2);
+    if (field.size() == 7 && StartsIgnoringCase(field, "ADDRESS")) return ExchangeFormat::Csv;
+    from = comma + 1;
+  }
+  return ExchangeFormat::Tsv;
+}
+
+}  // namespace orbilex

@@ -1,0 +1,46 @@
+#pragma once
+// Stored text (code page 437, one byte a character) and the text of the
+// files and streams the address books are exchanged through (Unicode, in
+// UTF-8), both ways. Every byte goes out as a character that reads back as
+// the same byte: the character the screen shows for it (the pictures of
+// code page 437 for 1 to 31 and 127), and for 0, which the screen shows
+// blank, U+2400 SYMBOL FOR NULL. Coming in, each of those characters gives
+// its byte, and so do the control characters 0 to 31 and 127 themselves.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "support/byte.h"
+
+namespace orbilex {
+
+inline constexpr char32_t kNullPicture = U'\u2400';
+
+char32_t CharacterOfByte(Byte code);
+// The byte the character stands for; nothing when code page 437 lacks it.
+std::optional<Byte> ByteOfCharacter(char32_t character);
+
+// The stored text as characters, and in UTF-8.
+std::u32string TextOfStored(std::string_view stored);
+std::string Utf8OfStored(std::string_view stored);
+std::string Utf8Of(std::u32string_view text);
+
+// The text of UTF-8 bytes; nothing when they are not UTF-8, with badAt the
+// offset of the first byte that is not. A byte order mark at the start is
+// no character of the text.
+std::optional<std::u32string> DecodeUtf8(std::string_view bytes, std::size_t& badAt);
+
+// The character that letters of either case share: the small letter of
+// ASCII, Latin-1 and Greek capitals, so that the accented letters of code
+// page 437 match their capitals.
+char32_t FoldCase(char32_t character);
+
+// The text in UTF-8 for a message on a terminal: control characters are
+// written as \xNN, so that none acts on the terminal.
+std::string Printable(std::u32string_view text);
+// The same for bytes that should be UTF-8: a byte of no UTF-8 character is
+// written as \xNN as well.
+std::string TerminalSafe(std::string_view bytes);
+
+}  // namespace orbilex

@@ -1,0 +1,18 @@
+#pragma once
+// JSON Lines: one object a line, {"category":"www","address":"http://...",
+// "description":"..."}. Reading takes the three members in any order
+// (other members, of any value, are passed over; category may be missing,
+// description too) and passes over empty lines.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "exchange/entry_writer.h"
+#include "exchange/read_entry.h"
+
+namespace orbilex {
+
+std::unique_ptr<EntryWriter> MakeJsonWriter(std::string& out);
+ReadResult ReadJson(std::string_view bytes);
+
+}  // namespace orbilex

@@ -1,0 +1,40 @@
+#pragma once
+// What the readers of the exchange formats give: each entry as its file
+// has it, with its place, or the place where the file stops being in its
+// format.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "records/category.h"
+
+namespace orbilex {
+
+struct ReadEntry {
+  long line = 0;  // of the file, where the entry begins; counted from 1
+  // The address as the file gives it: a link with its scheme, or an e-mail
+  // address.
+  std::u32string address;
+  std::u32string description;
+  // The category the file names for it, where it names one.
+  std::optional<Category> category;
+  // The address is a link, so its scheme alone decides the category (an
+  // "@" in it makes no e-mail address).
+  bool link = false;
+  // Why the reader refuses the entry; empty when it does not.
+  std::string refusal;
+};
+
+struct FormatError {
+  long line = 0;    // where reading stopped, counted from 1
+  long column = 0;  // in characters, counted from 1; 0 when not told
+  std::string message;
+};
+
+struct ReadResult {
+  std::vector<ReadEntry> entries;
+  // A file with an error is refused as a whole: none of its entries counts.
+  std::optional<FormatError> error;
+};
+
+}  // namespace orbilex

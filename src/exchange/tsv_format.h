@@ -1,0 +1,18 @@
+#pragma once
+// Tab-separated lines: the full address, a TAB, the description, for
+// scripts and pickers such as fzf. A TAB, CR, LF or backslash of the text
+// is written \t, \r, \n or \\. An E-Mail address that would read as a link
+// of another category is written after "mailto:".
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "exchange/entry_writer.h"
+#include "exchange/read_entry.h"
+
+namespace orbilex {
+
+std::unique_ptr<EntryWriter> MakeTsvWriter(std::string& out);
+ReadResult ReadTsv(std::string_view bytes);
+
+}  // namespace orbilex

@@ -1,0 +1,26 @@
+#pragma once
+// vCard. Written as vCard 4.0 (RFC 6350): one card per E-Mail entry, with
+// the address as EMAIL, the description as FN and a UID made from the
+// entry, so that it stays the same from one export to the next (and twin
+// entries still get one each). Lines end with CR LF and are folded after
+// 75 bytes.
+//
+// Read as other address books write it: versions 2.1, 3.0 and 4.0, folded
+// lines, the quoted-printable and base64 encodings and the CHARSET
+// parameter of 2.1 (UTF-8, US-ASCII, ISO-8859-1, Windows-1252). Each EMAIL
+// of a card is one E-Mail entry, all with the card's FN as their
+// description, or its N where it has no FN; a card without EMAIL is
+// refused.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "exchange/entry_writer.h"
+#include "exchange/read_entry.h"
+
+namespace orbilex {
+
+std::unique_ptr<EntryWriter> MakeVcardWriter(std::string& out);
+ReadResult ReadVcard(std::string_view bytes);
+
+}  // namespace orbilex

@@ -1,0 +1,205 @@
+#include "records/import_journal.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "records/owner_marker.h"
+#include "records/scratch_copy.h"
+#include "support/crc32.h"
+#include "support/dos_file.h"
+#include "support/failure.h"
+#include "support/platform_error.h"
+
+namespace orbilex {
+namespace {
+
+constexpr std::string_view kMagic = "ORBLXIMP";
+constexpr std::uint8_t kFormatVersion = 1;
+constexpr std::size_t kVersionAt = 8, kCountsAt = 9, kEntriesAt = kCountsAt + 4 * kCategoryCount;
+constexpr std::size_t kChecksumSize = 4;
+// A journal longer than this is none of ours: no import gets near it.
+constexpr off_t kLongestJournal = off_t{1} << 30;
+
+void PutNumber(std::string& bytes, std::uint32_t number) {
+  for (int i = 0; i < 4; ++i) bytes += static_cast<char>((number >> (8 * i)) & 0xFF);
+}
+
+std::uint32_t NumberAt(std::span<const std::uint8_t> bytes, std::size_t at) {
+  std::uint32_t number = 0;
+  for (int i = 0; i < 4; ++i) number |= static_cast<std::uint32_t>(bytes[at + i]) << (8 * i);
+  return number;
+}
+
+std::string BytesOf(const std::vector<AddressRecord>& records) {
+  std::string bytes;
+  bytes.reserve(records.size() * kRecordSize);
+  for (const AddressRecord& record : records)
+    bytes.append(reinterpret_cast<const char*>(record.Stored().data()), kRecordSize);
+  return bytes;
+}
+
+// How far the import has got with one category.
+enum class Progress {
+  Absent,    // no data file: the category is empty
+  NotBegun,  // the data file holds only the entries from before
+  Partial,   // a data file begun for an empty category, not finished
+  Done,      // the data file begins with every new entry
+};
+
+Progress ProgressOf(std::string_view dataFile, const std::string& newBytes) {
+  if (!FileExists(dataFile)) return Progress::Absent;
+  DosFile file;
+  IoCheck(file.OpenExisting(dataFile));
+  off_t length = 0;
+  IoCheck(file.Length(length));
+  std::string head(static_cast<std::size_t>(std::min<off_t>(length, static_cast<off_t>(newBytes.size()))), '\0');
+  std::size_t got = 0;
+  IoCheck(file.Read(head.data(), head.size(), got));
+  IoCheck(file.Close());
+  head.resize(got);
+  if (head.empty() || newBytes.compare(0, head.size(), head) != 0) return Progress::NotBegun;
+  return head.size() == newBytes.size() ? Progress::Done : Progress::Partial;
+}
+
+// The data file anew from the new entries and, where there were entries
+// before, the scratch copy of them, as Add rebuilds it: the owner marker
+// tells the recovery to roll a stopped rebuild back to the old entries,
+// after which the journal carries it out again.
+void AddInFront(Category category, std::string_view dataFile, const std::vector<AddressRecord>& records,
+                bool oldEntries) {
+  RebuildMarker marker;
+  marker.Begin(category, RebuildOperation::Add, oldEntries);
+  if (oldEntries) {
+    CopyToScratch(dataFile);
+    marker.Enter(RebuildPhase::Rebuilding);
+  }
+  RecordFile data;
+  data.Create(dataFile);
+  for (const AddressRecord& record : records) data.WriteRecord(record);
+  if (oldEntries) {
+    RecordFile scratch;
+    scratch.OpenExisting(ScratchFile);
+    CopyRecords(scratch, data);
+    scratch.Close();
+  }
+  // The scratch file goes only once the rebuilt data file is on disk.
+  data.Sync();
+  data.Close();
+  if (oldEntries) EraseFile(ScratchFile);
+  marker.Remove();
+}
+
+void CarryOut(const ImportEntries& entries, const DataFileNames& dataFiles) {
+  for (Category category : kAllCategories) {
+    const std::vector<AddressRecord>& records = entries[IndexOf(category)];
+    if (records.empty()) continue;
+    const std::string_view dataFile = dataFiles[IndexOf(category)];
+    switch (ProgressOf(dataFile, BytesOf(records))) {
+      case Progress::Done: break;
+      case Progress::Absent:
+      case Progress::Partial: AddInFront(category, dataFile, records, false); break;
+      case Progress::NotBegun: AddInFront(category, dataFile, records, true); break;
+    }
+  }
+  EraseFile(ImportJournalFile);
+  MakeNamesDurable();
+}
+
+// A name that is no plain file (a directory, a link that leads nowhere)
+// cannot become a data file; Add stops at it with code 5, and so does an
+// import, before its journal decides it.
+void RefuseUnwritableDataFile(std::string_view dataFile) {
+  if (!FileExists(dataFile) && FindDirectoryEntry(dataFile)) IoCheck(kAccessDenied);
+}
+
+}  // namespace
+
+std::string EncodeImportJournal(const ImportEntries& entries) {
+  std::string bytes(kMagic);
+  bytes += static_cast<char>(kFormatVersion);
+  for (const std::vector<AddressRecord>& records : entries) PutNumber(bytes, static_cast<std::uint32_t>(records.size()));
+  for (const std::vector<AddressRecord>& records : entries) bytes += BytesOf(records);
+  PutNumber(bytes, Crc32(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
+  return bytes;
+}
+
+std::optional<ImportEntries> DecodeImportJournal(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < kEntriesAt + kChecksumSize) return std::nullopt;
+  if (!std::equal(kMagic.begin(), kMagic.end(), bytes.begin()) || bytes[kVersionAt] != kFormatVersion)
+    return std::nullopt;
+  std::uint64_t total = 0;
+  for (std::size_t i = 0; i < kCategoryCount; ++i) total += NumberAt(bytes, kCountsAt + 4 * i);
+  if (bytes.size() != kEntriesAt + total * kRecordSize + kChecksumSize) return std::nullopt;
+  const std::size_t checksumAt = bytes.size() - kChecksumSize;
+  if (NumberAt(bytes, checksumAt) != Crc32(bytes.first(checksumAt))) return std::nullopt;
+  ImportEntries entries;
+  std::size_t at = kEntriesAt;
+  for (std::size_t i = 0; i < kCategoryCount; ++i)
+    for (std::uint32_t n = NumberAt(bytes, kCountsAt + 4 * i); n > 0; --n, at += kRecordSize) {
+      AddressRecord record;
+      std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), kRecordSize, record.Stored().begin());
+      // A stored address is never empty, and no length passes the field.
+      if (record.Stored()[kAddressAt] == 0 || record.Stored()[kAddressAt] > kFieldCapacity ||
+          record.Stored()[kDescriptionAt] > kFieldCapacity)
+        return std::nullopt;
+      entries[i].push_back(record);
+    }
+  return entries;
+}
+
+void ImportIntoCategories(const ImportEntries& entries, const DataFileNames& dataFiles) {
+  bool any = false;
+  for (Category category : kAllCategories)
+    if (!entries[IndexOf(category)].empty()) {
+      RefuseUnwritableDataFile(dataFiles[IndexOf(category)]);
+      any = true;
+    }
+  if (!any) return;
+  // No journal is left: the recovery before this carried any out.
+  if (FindDirectoryEntry(ImportJournalFile)) IoCheck(kAccessDenied);
+  const std::string bytes = EncodeImportJournal(entries);
+  DosFile draft;
+  IoCheck(draft.Create(ImportJournalDraft));
+  IoCheck(draft.Write(bytes.data(), bytes.size()));
+  IoCheck(draft.Sync());
+  IoCheck(draft.Close());
+  IoCheck(RenameFile(ImportJournalDraft, ImportJournalFile));
+  MakeNamesDurable();
+  CarryOut(entries, dataFiles);
+}
+
+bool FinishStoppedImport(const DataFileNames& dataFiles) {
+  if (FileExists(ImportJournalDraft)) {
+    EraseFile(ImportJournalDraft);
+    MakeNamesDurable();
+  }
+  if (!FileExists(ImportJournalFile)) return false;
+  DosFile file;
+  FailureCode code = file.OpenExisting(ImportJournalFile);
+  // A journal that may not be written is none of ours, and goes like one
+  // that is not whole.
+  if (code != kAccessDenied) IoCheck(code);
+  off_t length = 0;
+  if (file.IsOpen()) IoCheck(file.Length(length));
+  std::optional<ImportEntries> entries;
+  if (file.IsOpen() && length <= kLongestJournal) {
+    std::string bytes(static_cast<std::size_t>(length), '\0');
+    std::size_t got = 0;
+    IoCheck(file.Read(bytes.data(), bytes.size(), got));
+    bytes.resize(got);
+    entries = DecodeImportJournal(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  }
+  if (file.IsOpen()) IoCheck(file.Close());
+  if (!entries) {
+    // Renamed into place only once whole and on disk, so this is no
+    // journal an import wrote; the data files hold whole entries whatever
+    // it was.
+    EraseFile(ImportJournalFile);
+    MakeNamesDurable();
+    return false;
+  }
+  CarryOut(*entries, dataFiles);
+  return true;
+}
+
+}  // namespace orbilex

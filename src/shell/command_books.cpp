@@ -1,0 +1,71 @@
+#include "shell/command_books.h"
+
+#include <string>
+
+#include "addressbook/category_table.h"
+#include "support/dos_file.h"
+
+namespace orbilex {
+
+void HoldTelling(AddressBookLock& lock, LockMode mode, const CommandStreams& streams) {
+  bool told = false;
+  lock.Hold(mode, [&] {
+    if (!told) Say(streams, "waiting while another copy of Orbilex adds or deletes entries...");
+    told = true;
+  });
+}
+
+void TellRecovery(const RecoveryResult& result, const CommandStreams& streams) {
+  switch (result.outcome) {
+    case RecoveryResult::Outcome::Nothing:
+      break;
+    case RecoveryResult::Outcome::Restored:
+      Say(streams, "entries restored after a stop");
+      break;
+    case RecoveryResult::Outcome::RolledBack:
+      Say(streams, "the disk was full: the entry a stopped add was adding was not added");
+      break;
+    case RecoveryResult::Outcome::LeftAsIs:
+      for (const std::string& name : result.leftAsIs)
+        Say(streams, "the directory cannot be written: " + name + " is left as it is; nothing can be added or "
+                     "deleted until it can be written");
+      break;
+  }
+  for (const std::string& name : result.keptAs)
+    Say(streams, "entries kept in " + name + " (a scratch copy whose category could not be told)");
+}
+
+RecoveryResult RecoverTelling(const CommandStreams& streams) {
+  RecoveryResult result = RecoverInterruptedRebuild(kDataFiles);
+  TellRecovery(result, streams);
+  return result;
+}
+
+void HoldForReading(AddressBookLock& lock, const CommandStreams& streams) {
+  // Each round puts back what a stop left; another round is needed only
+  // when another copy was stopped in between. The number of rounds is
+  // bounded all the same, so that nothing can keep a reader waiting.
+  for (int round = 0;; ++round) {
+    HoldTelling(lock, LockMode::Shared, streams);
+    // No rebuild runs while the lock is held shared, so what one left now
+    // is from a stop.
+    if (round == 8 || !RebuildLeftOver()) return;
+    lock.Release();
+    HoldTelling(lock, LockMode::Exclusive, streams);
+    const RecoveryResult result = RecoverTelling(streams);
+    lock.Release();
+    // Nothing could be put back: the entries are read as they stand.
+    if (result.outcome == RecoveryResult::Outcome::LeftAsIs) return HoldTelling(lock, LockMode::Shared, streams);
+  }
+}
+
+void ForEachEntry(Category category, const std::function<void(RecordView)>& take) {
+  const std::string_view dataFile = ProfileOf(category).dataFile;
+  if (!FileExists(dataFile)) return;
+  RecordFile data;
+  data.OpenExisting(dataFile);
+  while (!data.AtEnd()) take(data.ReadRecordInPlace());
+  data.Close();
+}
+
+}  // namespace orbilex

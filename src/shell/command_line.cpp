@@ -1,0 +1,250 @@
+#include "shell/command_line.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "exchange/exchange_category.h"
+#include "shell/command_failure.h"
+#include "shell/export_mode.h"
+#include "shell/import_mode.h"
+#include "shell/query_mode.h"
+#include "support/failure.h"
+#include "support/platform_error.h"
+#include "support/version.h"
+
+namespace orbilex {
+
+const std::string_view kUsage =
+    "Usage: orbilex [-C DIR]                 the full-screen address book\n"
+    "       orbilex [-C DIR] export [--format=tsv|csv|html|vcard|json] [CATEGORY...]\n"
+    "       orbilex [-C DIR] import [--format=auto|tsv|csv|html|vcard|json] [--https-as-http] FILE...\n"
+    "       orbilex [-C DIR] query TEXT\n"
+    "       orbilex --help | --version\n"
+    "\n"
+    "  export         write the entries to standard output, newest first\n"
+    "  import         add the entries of each FILE (- for standard input) to their categories\n"
+    "  query          list the E-Mail entries that contain TEXT, for mutt's query_command\n"
+    "  -C DIR         run as if started in DIR\n"
+    "  CATEGORY       email, ftp, telnet or www; all by default (vcard: email only)\n"
+    "  --https-as-http  store https links as WWW entries under http://, listing each\n"
+    "\n"
+    "Text on standard input and output is UTF-8. See orbilex(1).\n";
+
+namespace {
+
+class Arguments {
+ public:
+  explicit Arguments(const std::vector<std::string>& list) : list_(list) {}
+  bool Done() const { return at_ >= list_.size(); }
+  const std::string& Peek() const { return list_[at_]; }
+  const std::string& Take() { return list_[at_++]; }
+  // The value of "--name=value" or "--name value"; nothing when the
+  // argument is no such option. missing is set when the value is.
+  std::optional<std::string> Option(std::string_view name, bool& missing) {
+    const std::string& argument = Peek();
+    if (argument == name) {
+      ++at_;
+      if (Done()) {
+        missing = true;
+        return std::string();
+      }
+      return Take();
+    }
+    if (argument.size() > name.size() && argument.starts_with(name) && argument[name.size()] == '=') {
+      ++at_;
+      return argument.substr(name.size() + 1);
+    }
+    return std::nullopt;
+  }
+
+ private:
+  const std::vector<std::string>& list_;
+  std::size_t at_ = 0;
+};
+
+ParsedCommandLine Wrong(std::string error) { return {std::nullopt, std::move(error)}; }
+
+bool IsOption(const std::string& argument) { return argument.size() > 1 && argument[0] == '-'; }
+
+ParsedCommandLine ParseExport(Arguments& arguments, CommandLine command) {
+  command.mode = CommandLine::Mode::Export;
+  bool onlyNames = false;
+  while (!arguments.Done()) {
+    if (!onlyNames && IsOption(arguments.Peek())) {
+      bool missing = false;
+      if (arguments.Peek() == "--") {
+        arguments.Take();
+        onlyNames = true;
+      } else if (arguments.Peek() == "--help") {
+        arguments.Take();
+        command.mode = CommandLine::Mode::Help;
+      } else if (std::optional<std::string> name = arguments.Option("--format", missing)) {
+        if (missing) return Wrong("--format needs a format");
+        const std::optional<ExchangeFormat> format = FormatNamed(*name);
+        if (!format) return Wrong("export: no format is named '" + *name + "'");
+        command.format = *format;
+      } else {
+        return Wrong("export: unknown option '" + arguments.Peek() + "'");
+      }
+      continue;
+    }
+    const std::string& name = arguments.Take();
+    const std::optional<Category> category = CategoryNamed(name);
+    if (!category) return Wrong("export: no category is named '" + name + "' (email, ftp, telnet, www)");
+    if (std::find(command.categories.begin(), command.categories.end(), *category) == command.categories.end())
+      command.categories.push_back(*category);
+  }
+  if (command.format == ExchangeFormat::Vcard) {
+    for (Category category : command.categories)
+      if (category != Category::Email)
+        return Wrong("export: vcard holds E-Mail entries only, not " + std::string(ExchangeName(category)));
+    if (command.categories.empty()) command.categories.push_back(Category::Email);
+  }
+  if (command.categories.empty()) command.categories.assign(kAllCategories.begin(), kAllCategories.end());
+  return {command, ""};
+}
+
+ParsedCommandLine ParseImport(Arguments& arguments, CommandLine command) {
+  command.mode = CommandLine::Mode::Import;
+  bool onlyFiles = false;
+  while (!arguments.Done()) {
+    if (!onlyFiles && IsOption(arguments.Peek())) {
+      bool missing = false;
+      if (arguments.Peek() == "--") {
+        arguments.Take();
+        onlyFiles = true;
+      } else if (arguments.Peek() == "--help") {
+        arguments.Take();
+        command.mode = CommandLine::Mode::Help;
+      } else if (arguments.Peek() == "--https-as-http") {
+        arguments.Take();
+        command.httpsAsHttp = true;
+      } else if (std::optional<std::string> name = arguments.Option("--format", missing)) {
+        if (missing) return Wrong("--format needs a format");
+        if (*name == "auto") {
+          command.importFormat.reset();
+        } else {
+          command.importFormat = FormatNamed(*name);
+          if (!command.importFormat) return Wrong("import: no format is named '" + *name + "'");
+        }
+      } else {
+        return Wrong("import: unknown option '" + arguments.Peek() + "'");
+      }
+      continue;
+    }
+    command.files.push_back(arguments.Take());
+  }
+  if (command.files.empty() && command.mode == CommandLine::Mode::Import)
+    return Wrong("import: name a file to import (- for standard input)");
+  return {command, ""};
+}
+
+ParsedCommandLine ParseQuery(Arguments& arguments, CommandLine command) {
+  command.mode = CommandLine::Mode::Query;
+  bool onlyText = false;
+  std::optional<std::string> text;
+  while (!arguments.Done()) {
+    if (!onlyText && IsOption(arguments.Peek())) {
+      if (arguments.Peek() == "--") {
+        onlyText = true;
+      } else if (arguments.Peek() == "--help") {
+        command.mode = CommandLine::Mode::Help;
+      } else {
+        return Wrong("query: unknown option '" + arguments.Peek() + "'");
+      }
+      arguments.Take();
+      continue;
+    }
+    if (text) return Wrong("query: one TEXT only (quote a text with spaces)");
+    text = arguments.Take();
+  }
+  if (!text && command.mode == CommandLine::Mode::Query) return Wrong("query: name the TEXT to look for");
+  command.text = text.value_or("");
+  return {command, ""};
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& list) {
+  Arguments arguments(list);
+  CommandLine command;
+  while (!arguments.Done()) {
+    const std::string& argument = arguments.Peek();
+    if (argument == "--help" || argument == "-h") {
+      arguments.Take();
+      command.mode = CommandLine::Mode::Help;
+      return {command, ""};
+    }
+    if (argument == "--version") {
+      arguments.Take();
+      command.mode = CommandLine::Mode::Version;
+      return {command, ""};
+    }
+    if (argument == "-C") {
+      arguments.Take();
+      if (arguments.Done()) return Wrong("-C needs a directory");
+      command.directories.push_back(arguments.Take());
+      continue;
+    }
+    if (argument.starts_with("-C") && argument.size() > 2) {
+      command.directories.push_back(arguments.Take().substr(2));
+      continue;
+    }
+    if (IsOption(argument)) return Wrong("unknown option '" + argument + "'");
+    const std::string mode = arguments.Take();
+    if (mode == "export") return ParseExport(arguments, command);
+    if (mode == "import") return ParseImport(arguments, command);
+    if (mode == "query") return ParseQuery(arguments, command);
+    return Wrong("unknown mode '" + mode + "' (export, import, query)");
+  }
+  return {command, ""};
+}
+
+int RunCommandLine(const std::vector<std::string>& arguments, const std::function<int()>& runFullScreen,
+                   const CommandStreams& streams) {
+  const ParsedCommandLine parsed = ParseCommandLine(arguments);
+  if (!parsed.command) {
+    Say(streams, parsed.error);
+    std::fputs(std::string(kUsage).c_str(), streams.err);
+    return 2;
+  }
+  const CommandLine& command = *parsed.command;
+  if (command.mode == CommandLine::Mode::Help) {
+    std::fputs(std::string(kUsage).c_str(), streams.out);
+    return std::fflush(streams.out) == 0 ? 0 : 1;
+  }
+  if (command.mode == CommandLine::Mode::Version) {
+    std::fprintf(streams.out, "Orbilex %.*s\n", static_cast<int>(kVersionText.size()), kVersionText.data());
+    return std::fflush(streams.out) == 0 ? 0 : 1;
+  }
+  for (const std::string& directory : command.directories)
+    if (::chdir(directory.c_str()) != 0) {
+      Say(streams, "cannot change to directory '" + directory + "': " + std::strerror(errno));
+      return 2;
+    }
+  if (command.mode == CommandLine::Mode::FullScreen) return runFullScreen();
+
+  // A failed file operation stops the mode as it stops the full-screen
+  // program, with the same exit code; the message names the file.
+  FailureWitness witness;
+  try {
+    TakeFailure();
+    switch (command.mode) {
+      case CommandLine::Mode::Export: return RunExport(command, streams);
+      case CommandLine::Mode::Import: return RunImport(command, streams);
+      case CommandLine::Mode::Query: return RunQuery(command, streams);
+      default: return 2;
+    }
+  } catch (const ProgramExit& exit) {
+    Say(streams, witness.Describe(exit.exitCode));
+    return exit.exitCode;
+  } catch (const OutputFailure& failure) {
+    Say(streams, std::string("standard output: ") + std::strerror(failure.error));
+    return FailureFromErrno(failure.error);
+  }
+}
+
+}  // namespace orbilex

@@ -1,0 +1,32 @@
+#include "shell/export_mode.h"
+
+#include "shell/command_books.h"
+
+namespace orbilex {
+namespace {
+
+// Text is handed on in pieces of about this size.
+constexpr std::size_t kPiece = 64 * 1024;
+
+}  // namespace
+
+int RunExport(const CommandLine& command, const CommandStreams& streams) {
+  AddressBookLock lock;
+  HoldForReading(lock, streams);
+  std::string text;
+  const std::unique_ptr<EntryWriter> writer = MakeEntryWriter(command.format, text);
+  writer->Begin();
+  for (Category category : command.categories) {
+    writer->BeginCategory(category);
+    ForEachEntry(category, [&](RecordView entry) {
+      writer->Entry(category, entry);
+      if (text.size() >= kPiece) Emit(streams, text);
+    });
+    writer->EndCategory(category);
+  }
+  writer->End();
+  FinishOutput(streams, text);
+  return 0;
+}
+
+}  // namespace orbilex

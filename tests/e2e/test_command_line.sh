@@ -1,0 +1,79 @@
+# The command line of the built program, with standard input and output
+# redirected and no terminal: --help, --version, wrong use, -C, every
+# export format imported again into an empty directory (byte-identical data
+# files over every byte the Add form can store), a query through a pipe,
+# and a standard output that takes nothing.
+set -euo pipefail
+ORBILEX=$(realpath "$1")
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+cd "$WORK"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+code() { set +e; "$@" >out 2>err; echo $? >code; set -e; cat code; }
+
+[ "$(code "$ORBILEX" --help)" = 0 ] || fail "--help: exit $(cat code)"
+grep -q '^Usage: orbilex' out && [ ! -s err ] || fail "--help: $(cat out err)"
+[ "$(code "$ORBILEX" --version)" = 0 ] && [ "$(cat out)" = "Orbilex 1.5" ] || fail "--version: $(cat out)"
+[ "$(code "$ORBILEX" --frobnicate)" = 2 ] || fail "a wrong option: exit $(cat code)"
+[ ! -s out ] && grep -q "unknown option '--frobnicate'" err && grep -q '^Usage: orbilex' err || fail "a wrong option: $(cat err)"
+[ "$(code "$ORBILEX" -C "$WORK/none" export)" = 2 ] || fail "-C into nothing: exit $(cat code)"
+grep -q "cannot change to directory '$WORK/none': No such file or directory" err || fail "-C: $(cat err)"
+# -C applies to the full-screen program too, which still wants a terminal.
+mkdir screen
+[ "$(code "$ORBILEX" -C screen </dev/null)" = 1 ] && grep -q 'not a terminal' err || fail "-C, full screen: $(cat err)"
+[ -z "$(ls -A screen)" ] || fail "the full-screen program touched files without a terminal"
+
+# Data files with every byte value but 8, 13 and 27, within the Add form's limits.
+mkdir books
+python3 - books <<'PY'
+import os, sys
+limits = {"orblex.000": (55, True), "orblex.001": (49, False), "orblex.002": (46, False), "orblex.003": (48, False)}
+data = bytes(b for b in range(256) if b not in (8, 13, 27))
+def record(address, description):
+    field = lambda t: bytes([len(t)]) + t.ljust(70, b"\0")
+    return field(address) + field(description)
+for name, (limit, at) in limits.items():
+    step = limit - (1 if at else 0)
+    out = b""
+    for i in range(0, len(data), step):
+        piece = data[i:i + step]
+        out += record(piece[:len(piece) // 2] + (b"@" if at else b"") + piece[len(piece) // 2:], b"")
+    for i in range(0, len(data), 55):
+        out += record(b"d%d" % i + (b"@" if at else b""), data[i:i + 55])
+    with open(os.path.join(sys.argv[1], name), "wb") as f:
+        f.write(out)
+PY
+before=$(cd books && sha256sum orblex.00?)
+for format in tsv csv html vcard json; do
+  [ "$(code "$ORBILEX" -C books export --format=$format)" = 0 ] || fail "export $format: $(cat err)"
+  [ ! -s err ] || fail "export $format said: $(cat err)"
+  mv out "export.$format"
+  mkdir "into-$format"
+  [ "$(code "$ORBILEX" -C "into-$format" import "../export.$format")" = 0 ] || fail "import $format: $(cat err)"
+  grep -q 'stored, 0 skipped as already there, 0 refused$' err || fail "import $format: $(cat err)"
+  if [ $format = vcard ]; then
+    [ "$(ls "into-$format")" = orblex.000 ] || fail "vcard: $(ls "into-$format")"
+    cmp -s books/orblex.000 "into-$format/orblex.000" || fail "vcard: the E-Mail data file differs"
+  else
+    for name in orblex.000 orblex.001 orblex.002 orblex.003; do
+      cmp -s "books/$name" "into-$format/$name" || fail "$format: $name differs"
+    done
+    [ "$(ls -A "into-$format" | wc -l)" = 4 ] || fail "$format: files left: $(ls -A "into-$format")"
+  fi
+done
+[ "$(cd books && sha256sum orblex.00?)" = "$before" ] || fail "export changed a data file"
+[ "$(ls -A books | wc -l)" = 4 ] || fail "export left files: $(ls -A books)"
+
+# Import from a pipe, query through one.
+printf 'mailto:ann@example.org\tAnn \xc3\x84rger\nbob@example.org\tBob\n' | "$ORBILEX" -C books import - 2>err ||
+  fail "import from a pipe: $(cat err)"
+"$ORBILEX" -C books query 'äRGER' | cat >out || fail "query"
+[ "$(cat out)" = "$(printf 'Orbilex: 1 entry\nann@example.org\tAnn \xc3\x84rger\t')" ] || fail "query: $(cat out)"
+[ "$(code "$ORBILEX" -C books query nobody-at-all)" = 1 ] || fail "a query without match: exit $(cat code)"
+
+set +e
+"$ORBILEX" -C books export >/dev/full 2>err
+status=$?
+set -e
+[ $status = 101 ] && grep -q 'standard output: No space left on device' err || fail "/dev/full: $status $(cat err)"
+echo "ok"

@@ -1,0 +1,147 @@
+// Every writer's output reads back, through its reader and the import
+// rules, as the very entries written: every byte the Add form can store,
+// in every category, and the texts each format must escape. The outputs
+// have the shapes other programs expect.
+#include <gtest/gtest.h>
+
+#include "exchange/entry_rules.h"
+#include "exchange/exchange_format.h"
+#include "testkit/exchange_fixture.h"
+
+namespace orbilex {
+namespace {
+
+using testkit::StoredBooks;
+
+std::string Written(ExchangeFormat format, const StoredBooks& books) {
+  std::string out;
+  const std::unique_ptr<EntryWriter> writer = MakeEntryWriter(format, out);
+  writer->Begin();
+  for (Category category : kAllCategories) {
+    if (format == ExchangeFormat::Vcard && category != Category::Email) continue;
+    writer->BeginCategory(category);
+    for (const auto& [address, description] : books[IndexOf(category)])
+      writer->Entry(category, AddressRecord::Make(address, description).View());
+    writer->EndCategory(category);
+  }
+  writer->End();
+  return out;
+}
+
+TEST(FormatWritersTest, EveryFormatReadsBackAsTheEntriesWritten) {
+  const StoredBooks books = testkit::EveryByteBooks();
+  for (ExchangeFormat format : {ExchangeFormat::Tsv, ExchangeFormat::Csv, ExchangeFormat::Html,
+                                ExchangeFormat::Vcard, ExchangeFormat::Json}) {
+    SCOPED_TRACE(FormatName(format));
+    const std::string bytes = Written(format, books);
+    EXPECT_EQ(DetectFormat(bytes), format);
+    const ReadResult read = ReadEntries(format, bytes);
+    ASSERT_FALSE(read.error) << read.error->line << ": " << read.error->message;
+    StoredBooks back;
+    for (const ReadEntry& entry : read.entries) {
+      const Admission admission = Admit(entry, false);
+      ASSERT_TRUE(admission.category) << entry.line << ": " << admission.refusal;
+      back[IndexOf(*admission.category)].emplace_back(admission.record.Address(), admission.record.Description());
+    }
+    for (Category category : kAllCategories) {
+      if (format == ExchangeFormat::Vcard && category != Category::Email) continue;
+      EXPECT_EQ(back[IndexOf(category)], books[IndexOf(category)]) << IndexOf(category);
+    }
+  }
+}
+
+StoredBooks OneEach() {
+  return {{{{"a@b", "Tab\there, new\nline \\ \x01 \x0a\x7f\x00 end"}, {"http://c@d", "link-like"}},
+           {{"ftp.x", "a,\"b\""}},
+           {},
+           {{"w.x/?a=1&b=2", "<i>'q'</i>"}}}};
+}
+
+TEST(FormatWritersTest, TsvEscapesTabsLineEndsAndBackslashesAndShowsTheRestAsOnTheScreen) {
+  StoredBooks books = OneEach();
+  books[0][0].second = "Tab\there, new\nline \\ \x01\x7f";
+  books[0][0].second += '\0';
+  EXPECT_EQ(Written(ExchangeFormat::Tsv, books),
+            "a@b\tTab\\there, new\\nline \\\\ \u263A\u2302\u2400\n"
+            "mailto:http://c@d\tlink-like\n"
+            "ftp://ftp.x\ta,\"b\"\n"
+            "http://w.x/?a=1&b=2\t<i>'q'</i>\n");
+}
+
+TEST(FormatWritersTest, CsvHasItsHeaderQuotesWhereNeededAndEndsLinesWithCrLf) {
+  StoredBooks books = OneEach();
+  books[0].resize(1);
+  books[0][0].second = "x\ny";
+  EXPECT_EQ(Written(ExchangeFormat::Csv, books),
+            "category,address,description\r\n"
+            "email,a@b,x\u25D9y\r\n"
+            "ftp,ftp://ftp.x,\"a,\"\"b\"\"\"\r\n"
+            "www,http://w.x/?a=1&b=2,<i>'q'</i>\r\n");
+}
+
+TEST(FormatWritersTest, HtmlIsABookmarkFileWithAFolderPerCategory) {
+  StoredBooks books = OneEach();
+  books[0].resize(1);
+  books[0][0].second = "Mail";
+  const std::string html = Written(ExchangeFormat::Html, books);
+  EXPECT_TRUE(html.starts_with("<!DOCTYPE NETSCAPE-Bookmark-file-1>\n")) << html;
+  for (const char* part : {"<DT><H3>E-Mail Addresses</H3>\n    <DL><p>\n        <DT><A HREF=\"mailto:a@b\">Mail</A>\n",
+                           "<DT><H3>TELNET Sites</H3>\n    <DL><p>\n    </DL><p>\n",
+                           "<DT><A HREF=\"ftp://ftp.x\">a,&quot;b&quot;</A>",
+                           "<DT><A HREF=\"http://w.x/?a=1&amp;b=2\">&lt;i&gt;&#39;q&#39;&lt;/i&gt;</A>"})
+    EXPECT_NE(html.find(part), std::string::npos) << part;
+}
+
+TEST(FormatWritersTest, JsonWritesOneObjectALine) {
+  StoredBooks books = OneEach();
+  books[0].resize(1);
+  books[0][0].second = "\"\\";
+  EXPECT_EQ(Written(ExchangeFormat::Json, books),
+            "{\"category\":\"email\",\"address\":\"a@b\",\"description\":\"\\\"\\\\\"}\n"
+            "{\"category\":\"ftp\",\"address\":\"ftp://ftp.x\",\"description\":\"a,\\\"b\\\"\"}\n"
+            "{\"category\":\"www\",\"address\":\"http://w.x/?a=1&b=2\",\"description\":\"<i>'q'</i>\"}\n");
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find("\r\n", at);
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+TEST(FormatWritersTest, VcardsAreFoldedAndKeepTheirUidFromOneExportToTheNext) {
+  StoredBooks books;
+  std::string accents;
+  for (int i = 0; i < 55; ++i) accents += '\x84';  // a-umlaut, two bytes in UTF-8
+  books[0] = {{"a@b", "Doe, John; Jr."}, {"twin@b", "x"}, {"twin@b", "x"}, {"c@d", accents}};
+  const std::string first = Written(ExchangeFormat::Vcard, books);
+  EXPECT_EQ(Written(ExchangeFormat::Vcard, books), first);
+  const std::vector<std::string> lines = LinesOf(first);
+  ASSERT_EQ(lines.size(), 4u * 6 + 1);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 2), (std::vector<std::string>{"BEGIN:VCARD", "VERSION:4.0"}));
+  EXPECT_EQ(lines[3], "FN:Doe\\, John\\; Jr.");
+  EXPECT_EQ(lines[4], "EMAIL:a@b");
+  std::vector<std::string> uids;
+  for (const std::string& line : lines) {
+    EXPECT_LE(line.size(), 75u) << line;
+    if (line.starts_with("UID:")) uids.push_back(line);
+  }
+  ASSERT_EQ(uids.size(), 4u);
+  EXPECT_TRUE(uids[0].starts_with("UID:urn:uuid:")) << uids[0];
+  EXPECT_EQ(uids[0].size(), 4 + 9 + 36u);
+  EXPECT_EQ(uids[0][4 + 9 + 14], '8');  // version 8
+  // Twins get a UID each.
+  EXPECT_NE(uids[1], uids[2]);
+  // The long FN is folded between characters, never inside one.
+  std::string first36, last19;
+  for (int i = 0; i < 36; ++i) first36 += "\u00E4";
+  for (int i = 0; i < 19; ++i) last19 += "\u00E4";
+  EXPECT_EQ(lines[21], "FN:" + first36);
+  EXPECT_EQ(lines[22], " " + last19);
+}
+
+}  // namespace
+}  // namespace orbilex

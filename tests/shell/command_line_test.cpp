@@ -1,0 +1,132 @@
+// The command line: what is a right one and what is wrong with the others,
+// --help and --version, and -C DIR for every mode.
+#include "shell/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "testkit/command_run.h"
+#include "testkit/temp_directory.h"
+
+namespace orbilex {
+namespace {
+
+using testkit::RunCommand;
+
+TEST(CommandLineTest, ParsesEachModeWithItsOptions) {
+  using Mode = CommandLine::Mode;
+  auto parse = [](std::vector<std::string> arguments) { return ParseCommandLine(arguments); };
+
+  ParsedCommandLine parsed = parse({"-C", "a", "-Cb", "export", "--format=csv", "www", "email", "www"});
+  ASSERT_TRUE(parsed.command) << parsed.error;
+  EXPECT_EQ(parsed.command->mode, Mode::Export);
+  EXPECT_EQ(parsed.command->directories, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(parsed.command->format, ExchangeFormat::Csv);
+  EXPECT_EQ(parsed.command->categories, (std::vector<Category>{Category::Www, Category::Email}));
+
+  parsed = parse({"export"});
+  ASSERT_TRUE(parsed.command);
+  EXPECT_EQ(parsed.command->format, ExchangeFormat::Tsv);
+  EXPECT_EQ(parsed.command->categories.size(), 4u);
+
+  parsed = parse({"export", "--format", "vcard"});
+  ASSERT_TRUE(parsed.command) << parsed.error;
+  EXPECT_EQ(parsed.command->categories, (std::vector<Category>{Category::Email}));
+
+  parsed = parse({"import", "--https-as-http", "--format=html", "a.html", "-", "--", "--odd-name"});
+  ASSERT_TRUE(parsed.command) << parsed.error;
+  EXPECT_EQ(parsed.command->mode, Mode::Import);
+  EXPECT_TRUE(parsed.command->httpsAsHttp);
+  EXPECT_EQ(parsed.command->importFormat, ExchangeFormat::Html);
+  EXPECT_EQ(parsed.command->files, (std::vector<std::string>{"a.html", "-", "--odd-name"}));
+
+  parsed = parse({"import", "--format=auto", "x"});
+  ASSERT_TRUE(parsed.command);
+  EXPECT_EQ(parsed.command->importFormat, std::nullopt);
+
+  parsed = parse({"query", "--", "-smith"});
+  ASSERT_TRUE(parsed.command) << parsed.error;
+  EXPECT_EQ(parsed.command->text, "-smith");
+
+  EXPECT_EQ(parse({}).command->mode, Mode::FullScreen);
+  EXPECT_EQ(parse({"-C", "x"}).command->mode, Mode::FullScreen);
+  EXPECT_EQ(parse({"--help"}).command->mode, Mode::Help);
+  EXPECT_EQ(parse({"export", "--help"}).command->mode, Mode::Help);
+  EXPECT_EQ(parse({"--version", "whatever"}).command->mode, Mode::Version);
+}
+
+TEST(CommandLineTest, SaysWhatIsWrongWithAWrongOne) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"-C"}, "-C needs a directory"},
+      {{"list"}, "unknown mode 'list' (export, import, query)"},
+      {{"export", "web"}, "export: no category is named 'web' (email, ftp, telnet, www)"},
+      {{"export", "--format=xml"}, "export: no format is named 'xml'"},
+      {{"export", "--format"}, "--format needs a format"},
+      {{"export", "--format=vcard", "www"}, "export: vcard holds E-Mail entries only, not www"},
+      {{"export", "-x"}, "export: unknown option '-x'"},
+      {{"import"}, "import: name a file to import (- for standard input)"},
+      {{"import", "--format=auto"}, "import: name a file to import (- for standard input)"},
+      {{"import", "--format=vcf", "x"}, "import: no format is named 'vcf'"},
+      {{"query"}, "query: name the TEXT to look for"},
+      {{"query", "a", "b"}, "query: one TEXT only (quote a text with spaces)"},
+      {{"query", "-a"}, "query: unknown option '-a'"},
+  };
+  for (const auto& [arguments, error] : cases) {
+    SCOPED_TRACE(arguments[0]);
+    EXPECT_EQ(ParseCommandLine(arguments).error, error);
+    const testkit::CommandResult result = RunCommand(arguments);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "orbilex: " + error + "\n" + std::string(kUsage));
+  }
+}
+
+TEST(CommandLineTest, HelpAndVersionGoToStandardOutput) {
+  testkit::CommandResult result = RunCommand({"--help"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, kUsage);
+  EXPECT_EQ(result.err, "");
+  for (const char* mode : {"export", "import", "query"}) EXPECT_NE(result.out.find(std::string("orbilex [-C DIR] ") + mode), std::string::npos);
+  result = RunCommand({"--version"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, "Orbilex 1.5\n");
+}
+
+TEST(CommandLineTest, RunsEveryModeInTheDirectoryOfC) {
+  testkit::TempDirectory directory;
+  std::filesystem::create_directories("books/inner");
+  const std::string here = std::filesystem::current_path().string();
+  testkit::WriteFileBytes("books/list.tsv", "http://example.com/\tExample\n");
+  testkit::CommandResult result = RunCommand({"-C", "books", "import", "list.tsv"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_TRUE(testkit::PathExists(here + "/books/orblex.003"));
+  std::filesystem::current_path(here);
+  // Each -C is taken from the one before, as git takes them.
+  result = RunCommand({"-C", "books/inner", "-C", "..", "export"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.out, "http://example.com/\tExample\n");
+  std::filesystem::current_path(here);
+  result = RunCommand({"-C", "books"});
+  EXPECT_TRUE(result.fullScreen);
+  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(here) / "books");
+  std::filesystem::current_path(here);
+}
+
+TEST(CommandLineTest, ADirectoryThatCannotBeEnteredIsAnErrorNamingIt) {
+  testkit::TempDirectory directory;
+  testkit::WriteFileBytes("plain", "");
+  for (const auto& [name, reason] : std::vector<std::pair<std::string, std::string>>{
+           {"missing", "No such file or directory"}, {"plain", "Not a directory"}}) {
+    const testkit::CommandResult result = RunCommand({"-C", name, "export"});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err, "orbilex: cannot change to directory '" + name + "': " + reason + "\n");
+    const testkit::CommandResult fullScreen = RunCommand({"-C", name});
+    EXPECT_EQ(fullScreen.exitCode, 2);
+    EXPECT_FALSE(fullScreen.fullScreen);
+  }
+}
+
+}  // namespace
+}  // namespace orbilex

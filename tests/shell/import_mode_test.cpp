@@ -1,0 +1,175 @@
+// orbilex import: what it stores, where, and what it says of every entry it
+// does not store as it stands; how it waits for another copy; and what a
+// failed file operation says.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fcntl.h>
+
+#include "addressbook/category_table.h"
+#include "records/address_book_lock.h"
+#include "testkit/command_run.h"
+#include "testkit/data_file_fixture.h"
+#include "testkit/fault_file_system.h"
+#include "testkit/temp_directory.h"
+
+namespace orbilex {
+namespace {
+
+using testkit::Entry;
+using testkit::ReadEntries;
+using testkit::RunCommand;
+
+const std::string kWww(ProfileOf(Category::Www).dataFile);
+const std::string kEmail(ProfileOf(Category::Email).dataFile);
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+TEST(ImportModeTest, StoresNewEntriesInFrontInTheInputsOrderAndSaysWhatBecameOfTheOthers) {
+  testkit::TempDirectory directory;
+  testkit::WriteDataFile(kWww, {{"old.example/", "Old"}, {"kept.example/", "Kept"}});
+  testkit::WriteFileBytes("more.csv",
+                          "category,address,description\r\nemail,x@y,Ex\r\nwww,http://new.example/,New\r\n");
+  const std::string input =
+      "http://new.example/\tNew\n"          // 1: stored
+      "http://second.example/\tSecond\n"    // 2: stored, after the first
+      "http://old.example/\tOld\n"          // 3: already stored
+      "http://old.example/\tOld, renamed\n" // 4: another description: a new entry
+      "https://secure.example/\tSecure\n"   // 5: refused
+      "http://second.example/\tSecond\n"    // 6: the same as line 2
+      "mailto:x@y\tEx\n";                   // 7: stored in E-Mail
+  const testkit::CommandResult result = RunCommand({"import", "-", "more.csv"}, input);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(Lines(result.err),
+            (std::vector<std::string>{
+                "orbilex: (standard input):3: skipped, already stored: http://old.example/",
+                "orbilex: (standard input):5: refused, an https link: WWW entries begin with http:// "
+                "(--https-as-http stores it under http://): https://secure.example/",
+                "orbilex: (standard input):6: skipped, the same as (standard input):2: http://second.example/",
+                "orbilex: more.csv:2: skipped, the same as (standard input):7: x@y",
+                "orbilex: more.csv:3: skipped, the same as (standard input):1: http://new.example/",
+                "orbilex: import: 4 stored, 4 skipped as already there, 1 refused",
+            }));
+  EXPECT_EQ(ReadEntries(kWww), (std::vector<Entry>{{"new.example/", "New"},
+                                                   {"second.example/", "Second"},
+                                                   {"old.example/", "Old, renamed"},
+                                                   {"old.example/", "Old"},
+                                                   {"kept.example/", "Kept"}}));
+  EXPECT_EQ(ReadEntries(kEmail), (std::vector<Entry>{{"x@y", "Ex"}}));
+  EXPECT_EQ(testkit::DirectoryNames(), (std::vector<std::string>{"more.csv", kEmail, kWww}));
+}
+
+TEST(ImportModeTest, NothingRefusedIsExitCodeZero) {
+  testkit::TempDirectory directory;
+  testkit::CommandResult result = RunCommand({"import", "-"}, "ftp://a\tA\n");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err, "orbilex: import: 1 stored, 0 skipped as already there, 0 refused\n");
+  // Again: nothing new, nothing refused.
+  result = RunCommand({"import", "-"}, "ftp://a\tA\n");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(Lines(result.err), (std::vector<std::string>{"orbilex: (standard input):1: skipped, already stored: ftp://a",
+                                                          "orbilex: import: 0 stored, 1 skipped as already there, 0 refused"}));
+}
+
+TEST(ImportModeTest, HttpsLinksGoUnderHttpWhenAskedEachOneListed) {
+  testkit::TempDirectory directory;
+  const testkit::CommandResult result =
+      RunCommand({"import", "--https-as-http", "-"}, "https://a.example/\tA\nhttp://b.example/\tB\n");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(Lines(result.err), (std::vector<std::string>{
+                                   "orbilex: (standard input):1: stored under http://: https://a.example/",
+                                   "orbilex: import: 2 stored, 0 skipped as already there, 0 refused"}));
+  EXPECT_EQ(ReadEntries(kWww), (std::vector<Entry>{{"a.example/", "A"}, {"b.example/", "B"}}));
+}
+
+TEST(ImportModeTest, AFileNotInItsFormatIsRefusedWholeAndTheOthersAreStill) {
+  testkit::TempDirectory directory;
+  testkit::WriteFileBytes("broken.csv", "category,address,description\nwww,http://a/,A\nwww,\"http://b/,B\n");
+  testkit::WriteFileBytes("good.tsv", "http://c/\tC\n");
+  testkit::WriteFileBytes("claims.html", "http://d/\tD\n");
+  const testkit::CommandResult result = RunCommand({"import", "broken.csv", "good.tsv"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(Lines(result.err),
+            (std::vector<std::string>{
+                "orbilex: broken.csv:3:5: not a csv file: a quoted field that never ends; nothing is imported from it",
+                "orbilex: import: 1 stored, 0 skipped as already there, 0 refused, 1 file refused"}));
+  EXPECT_EQ(ReadEntries(kWww), (std::vector<Entry>{{"c/", "C"}}));
+
+  const testkit::CommandResult claimed = RunCommand({"import", "--format=html", "claims.html"});
+  EXPECT_EQ(claimed.exitCode, 1);
+  EXPECT_EQ(Lines(claimed.err)[0],
+            "orbilex: claims.html:1:1: not a html file: no <!DOCTYPE NETSCAPE-Bookmark-file-1> at the start; "
+            "nothing is imported from it");
+  EXPECT_EQ(ReadEntries(kWww), (std::vector<Entry>{{"c/", "C"}}));
+}
+
+TEST(ImportModeTest, NoByteOfAnInputFileReachesTheTerminalAsItStands) {
+  testkit::TempDirectory directory;
+  testkit::WriteFileBytes("evil.vcf", "BEGIN:VCARD\nVERSION:\x1B]0;owned\x07\nEMAIL:a@b\nEND:VCARD\nBEGIN:\x9B" "2J\n");
+  const testkit::CommandResult result = RunCommand({"import", "evil.vcf"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(Lines(result.err)[0], "orbilex: evil.vcf:5: not a vcard file: BEGIN:\\x9B2J where a card belongs; "
+                                  "nothing is imported from it");
+  testkit::WriteFileBytes("evil.vcf", "BEGIN:VCARD\nVERSION:\x1B]0;owned\x07\nEMAIL:a@b\nEND:VCARD\n");
+  EXPECT_EQ(Lines(RunCommand({"import", "evil.vcf"}).err)[0],
+            "orbilex: evil.vcf:1: refused, a vCard of version \\x1B]0;owned\\x07, which this reader does not know: "
+            "\"\"");
+}
+
+TEST(ImportModeTest, WaitsWhileAnotherCopyAddsOrDeletesAndSaysSo) {
+  testkit::FaultFileSystem fs;
+  testkit::ScopedFileSystem installed(fs);
+  // Another copy holds the lock exclusively, and lets go once the import
+  // waits for it.
+  const int other = fs.Open(".", O_RDONLY | O_DIRECTORY, 0);
+  ASSERT_EQ(fs.Lock(other, true, false), 0);
+  fs.SetLockWaitHook([&fs, other] { fs.Close(other); });
+  const testkit::CommandResult result = RunCommand({"import", "-"}, "telnet://t\tT\n");
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(Lines(result.err), (std::vector<std::string>{
+                                   "orbilex: waiting while another copy of Orbilex adds or deletes entries...",
+                                   "orbilex: import: 1 stored, 0 skipped as already there, 0 refused"}));
+  EXPECT_TRUE(fs.Has(std::string(ProfileOf(Category::Telnet).dataFile)));
+}
+
+TEST(ImportModeTest, AFailedFileOperationNamesTheFileAndTheReasonAndEndsWithItsCode) {
+  {
+    testkit::TempDirectory directory;
+    testkit::WriteDataFile(kWww, {{"a/", "A"}});
+    ::chmod(kWww.c_str(), 0444);
+    const testkit::CommandResult result = RunCommand({"import", "-"}, "http://b/\tB\n");
+    EXPECT_EQ(result.exitCode, 5);
+    EXPECT_TRUE(result.err.starts_with("orbilex: orblex.003: access denied (a read-only file, or no plain file of "
+                                       "that name) (runtime error 005 at "))
+        << result.err;
+    EXPECT_EQ(ReadEntries(kWww), (std::vector<Entry>{{"a/", "A"}}));
+  }
+  {
+    testkit::FaultFileSystem fs;
+    testkit::ScopedFileSystem installed(fs);
+    fs.PutFile(kWww, testkit::RecordBytes({{"a/", "A"}}));
+    fs.SetCapacity(142 * 3);
+    const testkit::CommandResult result = RunCommand({"import", "-"}, "http://b/\tB\nhttp://c/\tC\n");
+    EXPECT_EQ(result.exitCode, 101);
+    EXPECT_NE(result.err.find(": No space left on device (runtime error 101 at "), std::string::npos) << result.err;
+  }
+  {
+    testkit::TempDirectory directory;
+    const testkit::CommandResult result = RunCommand({"import", "absent.tsv"});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err, "orbilex: absent.tsv: No such file or directory\n");
+    EXPECT_EQ(testkit::DirectoryNames(), std::vector<std::string>{});
+  }
+}
+
+}  // namespace
+}  // namespace orbilex
