@@ -29,13 +29,18 @@ class HeadlessBackend : public ScreenBackend {
   // the rest of the script.
   HeadlessBackend& Then(std::function<void()> action);
 
+  // The display as the text screen last told it, after every change.
   const DisplayState& Shown() const { return shown_; }
+  // The display as it was last presented: what a terminal would show.
+  const DisplayState& Presented() const { return presented_; }
   int BellCount() const { return bells_; }
   int UpdateCount() const { return updates_; }
+  int PresentCount() const { return presents_; }
   int KeysWaitedFor() const { return waits_; }
   bool ScriptDone() const { return script_.empty(); }
 
   void Update(const DisplayState& state) override;
+  void Present(const DisplayState& state, const ScreenChanges& changes) override;
   KeyStroke WaitKey() override;
   void DiscardKeys() override;
   void Bell() override;
@@ -48,8 +53,10 @@ class HeadlessBackend : public ScreenBackend {
   };
   std::deque<ScriptedKey> script_;
   DisplayState shown_;
+  DisplayState presented_;
   int bells_ = 0;
   int updates_ = 0;
+  int presents_ = 0;
   int waits_ = 0;
 };
 
