@@ -1,5 +1,7 @@
 #include "console/screen_renderer.h"
 
+#include <algorithm>
+
 #include "support/cp437_glyphs.h"
 
 namespace orbilex {
@@ -8,7 +10,17 @@ namespace {
 // PC colours run blue, green, cyan, red; the terminal's run red, green, yellow, blue.
 constexpr int kTerminalOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-int CellIndex(int column, int row) { return (row - 1) * kScreenColumns + (column - 1); }
+// A cell whose content the terminal's last change left unclear.
+constexpr ScreenRenderer::Cell kUnknownCell = 0xFFFF;
+constexpr ScreenRenderer::Cell kBlank = 32;
+// No pen can do it.
+constexpr int kNoPen = -2;
+
+constexpr int Index(int column, int row) { return (row - 1) * kScreenColumns + (column - 1); }
+constexpr std::uint32_t RowBit(int row) { return 1u << (row - 1); }
+constexpr bool IsBlank(ScreenRenderer::Cell cell) { return (cell & 0xFF) == kBlank; }
+constexpr Byte CodeOf(ScreenRenderer::Cell cell) { return static_cast<Byte>(cell & 0xFF); }
+constexpr int AttributeOf(ScreenRenderer::Cell cell) { return cell >> 8; }
 
 // "ESC [ 3 4 m" and "ESC [ 4 4 m" become "ESC [ 3 4 ; 4 4 m".
 bool IsPlainSgr(const std::string& s) {
@@ -18,19 +30,59 @@ bool IsPlainSgr(const std::string& s) {
   return true;
 }
 
-void AppendColours(std::string& out, const std::string& first, const std::string& second) {
-  if (!first.empty() && !second.empty() && IsPlainSgr(first) && IsPlainSgr(second))
-    out += first.substr(0, first.size() - 1) + ";" + second.substr(2);
-  else
-    out += first + second;
+// The bytes of two colour changes, joined into one sequence where both are
+// plain; their length when out is null.
+int Colours(const std::string& first, const std::string& second, std::string* out) {
+  const bool joined = !first.empty() && !second.empty() && IsPlainSgr(first) && IsPlainSgr(second);
+  if (out != nullptr) {
+    if (joined) {
+      out->append(first, 0, first.size() - 1);
+      out->push_back(';');
+      out->append(second, 2, std::string::npos);
+    } else {
+      *out += first;
+      *out += second;
+    }
+  }
+  return static_cast<int>(first.size() + second.size()) - (joined ? 2 : 0);
 }
 
 }  // namespace
 
 int TerminalColour(int pcColour) { return kTerminalOrder[pcColour & 7] + (pcColour & 8); }
 
+// Prints again cells of one row that the terminal shows as wanted, in the
+// colours in effect.
+class ScreenRenderer::RowReprint final : public Reprint {
+ public:
+  RowReprint(const ScreenRenderer& renderer, int row) : r_(renderer), row_(row) {}
+  int Cost(int first, int last) const override {
+    int cost = 0;
+    for (int column = first; column < last; ++column) {
+      const int i = Index(column, row_);
+      const Cell cell = r_.shown_.cells[i];
+      if (cell == kUnknownCell || cell != r_.wanted_[i]) return -1;
+      if (r_.c_.colours >= 8 && AttributeOf(cell) != r_.shown_.pen) return -1;
+      cost += static_cast<int>(r_.glyphs_[CodeOf(cell)].size());
+    }
+    return cost;
+  }
+  void Append(int first, int last, std::string& out) const override {
+    for (int column = first; column < last; ++column) out += r_.glyphs_[CodeOf(r_.shown_.cells[Index(column, row_)])];
+  }
+
+ private:
+  const ScreenRenderer& r_;
+  int row_;
+};
+
 ScreenRenderer::ScreenRenderer(const TerminalCapabilities& capabilities) : c_(capabilities), motion_(capabilities) {
   for (int code = 0; code < 256; ++code) AppendUtf8(glyphs_[code], Cp437Glyph(static_cast<Byte>(code)));
+  // The repeat is used only where it prints the character itself first and
+  // the repetition after it, as a sequence of its own.
+  const std::string probe = Expand(c_.repeatChar, 'x', 2);
+  canRepeat_ = probe.size() > 1 && probe[0] == 'x' && probe[1] == '\x1b';
+  Invalidate();
 }
 
 void ScreenRenderer::SetTerminalSize(int columns, int rows) {
@@ -40,126 +92,408 @@ void ScreenRenderer::SetTerminalSize(int columns, int rows) {
 }
 
 void ScreenRenderer::Invalidate() {
-  known_.fill(false);
+  shown_.cells.fill(kUnknownCell);
+  shown_.unknownRows = ScreenChanges::kAllRows;
+  shown_.cursor = TerminalCursor{};
+  shown_.pen = -1;
   cleared_ = false;
-  cursor_ = TerminalCursor{};
-  pen_.reset();
-  cursorVisible_.reset();
+  cursorVisible_ = -1;
 }
 
-void ScreenRenderer::SetPen(Byte attribute, std::string& out) {
+ScreenRenderer::Cell ScreenRenderer::Look(Byte code, Byte attribute) const {
+  // Code 0 shows as a blank; without colours every attribute looks alike.
+  const Cell shownCode = code == 0 ? kBlank : code;
+  const Cell shownAttribute = c_.colours >= 8 ? (attribute & 0x7F) : 0;
+  return static_cast<Cell>(shownCode | shownAttribute << 8);
+}
+
+ScreenRenderer::Cell ScreenRenderer::Erased(int pen) const {
+  if (c_.colours < 8) return kBlank;
+  if (!c_.backColourErase || pen < 0) return kUnknownCell;  // the terminal's own colours
+  // With eight colours the bright ones are bold, which an erase leaves out.
+  const int attribute = c_.colours >= 16 ? pen : pen & 0x77;
+  return static_cast<Cell>(kBlank | attribute << 8);
+}
+
+int ScreenRenderer::ErasePen(Cell wanted) const {
+  if (!IsBlank(wanted)) return kNoPen;
+  if (Erased(shown_.pen) == wanted) return shown_.pen;
+  if (Erased(AttributeOf(wanted)) == wanted) return AttributeOf(wanted);
+  return kNoPen;
+}
+
+const std::string& ScreenRenderer::ColourCode(std::array<Expansion, 16>& cache, const std::string& capability,
+                                              int colour) const {
+  Expansion& slot = cache[colour];
+  if (!slot.made) {
+    slot.bytes = Expand(capability, colour);
+    slot.made = true;
+  }
+  return slot.bytes;
+}
+
+int ScreenRenderer::PenBytes(int attribute, std::string* out) const {
+  if (c_.colours < 8 || attribute < 0) return 0;
   attribute &= 0x7F;
-  if (c_.colours < 8 || pen_ == attribute) return;
-  int foreground = attribute & 0x0F;
-  int background = (attribute >> 4) & 0x07;
-  bool newForeground = !pen_ || (*pen_ & 0x0F) != foreground;
-  bool newBackground = !pen_ || ((*pen_ >> 4) & 0x07) != background;
-  if (c_.colours >= 16) {
-    AppendColours(out, newForeground ? Expand(c_.setForeground, TerminalColour(foreground)) : std::string(),
-                  newBackground ? Expand(c_.setBackground, TerminalColour(background)) : std::string());
-  } else {
+  const int pen = shown_.pen;
+  if (pen == attribute) return 0;
+  static const std::string kNone;
+  const int foreground = attribute & 0x0F;
+  const int background = (attribute >> 4) & 0x07;
+  bool newForeground = pen < 0 || (pen & 0x0F) != foreground;
+  bool newBackground = pen < 0 || ((pen >> 4) & 0x07) != background;
+  int cost = 0;
+  int colour = TerminalColour(foreground);
+  if (c_.colours < 16) {
     // Eight colours: the bright foregrounds are the bold ones, and only a
     // reset of every attribute ends bold.
-    bool bright = foreground >= 8;
-    bool wasBright = pen_ && (*pen_ & 0x08) != 0;
+    const bool bright = foreground >= 8;
+    const bool wasBright = pen >= 0 && (pen & 0x08) != 0;
     if (wasBright && !bright) {
-      out += c_.exitAttributes;
+      cost += static_cast<int>(c_.exitAttributes.size());
+      if (out != nullptr) *out += c_.exitAttributes;
       newForeground = newBackground = true;
     }
-    if (bright && !wasBright) out += c_.enterBold;
-    AppendColours(out, newForeground ? Expand(c_.setForeground, TerminalColour(foreground) & 7) : std::string(),
-                  newBackground ? Expand(c_.setBackground, TerminalColour(background)) : std::string());
+    if (bright && !wasBright) {
+      cost += static_cast<int>(c_.enterBold.size());
+      if (out != nullptr) *out += c_.enterBold;
+    }
+    colour &= 7;
   }
-  pen_ = attribute;
+  return cost + Colours(newForeground ? ColourCode(foregrounds_, c_.setForeground, colour) : kNone,
+                        newBackground ? ColourCode(backgrounds_, c_.setBackground, TerminalColour(background)) : kNone,
+                        out);
 }
 
-std::optional<std::string> ScreenRenderer::Reprint(int row, int first, int last) const {
-  std::string bytes;
-  for (int column = first; column < last; ++column) {
-    int index = CellIndex(column, row);
-    Byte code = drawing_->cells.CodeAt(column, row);
-    Byte attribute = drawing_->cells.AttributeAt(column, row);
-    if (!known_[index] || shown_.CodeAt(column, row) != code || shown_.AttributeAt(column, row) != attribute)
-      return std::nullopt;
-    if (c_.colours >= 8 && (!pen_ || *pen_ != (attribute & 0x7F))) return std::nullopt;
-    bytes += glyphs_[code];
+int ScreenRenderer::PenCost(int attribute) const { return PenBytes(attribute, nullptr); }
+
+void ScreenRenderer::SetPen(int attribute, std::string& out) {
+  if (c_.colours < 8 || attribute < 0) return;
+  PenBytes(attribute, &out);
+  shown_.pen = attribute & 0x7F;
+}
+
+const std::string& ScreenRenderer::EraseChars(int count) const {
+  Expansion& slot = eraseChars_[count];
+  if (!slot.made) {
+    slot.bytes = Expand(c_.eraseChars, count);
+    slot.made = true;
   }
-  return bytes;
+  return slot.bytes;
 }
 
 void ScreenRenderer::MoveTo(int column, int row, std::string& out) {
-  out += motion_.Cheapest(cursor_, column, row,
-                          [this, row](int first, int last) { return Reprint(row, first, last); });
-  cursor_ = TerminalCursor::At(column, row);
+  const RowReprint reprint(*this, row);
+  motion_.Append(shown_.cursor, column, row, out, &reprint);
+  shown_.cursor = TerminalCursor::At(column, row);
 }
 
-void ScreenRenderer::Draw(int column, int row, Byte code, Byte attribute, std::string& out) {
-  MoveTo(column, row, out);
-  SetPen(attribute, out);
-  bool lastColumn = column == columns_;
+int ScreenRenderer::MoveCost(int fromColumn, int toColumn, int row) const {
+  const RowReprint reprint(*this, row);
+  return motion_.Cost(TerminalCursor::At(fromColumn, row), toColumn, row, &reprint);
+}
+
+const std::string& ScreenRenderer::RepeatSuffix(int count) const {
+  Expansion& slot = repeatSuffix_[count];
+  if (!slot.made) {
+    slot.bytes = Expand(c_.repeatChar, 'x', count).substr(1);
+    slot.made = true;
+  }
+  return slot.bytes;
+}
+
+// Prints count cells from the column on, all the same wanted cell when there
+// are more than one, in the pen in effect, with the cursor already there.
+void ScreenRenderer::PrintRun(int column, int row, int count, bool repeat, std::string& out) {
+  const int last = column + count - 1;
+  const Cell cell = wanted_[Index(column, row)];
+  const bool lastColumn = last == columns_;
   if (lastColumn && row == rows_ && c_.autoMargins && !c_.newlineGlitch) {
     // Writing the bottom-right cell would scroll this terminal, unless its
     // wrapping is switched off for the one character.
     if (!c_.exitAutoMargins.empty() && !c_.enterAutoMargins.empty())
-      out += c_.exitAutoMargins + glyphs_[code] + c_.enterAutoMargins;
-    cursor_ = TerminalCursor{TerminalCursor::Known::Nothing};
+      out += c_.exitAutoMargins + glyphs_[CodeOf(cell)] + c_.enterAutoMargins;
+    shown_.cursor = TerminalCursor{TerminalCursor::Known::Nothing};
   } else {
-    out += glyphs_[code];
+    out += glyphs_[CodeOf(cell)];
+    if (repeat && count > 1) out += RepeatSuffix(count);
     if (!lastColumn)
-      cursor_ = TerminalCursor::At(column + 1, row);
+      shown_.cursor = TerminalCursor::At(last + 1, row);
     else if (!c_.autoMargins)
-      cursor_ = TerminalCursor::At(column, row);
+      shown_.cursor = TerminalCursor::At(last, row);
     else if (c_.newlineGlitch)
-      cursor_ = TerminalCursor{TerminalCursor::Known::Row, column, row};
+      shown_.cursor = TerminalCursor{TerminalCursor::Known::Row, last, row};
     else
-      cursor_ = TerminalCursor::At(1, row + 1);
+      shown_.cursor = TerminalCursor::At(1, row + 1);
   }
-  int index = CellIndex(column, row);
-  shown_.bytes[index * 2] = code;
-  shown_.bytes[index * 2 + 1] = attribute;
-  known_[index] = true;
+  for (int i = Index(column, row); i <= Index(last, row); ++i) shown_.cells[i] = cell;
+}
+
+void ScreenRenderer::DrawRow(int row, std::string& out) {
+  Cell* shown = &shown_.cells[Index(1, row)];
+  const Cell* wanted = &wanted_[Index(1, row)];
+  int lastDiffering = kScreenColumns - 1;
+  while (lastDiffering >= 0 && shown[lastDiffering] == wanted[lastDiffering]) --lastDiffering;
+  if (lastDiffering < 0) return;
+  // Where the row's last run of one blank begins.
+  int blankTail = kScreenColumns;
+  if (IsBlank(wanted[kScreenColumns - 1]))
+    for (blankTail = kScreenColumns - 1; blankTail > 0 && wanted[blankTail - 1] == wanted[kScreenColumns - 1];)
+      --blankTail;
+  const bool canClearLine = !c_.clearToLineEnd.empty() && columns_ == kScreenColumns;
+  const bool canEraseChars = !c_.eraseChars.empty();
+  // Where printing the last column leaves the cursor in doubt, a run is
+  // printed up to the cell before it and that one on its own.
+  const bool lastCellApart = row == rows_ && columns_ == kScreenColumns && c_.autoMargins && !c_.newlineGlitch;
+
+  for (int at = 0; at <= lastDiffering;) {
+    if (shown[at] == wanted[at]) {
+      ++at;
+      continue;
+    }
+    const int column = at + 1;
+    const Cell cell = wanted[at];
+    const int printPen = AttributeOf(cell);
+    // The rest of the row is one blank: erased to the end of the line.
+    if (canClearLine && at >= blankTail) {
+      const int pen = ErasePen(cell);
+      if (pen != kNoPen &&
+          PenCost(pen) + static_cast<int>(c_.clearToLineEnd.size()) <= PenCost(printPen) + lastDiffering - at + 1) {
+        MoveTo(column, row, out);
+        SetPen(pen, out);
+        out += c_.clearToLineEnd;
+        std::fill(shown + at, shown + kScreenColumns, Erased(pen));
+        return;
+      }
+    }
+    // The run of this one cell, up to the last cell in it that differs.
+    int runEnd = at;
+    while (runEnd + 1 < kScreenColumns && wanted[runEnd + 1] == cell) ++runEnd;
+    int end = std::min(runEnd, lastDiffering);
+    while (shown[end] == wanted[end]) --end;
+    const int count = end - at + 1;
+    int next = end + 1;
+    while (next <= lastDiffering && shown[next] == wanted[next]) ++next;
+    const bool more = next <= lastDiffering;
+    if (count >= 2 && canEraseChars) {
+      const int pen = ErasePen(cell);
+      if (pen != kNoPen) {
+        const std::string& erase = EraseChars(count);
+        MoveTo(column, row, out);
+        // The erase leaves the cursor where it is; printing moves it on.
+        const int erased = PenCost(pen) + static_cast<int>(erase.size()) + (more ? MoveCost(column, next + 1, row) : 0);
+        const int printed = PenCost(printPen) + count + (more ? MoveCost(end + 2, next + 1, row) : 0);
+        if (erased < printed) {
+          SetPen(pen, out);
+          out += erase;
+          std::fill(shown + at, shown + end + 1, Erased(pen));
+          at = end + 1;
+          continue;
+        }
+      }
+    }
+    int repeated = count;
+    if (lastCellApart && end == kScreenColumns - 1) --repeated;
+    const int glyph = static_cast<int>(glyphs_[CodeOf(cell)].size());
+    if (canRepeat_ && repeated >= 2 && glyph + static_cast<int>(RepeatSuffix(repeated).size()) < glyph * repeated) {
+      MoveTo(column, row, out);
+      SetPen(printPen, out);
+      PrintRun(column, row, repeated, true, out);
+      at += repeated;
+      continue;
+    }
+    MoveTo(column, row, out);
+    SetPen(printPen, out);
+    PrintRun(column, row, 1, false, out);
+    ++at;
+  }
+}
+
+// Clears the whole terminal in the blank most of the wanted screen shows.
+void ScreenRenderer::ClearScreen(std::string& out) {
+  std::array<int, 128> counts{};
+  for (Cell cell : wanted_)
+    if (IsBlank(cell)) ++counts[AttributeOf(cell) & 0x7F];
+  const int most = static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+  int pen = ErasePen(static_cast<Cell>(kBlank | most << 8));
+  if (!cleared_ || pen == kNoPen) {
+    out += c_.exitAttributes;
+    shown_.pen = -1;
+  }
+  if (pen != kNoPen) SetPen(pen, out);
+  out += c_.clearScreen;
+  const Cell blank = c_.clearScreen.empty() ? kUnknownCell : Erased(shown_.pen);
+  shown_.cells.fill(blank);
+  shown_.unknownRows = blank == kUnknownCell ? ScreenChanges::kAllRows : 0;
+  shown_.cursor = c_.clearScreen.empty() ? TerminalCursor{} : TerminalCursor::At(1, 1);
+  cleared_ = true;
+}
+
+// Moves the rows top to bottom up by count rows on the terminal, as the
+// model's rows moved. False when the terminal cannot.
+bool ScreenRenderer::MoveRows(int top, int bottom, int count, std::string& out) {
+  const int height = bottom - top + 1;
+  if (count <= 0 || count >= height || columns_ != kScreenColumns || bottom > rows_) return false;
+  const bool wholeTerminal = top == 1 && bottom == rows_;
+  const bool canScroll = (!c_.scrollForward.empty() || !c_.parmScrollForward.empty()) &&
+                         (wholeTerminal || !c_.scrollRegion.empty());
+  const bool canDelete = (!c_.deleteLine.empty() || !c_.parmDeleteLine.empty()) &&
+                         (!c_.insertLine.empty() || !c_.parmInsertLine.empty());
+  if (!canScroll && !canDelete) return false;
+
+  // The rows that come in blank take the blank most of them want.
+  std::array<int, 128> counts{};
+  for (int i = Index(1, bottom - count + 1); i <= Index(kScreenColumns, bottom); ++i)
+    if (IsBlank(wanted_[i])) ++counts[AttributeOf(wanted_[i]) & 0x7F];
+  const int most = static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+  if (const int pen = ErasePen(static_cast<Cell>(kBlank | most << 8)); pen != kNoPen) SetPen(pen, out);
+
+  auto times = [](const std::string& one, const std::string& many, int n) {
+    std::string bytes = many.empty() ? std::string() : Expand(many, n);
+    if (!one.empty() && (bytes.empty() || one.size() * n <= bytes.size())) {
+      bytes.clear();
+      for (int i = 0; i < n; ++i) bytes += one;
+    }
+    return bytes;
+  };
+  std::string scrolled;
+  TerminalCursor afterScroll;
+  if (canScroll) {
+    TerminalCursor cursor = shown_.cursor;
+    if (!wholeTerminal) {
+      scrolled += Expand(c_.scrollRegion, top - 1, bottom - 1);
+      cursor = TerminalCursor{};
+    }
+    motion_.Append(cursor, 1, bottom, scrolled);
+    scrolled += times(c_.scrollForward, c_.parmScrollForward, count);
+    if (!wholeTerminal) scrolled += Expand(c_.scrollRegion, 0, rows_ - 1);
+    afterScroll = wholeTerminal ? TerminalCursor::At(1, bottom) : TerminalCursor{};
+  }
+  std::string deleted;
+  if (canDelete) {
+    // Deleting rows at the top pulls up everything below, inserting as many
+    // above the region's end pushes what lies below it back.
+    motion_.Append(shown_.cursor, 1, top, deleted);
+    deleted += times(c_.deleteLine, c_.parmDeleteLine, count);
+    motion_.Append(TerminalCursor{TerminalCursor::Known::Row, 1, top}, 1, bottom - count + 1, deleted);
+    deleted += times(c_.insertLine, c_.parmInsertLine, count);
+  }
+  if (canScroll && (!canDelete || scrolled.size() <= deleted.size())) {
+    out += scrolled;
+    shown_.cursor = afterScroll;
+  } else {
+    out += deleted;
+    shown_.cursor = TerminalCursor{TerminalCursor::Known::Row, 1, bottom - count + 1};
+  }
+
+  std::copy(shown_.cells.begin() + Index(1, top + count), shown_.cells.begin() + Index(1, bottom + 1),
+            shown_.cells.begin() + Index(1, top));
+  const Cell blank = Erased(shown_.pen);
+  std::fill(shown_.cells.begin() + Index(1, bottom - count + 1), shown_.cells.begin() + Index(1, bottom + 1), blank);
+  // Which rows hold a cell not known, moved with them.
+  std::uint32_t unknown = shown_.unknownRows;
+  for (int row = top; row <= bottom; ++row) {
+    const int from = row + count;
+    const bool fromUnknown = from <= bottom ? (shown_.unknownRows & RowBit(from)) != 0 : blank == kUnknownCell;
+    unknown = fromUnknown ? unknown | RowBit(row) : unknown & ~RowBit(row);
+  }
+  shown_.unknownRows = unknown;
+  return true;
+}
+
+void ScreenRenderer::PlaceCursor(const DisplayState& state, std::string& out) {
+  if (!state.cursorVisible) return;
+  MoveTo(state.cursorColumn, state.cursorRow, out);
+}
+
+void ScreenRenderer::Draw(const DisplayState& state, std::uint32_t rows, std::string& out) {
+  // A row drawn holds no cell left unknown: every such cell differs.
+  for (int row = 1; row <= kScreenRows; ++row)
+    if ((rows & RowBit(row)) != 0) DrawRow(row, out);
+  shown_.unknownRows &= ~rows;
+  PlaceCursor(state, out);
+}
+
+void ScreenRenderer::WantRows(const DisplayState& state, std::uint32_t rows) {
+  const Byte* bytes = state.cells.bytes.data();
+  for (int row = 1; row <= kScreenRows; ++row) {
+    if ((rows & RowBit(row)) == 0) continue;
+    for (int i = Index(1, row); i <= Index(kScreenColumns, row); ++i) wanted_[i] = Look(bytes[i * 2], bytes[i * 2 + 1]);
+  }
 }
 
 void ScreenRenderer::Render(const DisplayState& state, std::string& out) {
-  drawing_ = &state;
-  if (!state.cursorVisible && cursorVisible_ != false) {
+  ScreenChanges all;
+  all.rows = ScreenChanges::kAllRows;
+  Render(state, all, out);
+}
+
+void ScreenRenderer::Render(const DisplayState& state, const ScreenChanges& changes, std::string& out) {
+  if (!state.cursorVisible && cursorVisible_ != 0) {
     out += c_.cursorInvisible;
-    cursorVisible_ = false;
+    cursorVisible_ = 0;
   }
-  if (!cleared_) {
-    out += c_.exitAttributes;
-    out += c_.clearScreen;
-    pen_.reset();
-    cursor_ = c_.clearScreen.empty() ? TerminalCursor{} : TerminalCursor::At(1, 1);
-    cleared_ = true;
-  }
-  for (int row = 1; row <= kScreenRows; ++row)
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      int index = CellIndex(column, row);
-      Byte code = state.cells.CodeAt(column, row);
-      Byte attribute = state.cells.AttributeAt(column, row);
-      if (known_[index] && shown_.CodeAt(column, row) == code && shown_.AttributeAt(column, row) == attribute)
-        continue;
-      Draw(column, row, code, attribute, out);
+  std::uint32_t rows = (changes.rows | shown_.unknownRows) & ScreenChanges::kAllRows;
+  const bool wholeScreen = !cleared_;
+  if (wholeScreen) rows = ScreenChanges::kAllRows;
+  WantRows(state, rows);
+
+  if (wholeScreen) {
+    ClearScreen(out);
+    Draw(state, rows, out);
+  } else {
+    // The plain way: the rows drawn where they differ.
+    const Picture before = shown_;
+    std::string plain;
+    Draw(state, rows, plain);
+    std::string best = std::move(plain);
+    Picture bestPicture = shown_;
+    auto weigh = [&](std::string candidate) {
+      if (candidate.size() < best.size()) {
+        best = std::move(candidate);
+        bestPicture = shown_;
+      }
+      shown_ = before;
+    };
+    shown_ = before;
+    // Rows that moved, moved on the terminal first.
+    const int top = changes.movedTop, bottom = changes.movedBottom;
+    if (changes.movedCount > 0 && top >= 1 && bottom <= kScreenRows && top < bottom) {
+      std::string moved;
+      if (MoveRows(top, bottom, changes.movedCount, moved)) {
+        const std::uint32_t region = ((2u << (bottom - 1)) - 1) & ~(RowBit(top) - 1);
+        Draw(state, rows | region, moved);
+        weigh(std::move(moved));
+      } else {
+        shown_ = before;
+      }
     }
-  if (state.cursorVisible) {
-    MoveTo(state.cursorColumn, state.cursorRow, out);
-    if (cursorVisible_ != true) {
-      out += c_.cursorNormal;
-      cursorVisible_ = true;
+    // Much of the screen new: cleared in its commonest blank, then drawn.
+    if ((c_.backColourErase || c_.colours < 8) && !c_.clearScreen.empty() &&
+        best.size() > static_cast<std::size_t>(kScreenCells / 4)) {
+      WantRows(state, ScreenChanges::kAllRows & ~rows);
+      std::string cleared;
+      ClearScreen(cleared);
+      Draw(state, ScreenChanges::kAllRows, cleared);
+      weigh(std::move(cleared));
     }
+    shown_ = bestPicture;
+    out += best;
   }
-  drawing_ = nullptr;
+  if (state.cursorVisible && cursorVisible_ != 1) {
+    out += c_.cursorNormal;
+    cursorVisible_ = 1;
+  }
 }
 
 void ScreenRenderer::Release(int cursorColumn, int cursorRow, std::string& out) {
-  out += motion_.Cheapest(cursor_, cursorColumn, cursorRow);
-  cursor_ = TerminalCursor::At(cursorColumn, cursorRow);
+  motion_.Append(shown_.cursor, cursorColumn, cursorRow, out);
+  shown_.cursor = TerminalCursor::At(cursorColumn, cursorRow);
   out += c_.exitAttributes;
   out += c_.originalColours;
   out += c_.cursorNormal;
-  pen_.reset();
-  cursorVisible_ = true;
+  shown_.pen = -1;
+  cursorVisible_ = 1;
 }
 
 }  // namespace orbilex

@@ -1,8 +1,10 @@
 #pragma once
 // A small emulator of an ANSI terminal, just enough to play back what the
-// renderer sends (cursor addressing and steps, CR, LF, BS, clearing, colours,
+// renderer sends (cursor addressing and steps, CR, LF, BS, clearing and
+// erasing, repeating, scroll regions, deleting and inserting lines, colours,
 // bold, cursor visibility, automatic margins with the delayed wrap) and read
-// back what a user would see.
+// back what a user would see. With back-colour erase, erased cells take the
+// colours in effect (bold left out); without, the terminal's own.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +20,7 @@ struct EmulatedCell {
 
 class TerminalEmulator {
  public:
-  TerminalEmulator(int columns, int rows, bool delayedWrap = true);
+  TerminalEmulator(int columns, int rows, bool delayedWrap = true, bool backColourErase = true);
 
   void Play(std::string_view bytes);
 
@@ -28,6 +30,9 @@ class TerminalEmulator {
   bool CursorVisible() const { return cursorVisible_; }
   int Bells() const { return bells_; }
   int ScrolledLines() const { return scrolled_; }
+  // Rows scrolled off the top because a character was printed past the
+  // screen's last cell.
+  int PrintScrolls() const { return printScrolls_; }
   // The PC colour that an emulated colour shows (bold making it bright on
   // an eight-colour terminal); -1 for the default.
   static int PcColour(int terminalColour, bool bright);
@@ -35,11 +40,16 @@ class TerminalEmulator {
  private:
   void Print(char32_t glyph);
   void LineFeed();
+  EmulatedCell Blank() const;
+  // Moves the rows from..to (0-based) up by count rows, blank rows coming
+  // in at the bottom; a negative count moves them down.
+  void ScrollRows(int from, int to, int count);
   void Csi(std::string_view parameters, char final);
   void Sgr(std::string_view parameters);
 
   int columns_, rows_;
   bool delayedWrap_;
+  bool backColourErase_;
   std::vector<EmulatedCell> cells_;
   int column_ = 0, row_ = 0;
   bool wrapPending_ = false;
@@ -48,6 +58,9 @@ class TerminalEmulator {
   EmulatedCell pen_;
   int bells_ = 0;
   int scrolled_ = 0;
+  int printScrolls_ = 0;
+  int regionTop_ = 0, regionBottom_;
+  char32_t lastPrinted_ = 0;
   std::string sequence_;  // an escape sequence being read
   std::string utf8_;
 };
