@@ -56,7 +56,7 @@ void LeaveWorkDirectory() {
   if (!previous.empty() && ::chdir(previous.c_str()) != 0) std::perror("leaving the work directory");
 }
 
-void WriteDataFile(std::string_view name, long entries) {
+void WriteDataFile(std::string_view name, long entries, int valueLength) {
   int fd = ::open(std::string(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) throw std::runtime_error("cannot create " + std::string(name) + ": " + std::strerror(errno));
   constexpr long kPerBlock = 460;  // 65,320 bytes
@@ -64,10 +64,19 @@ void WriteDataFile(std::string_view name, long entries) {
   block.reserve(kPerBlock * kRecordSize);
   char address[48];
   char description[64];
+  auto lengthen = [valueLength](std::string text, std::string_view more) {
+    while (static_cast<int>(text.size()) < valueLength) text += more;
+    return text.substr(0, static_cast<std::size_t>(valueLength));
+  };
   for (long i = 0; i < entries; ++i) {
     std::snprintf(address, sizeof address, "www.site%07ld.example.org", i);
     std::snprintf(description, sizeof description, "Benchmark entry %07ld, a typical description", i);
-    AddressRecord record = AddressRecord::Make(address, description);
+    std::string addressText = address, descriptionText = description;
+    if (valueLength > 0) {
+      addressText = lengthen(addressText + "/", "pages/index/");
+      descriptionText = lengthen(descriptionText, " with more words");
+    }
+    AddressRecord record = AddressRecord::Make(addressText, descriptionText);
     block.insert(block.end(), record.Stored().begin(), record.Stored().end());
     if (static_cast<long>(block.size()) == kPerBlock * kRecordSize || i + 1 == entries) {
       WriteAll(fd, block.data(), block.size());

@@ -232,6 +232,20 @@ void ScreenRenderer::PrintRun(int column, int row, int count, bool repeat, std::
 void ScreenRenderer::DrawRow(int row, std::string& out) {
   Cell* shown = &shown_.cells[Index(1, row)];
   const Cell* wanted = &wanted_[Index(1, row)];
+  // Where printing the last column leaves the cursor in doubt, a run is
+  // printed up to the cell before it and that one on its own; where that
+  // cell cannot be written at all, it is left as it is, and not known.
+  const bool lastCellApart = row == rows_ && columns_ == kScreenColumns && c_.autoMargins && !c_.newlineGlitch;
+  const bool lastCellLeft = lastCellApart && (c_.exitAutoMargins.empty() || c_.enterAutoMargins.empty());
+  if (lastCellLeft) shown[kScreenColumns - 1] = wanted[kScreenColumns - 1];
+  DrawCells(row, shown, wanted, lastCellApart, out);
+  if (lastCellLeft) {
+    shown[kScreenColumns - 1] = kUnknownCell;
+    shown_.unknownRows |= RowBit(row);
+  }
+}
+
+void ScreenRenderer::DrawCells(int row, Cell* shown, const Cell* wanted, bool lastCellApart, std::string& out) {
   int lastDiffering = kScreenColumns - 1;
   while (lastDiffering >= 0 && shown[lastDiffering] == wanted[lastDiffering]) --lastDiffering;
   if (lastDiffering < 0) return;
@@ -242,9 +256,6 @@ void ScreenRenderer::DrawRow(int row, std::string& out) {
       --blankTail;
   const bool canClearLine = !c_.clearToLineEnd.empty() && columns_ == kScreenColumns;
   const bool canEraseChars = !c_.eraseChars.empty();
-  // Where printing the last column leaves the cursor in doubt, a run is
-  // printed up to the cell before it and that one on its own.
-  const bool lastCellApart = row == rows_ && columns_ == kScreenColumns && c_.autoMargins && !c_.newlineGlitch;
 
   for (int at = 0; at <= lastDiffering;) {
     if (shown[at] == wanted[at]) {
@@ -407,10 +418,11 @@ void ScreenRenderer::PlaceCursor(const DisplayState& state, std::string& out) {
 }
 
 void ScreenRenderer::Draw(const DisplayState& state, std::uint32_t rows, std::string& out) {
-  // A row drawn holds no cell left unknown: every such cell differs.
+  // A row drawn holds no cell left unknown, every such cell differing, but
+  // for a bottom-right cell that cannot be written.
+  shown_.unknownRows &= ~rows;
   for (int row = 1; row <= kScreenRows; ++row)
     if ((rows & RowBit(row)) != 0) DrawRow(row, out);
-  shown_.unknownRows &= ~rows;
   PlaceCursor(state, out);
 }
 

@@ -59,6 +59,7 @@ class ScreenRenderer {
 
   void Draw(const DisplayState& state, std::uint32_t rows, std::string& out);
   void DrawRow(int row, std::string& out);
+  void DrawCells(int row, Cell* shown, const Cell* wanted, bool lastCellApart, std::string& out);
   void ClearScreen(std::string& out);
   bool MoveRows(int top, int bottom, int count, std::string& out);
   void PlaceCursor(const DisplayState& state, std::string& out);

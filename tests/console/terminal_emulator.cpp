@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "support/cp437_glyphs.h"
+
 namespace orbilex::testkit {
 namespace {
 
@@ -49,6 +51,7 @@ EmulatedCell TerminalEmulator::Blank() const {
 }
 
 void TerminalEmulator::ScrollRows(int from, int to, int count) {
+  ++rowMoves_;
   auto row = [this](int r) { return cells_.begin() + r * columns_; };
   if (count > 0) {
     count = std::min(count, to - from + 1);
@@ -286,6 +289,42 @@ void TerminalEmulator::Play(std::string_view bytes) {
           Print(byte);
     }
   }
+}
+
+std::string Differences(const TerminalEmulator& terminal, const DisplayState& model,
+                        const TerminalCapabilities& capabilities) {
+  const bool colours = capabilities.colours >= 8;
+  const bool hiddenCursor = !capabilities.cursorInvisible.empty();
+  const bool bottomRight = !capabilities.autoMargins || capabilities.newlineGlitch ||
+                           (!capabilities.exitAutoMargins.empty() && !capabilities.enterAutoMargins.empty());
+  std::string found;
+  int count = 0;
+  for (int row = 1; row <= kScreenRows; ++row)
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      if (column == kScreenColumns && row == kScreenRows && !bottomRight) continue;
+      const EmulatedCell& cell = terminal.At(column, row);
+      const Byte code = model.cells.CodeAt(column, row);
+      const Byte attribute = model.cells.AttributeAt(column, row);
+      bool same = cell.glyph == Cp437Glyph(code);
+      if (colours)
+        same = same && TerminalEmulator::PcColour(cell.foreground, cell.bold) == (attribute & 0x0F) &&
+               TerminalEmulator::PcColour(cell.background, false) == ((attribute >> 4) & 0x07);
+      if (!same && ++count <= 3)
+        found += "cell (" + std::to_string(column) + ", " + std::to_string(row) + ") shows U+" +
+                 std::to_string(static_cast<unsigned>(cell.glyph)) + " in " + std::to_string(cell.foreground) + "/" +
+                 std::to_string(cell.background) + (cell.bold ? " bold" : "") + " instead of code " +
+                 std::to_string(code) + " in attribute " + std::to_string(attribute) + "; ";
+    }
+  if (count > 3) found += std::to_string(count) + " cells in all; ";
+  if (hiddenCursor && terminal.CursorVisible() != model.cursorVisible) found += "the cursor's visibility differs; ";
+  // A hidden cursor (or one the terminal cannot hide) may stand anywhere.
+  if (model.cursorVisible &&
+      (terminal.CursorColumn() != model.cursorColumn || terminal.CursorRow() != model.cursorRow))
+    found += "the cursor is at (" + std::to_string(terminal.CursorColumn()) + ", " +
+             std::to_string(terminal.CursorRow()) + "), not (" + std::to_string(model.cursorColumn) + ", " +
+             std::to_string(model.cursorRow) + "); ";
+  if (terminal.PrintScrolls() != 0) found += "printing scrolled the terminal; ";
+  return found;
 }
 
 }  // namespace orbilex::testkit

@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "console/screen_backend.h"
+#include "console/terminal_capabilities.h"
+
 namespace orbilex::testkit {
 
 struct EmulatedCell {
@@ -33,6 +36,8 @@ class TerminalEmulator {
   // Rows scrolled off the top because a character was printed past the
   // screen's last cell.
   int PrintScrolls() const { return printScrolls_; }
+  // Times rows were moved: scrolled, deleted or inserted.
+  int RowMoves() const { return rowMoves_; }
   // The PC colour that an emulated colour shows (bold making it bright on
   // an eight-colour terminal); -1 for the default.
   static int PcColour(int terminalColour, bool bright);
@@ -59,10 +64,18 @@ class TerminalEmulator {
   int bells_ = 0;
   int scrolled_ = 0;
   int printScrolls_ = 0;
+  int rowMoves_ = 0;
   int regionTop_ = 0, regionBottom_;
   char32_t lastPrinted_ = 0;
   std::string sequence_;  // an escape sequence being read
   std::string utf8_;
 };
+
+// What of the model the emulated terminal shows differently, a few cells
+// spelt out; empty when it shows all of it. Only what the terminal type can
+// show counts: colours where it has them, the cursor's visibility where it
+// can hide it, the bottom-right cell where it can write it without scrolling.
+std::string Differences(const TerminalEmulator& terminal, const DisplayState& model,
+                        const TerminalCapabilities& capabilities);
 
 }  // namespace orbilex::testkit
