@@ -412,6 +412,25 @@ bool ScreenRenderer::MoveRows(int top, int bottom, int count, std::string& out) 
   return true;
 }
 
+std::size_t ScreenRenderer::MovedLeast(int top, int bottom, int count) const {
+  // At least a cursor address and a scroll.
+  std::size_t least = 4;
+  const bool blanksErased = c_.colours < 8 || c_.backColourErase;
+  for (int row = top; row <= bottom; ++row) {
+    const Cell* wanted = &wanted_[Index(1, row)];
+    if (row + count > bottom) {
+      // A row that comes in blank: each cell but the blanks must be printed.
+      for (int i = 0; i < kScreenColumns; ++i)
+        if (!blanksErased || !IsBlank(wanted[i])) ++least;
+      continue;
+    }
+    const Cell* from = &shown_.cells[Index(1, row + count)];
+    for (int i = 0; i < kScreenColumns; ++i)
+      if (from[i] != wanted[i] && (!blanksErased || !IsBlank(wanted[i]))) ++least;
+  }
+  return least;
+}
+
 void ScreenRenderer::PlaceCursor(const DisplayState& state, std::string& out) {
   if (!state.cursorVisible) return;
   MoveTo(state.cursorColumn, state.cursorRow, out);
@@ -470,7 +489,8 @@ void ScreenRenderer::Render(const DisplayState& state, const ScreenChanges& chan
     shown_ = before;
     // Rows that moved, moved on the terminal first.
     const int top = changes.movedTop, bottom = changes.movedBottom;
-    if (changes.movedCount > 0 && top >= 1 && bottom <= kScreenRows && top < bottom) {
+    if (changes.movedCount > 0 && top >= 1 && bottom <= kScreenRows && top < bottom &&
+        MovedLeast(top, bottom, changes.movedCount) < best.size()) {
       std::string moved;
       if (MoveRows(top, bottom, changes.movedCount, moved)) {
         const std::uint32_t region = ((2u << (bottom - 1)) - 1) & ~(RowBit(top) - 1);

@@ -62,6 +62,8 @@ class ScreenRenderer {
   void DrawCells(int row, Cell* shown, const Cell* wanted, bool lastCellApart, std::string& out);
   void ClearScreen(std::string& out);
   bool MoveRows(int top, int bottom, int count, std::string& out);
+  // Bytes that moving the rows and drawing them takes at the least.
+  std::size_t MovedLeast(int top, int bottom, int count) const;
   void PlaceCursor(const DisplayState& state, std::string& out);
 
   struct Expansion {
