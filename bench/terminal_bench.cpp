@@ -166,7 +166,7 @@ void ByteFigures(const std::string& terminal, std::vector<FigureRow>& rows) {
   const std::size_t lastPage = keys::kFirstPage + Pages(kViewEntries) - 1;
   const Pair view55 = RunPair(terminal, DataDirectory(kViewEntries, 55), ViewScript(kViewEntries), "view55");
   const Pair view70 = RunPair(terminal, DataDirectory(kViewEntries, 70), ViewScript(kViewEntries), "view70");
-  const Pair search = RunPair(terminal, DataDirectory(kSearchEntries, 0), SearchScript(), "search");
+  const Pair search = RunPair(terminal, DataDirectory(kSearchEntries, 48), SearchScript(), "search");
   auto step = [](const Pair& pair, std::size_t i, const std::function<double(const SessionStep&)>& count) {
     return std::make_pair(MedianOf(pair.program, i, i, count), MedianOf(pair.reference, i, i, count));
   };
@@ -188,6 +188,50 @@ void ByteFigures(const std::string& terminal, std::vector<FigureRow>& rows) {
   add("Search hit while the window scrolls", later(search, kFirstHit + 3, kFirstHit + kSearchEntries - 2, Bytes),
       "bytes");
   add("Search prompt screen", step(search, kSearchPrompt, Bytes), "bytes");
+}
+
+// The reference must show what the program shows: both run in tmux, and
+// what the pane shows compared whenever they wait. tmux leaves erased cells
+// out of what it reports, so the colours are compared only where nothing
+// is erased in colour: on its own terminal type, which has no back-colour
+// erase; on the others the characters are.
+void CheckSameScreens(const std::string& terminal) {
+  const bool colours = terminal.rfind("tmux", 0) == 0;
+  struct Check {
+    const char* what;
+    long entries;
+    int valueLength;
+    std::vector<std::string> script;
+  };
+  std::vector<std::string> search = {" ", "4", "\r", "3", "\r", "e", "n", "t", "r", "y", "\r"};
+  for (int hit = 2; hit <= 8 + 2; ++hit) search.push_back(" ");
+  search.insert(search.end(), keys::kLeave.begin(), keys::kLeave.end());
+  const Check checks[] = {{"View", 12, 70, ViewScript(12)}, {"Search", 8, 48, search}};
+  for (const Check& check : checks) {
+    const std::string directory = DataDirectory(check.entries, check.valueLength);
+    std::string error;
+    const std::vector<std::string> program = PaneCaptures(options.program, terminal, directory, check.script, colours, error);
+    if (program.empty()) {
+      std::fprintf(stderr, "terminal_bench: the program in tmux on %s: %s\n", terminal.c_str(), error.c_str());
+      failed = true;
+      continue;
+    }
+    const std::vector<std::string> reference = PaneCaptures(options.reference, terminal, directory, check.script, colours, error);
+    if (reference.empty()) {
+      std::fprintf(stderr, "terminal_bench: the reference in tmux on %s: %s\n", terminal.c_str(), error.c_str());
+      failed = true;
+      continue;
+    }
+    for (std::size_t i = 0; i < program.size() && i < reference.size(); ++i)
+      if (program[i] != reference[i]) {
+        std::fprintf(stderr, "terminal_bench: %s on %s: the reference shows another screen at wait %zu\n%s\n---\n%s\n",
+                     check.what, terminal.c_str(), i, program[i].c_str(), reference[i].c_str());
+        failed = true;
+        break;
+      }
+    std::printf("%s on %s: the program and the reference show the same %s at all %zu waits\n", check.what,
+                terminal.c_str(), colours ? "cells in the same colours" : "characters", program.size());
+  }
 }
 
 void TimeFigures(const std::string& terminal, std::vector<FigureRow>& rows) {
@@ -260,6 +304,7 @@ int main(int argc, char** argv) {
     madeDirectory = true;
   }
   std::vector<FigureRow> rows;
+  for (const std::string& terminal : options.terminals) CheckSameScreens(terminal);
   for (const std::string& terminal : options.terminals) ByteFigures(terminal, rows);
   for (const std::string& terminal : options.terminals) TimeFigures(terminal, rows);
   if (madeDirectory) {

@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 #include <vector>
 
@@ -64,8 +66,18 @@ void WriteDataFile(std::string_view name, long entries, int valueLength) {
   block.reserve(kPerBlock * kRecordSize);
   char address[48];
   char description[64];
-  auto lengthen = [valueLength](std::string text, std::string_view more) {
-    while (static_cast<int>(text.size()) < valueLength) text += more;
+  // Words in an order of their own for every entry, as descriptions are.
+  static constexpr std::string_view kWords[] = {
+      "archive", "of",    "the",   "best",  "recipes", "for",   "home",   "cooking", "and",  "travel",
+      "notes",   "from",  "our",   "small", "team",    "news",  "about",  "open",    "source", "software",
+      "music",   "weekly", "photos", "maps", "guide",  "to",    "city",   "parks",   "blog", "reviews"};
+  auto lengthen = [valueLength](std::string text, long entry, char separator) {
+    std::uint32_t state = static_cast<std::uint32_t>(entry) * 2654435761u + 1u;
+    while (static_cast<int>(text.size()) < valueLength) {
+      state = state * 1664525u + 1013904223u;
+      text += kWords[(state >> 16) % std::size(kWords)];
+      text += separator;
+    }
     return text.substr(0, static_cast<std::size_t>(valueLength));
   };
   for (long i = 0; i < entries; ++i) {
@@ -73,8 +85,8 @@ void WriteDataFile(std::string_view name, long entries, int valueLength) {
     std::snprintf(description, sizeof description, "Benchmark entry %07ld, a typical description", i);
     std::string addressText = address, descriptionText = description;
     if (valueLength > 0) {
-      addressText = lengthen(addressText + "/", "pages/index/");
-      descriptionText = lengthen(descriptionText, " with more words");
+      addressText = lengthen(addressText + "/", i, '/');
+      descriptionText = lengthen(descriptionText + " ", i, ' ');
     }
     AddressRecord record = AddressRecord::Make(addressText, descriptionText);
     block.insert(block.end(), record.Stored().begin(), record.Stored().end());

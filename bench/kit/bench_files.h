@@ -15,7 +15,7 @@ void LeaveWorkDirectory();
 // Writes a data file of that many entries of typical lengths (an address
 // of 27 characters, a description of 44) into the current directory; with a
 // value length, both are made that long (up to 70), the address with a
-// path, the description with more words.
+// path, the description with more words, in an order of each entry's own.
 void WriteDataFile(std::string_view name, long entries, int valueLength = 0);
 
 // The whole file, read into memory; empty when it cannot be read.

@@ -192,4 +192,73 @@ SessionResult RunSession(const std::string& program, const std::string& terminal
   return result;
 }
 
+namespace {
+
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// Runs a tmux command on the server; its output.
+std::string Tmux(const std::string& socket, const std::string& arguments, bool& ok) {
+  std::string command = "tmux -L " + socket + " -f /dev/null " + arguments + " 2>/dev/null";
+  std::string output;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    ok = false;
+    return output;
+  }
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  ok = ::pclose(pipe) == 0;
+  return output;
+}
+
+}  // namespace
+
+std::vector<std::string> PaneCaptures(const std::string& program, const std::string& terminal,
+                                      const std::string& directory, const std::vector<std::string>& keys,
+                                      bool colours, std::string& error) {
+  const std::string capturing = colours ? "capture-pane -p -e -t check" : "capture-pane -p -t check";
+  static int runs = 0;
+  const std::string socket = "orbilex-bench-" + std::to_string(::getpid()) + "-" + std::to_string(++runs);
+  bool ok = true;
+  const std::string start = "cd " + Quoted(directory) + " && exec env TERM=" + Quoted(terminal) +
+                            " LC_ALL=C.UTF-8 " + Quoted(program);
+  Tmux(socket, "new-session -d -s check -x 80 -y 25 " + Quoted(start), ok);
+  Tmux(socket, "set -g status off", ok);
+  const pid_t pid = static_cast<pid_t>(std::atol(Tmux(socket, "display -p -t check '#{pane_pid}'", ok).c_str()));
+  std::vector<std::string> captures;
+  if (!ok || pid <= 0) error = "tmux could not start the program";
+  for (std::size_t i = 0; i < keys.size() && error.empty(); ++i) {
+    // Waits until the program has read the key typed before and waits again.
+    const long reads = i == 0 ? -1 : CallsOf(pid).reads;
+    if (i > 0) Tmux(socket, "send-keys -t check -l " + Quoted(keys[i - 1]), ok);
+    const Clock::time_point limit = Clock::now() + kStepLimit;
+    int settled = 0;
+    while (settled < 3) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      settled = CallsOf(pid).reads > reads && WaitingForKey(pid) ? settled + 1 : 0;
+      if (Clock::now() > limit || ::kill(pid, 0) != 0) {
+        error = "the program did not wait for key " + std::to_string(i) + " in tmux";
+        break;
+      }
+    }
+    // What the pane shows once tmux has read all the program sent: the same
+    // in two captures apart in time.
+    std::string capture = Tmux(socket, capturing, ok);
+    for (int tries = 0; tries < 100; ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::string again = Tmux(socket, capturing, ok);
+      if (again == capture) break;
+      capture = std::move(again);
+    }
+    captures.push_back(capture);
+  }
+  Tmux(socket, "kill-server", ok);
+  if (!error.empty()) captures.clear();
+  return captures;
+}
+
 }  // namespace orbilex::bench

@@ -29,4 +29,13 @@ struct SessionResult {
 SessionResult RunSession(const std::string& program, const std::string& terminal, const std::string& directory,
                          const std::vector<std::string>& keys);
 
+// The same run inside tmux (an 80x25 pane on a server of its own): what
+// the pane shows, with its colours, whenever the program waits; the first
+// entry as the program first waits, then one after each key but the last.
+// Without colours, only the characters. Empty, with the reason in error,
+// when the run did not go as scripted.
+std::vector<std::string> PaneCaptures(const std::string& program, const std::string& terminal,
+                                      const std::string& directory, const std::vector<std::string>& keys,
+                                      bool colours, std::string& error);
+
 }  // namespace orbilex::bench

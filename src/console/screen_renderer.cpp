@@ -305,8 +305,10 @@ void ScreenRenderer::DrawCells(int row, Cell* shown, const Cell* wanted, bool la
     }
     int repeated = count;
     if (lastCellApart && end == kScreenColumns - 1) --repeated;
+    // Only a plain character is repeated: some terminals that repeat it do
+    // nothing for one of more bytes.
     const int glyph = static_cast<int>(glyphs_[CodeOf(cell)].size());
-    if (canRepeat_ && repeated >= 2 && glyph + static_cast<int>(RepeatSuffix(repeated).size()) < glyph * repeated) {
+    if (canRepeat_ && glyph == 1 && repeated >= 2 && 1 + static_cast<int>(RepeatSuffix(repeated).size()) < repeated) {
       MoveTo(column, row, out);
       SetPen(printPen, out);
       PrintRun(column, row, repeated, true, out);
