@@ -55,9 +55,9 @@ std::string Thousands(long n) {
   return grouped;
 }
 
-void FreshDataFile(long entries) {
+void FreshDataFile(long entries, int valueLength = 0) {
   ClearWorkDirectory();
-  WriteDataFile(BenchDataFile(), entries);
+  WriteDataFile(BenchDataFile(), entries, valueLength);
 }
 
 // Runs the operation once; false (and the benchmark skipped) when it ended
@@ -106,7 +106,7 @@ std::function<void()> LimitOf(std::string_view operation, const std::vector<Sync
 // of both are kept as counters. The order within a turn alternates, so that
 // neither always finds the caches as the other left them.
 void Figure(benchmark::State& state, const OperationRun* run) {
-  FreshDataFile(options.entries);
+  FreshDataFile(options.entries, run->valueLength);
   KeyLoopBackend backend(run->keys);
   InitTextScreen(backend);
   std::vector<SyncPoint> plan;
@@ -193,6 +193,18 @@ class RecordingReporter : public benchmark::ConsoleReporter {
 // rest of their time is the hit test's and the text screen's.
 const OperationRun kSearchReading{"search", "Search with an empty text", "\r ", FindOperationRun("search")->run};
 
+// Search with no hit over a table of texts: whose first and last letters
+// are common in the descriptions, of one letter, and over descriptions of
+// 70 characters of words.
+const OperationRun kSearchTexts[] = {
+    {"search", "Search with no hit, \"Benchmark Entry\"", "Benchmark Entry\r ", FindOperationRun("search")->run},
+    {"search", "Search with no hit, \"a typical Description\"", "a typical Description\r ",
+     FindOperationRun("search")->run},
+    {"search", "Search with no hit, \"Z\"", "Z\r ", FindOperationRun("search")->run},
+    {"search", "Search with no hit, 70-character word descriptions", "no such text\r ",
+     FindOperationRun("search")->run, 70},
+};
+
 struct TimedFigure {
   std::string figure, benchmark;
 };
@@ -208,6 +220,12 @@ std::vector<TimedFigure> RegisterTimedFigures() {
   std::string size = Thousands(options.entries) + " entries";
   for (const OperationRun& run : OperationRuns()) {
     std::string name = "Figure/" + std::string(run.name);
+    add(name, &run);
+    figures.push_back({std::string(run.title) + " on " + size, name});
+  }
+  int text = 0;
+  for (const OperationRun& run : kSearchTexts) {
+    const std::string name = "Figure/search-text-" + std::to_string(++text);
     add(name, &run);
     figures.push_back({std::string(run.title) + " on " + size, name});
   }
