@@ -46,15 +46,6 @@ Options options;
 // The bytes the report's warm-up pass wrote, for its limit to write.
 std::string reportBytes;
 
-std::string Thousands(long n) {
-  std::string digits = std::to_string(n), grouped;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
-    grouped += digits[i];
-  }
-  return grouped;
-}
-
 void FreshDataFile(long entries, int valueLength = 0) {
   ClearWorkDirectory();
   WriteDataFile(BenchDataFile(), entries, valueLength);
@@ -77,12 +68,6 @@ bool RunOnce(benchmark::State& state, const OperationRun& run, KeyLoopBackend& b
 using Clock = std::chrono::steady_clock;
 
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 // The least the operation's work can cost, on the same files.
 std::function<void()> LimitOf(std::string_view operation, const std::vector<SyncPoint>& plan,
@@ -269,14 +254,6 @@ std::string Breakdown(const TimedFigure& figure, const RecordingReporter& report
   return note;
 }
 
-std::string ExecutableDirectory() {
-  char path[4096];
-  ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return ".";
-  std::string self(path, static_cast<std::size_t>(n));
-  return self.substr(0, self.rfind('/'));
-}
-
 // Peak memory of the operation in a fresh process, in KiB.
 double PeakMemory(const std::string& probe, const OperationRun& run) {
   std::string command = "'" + probe + "' " + std::string(run.name);
@@ -314,15 +291,7 @@ bool TakeOption(const char* argument) {
     std::size_t length = std::strlen(name);
     return std::strncmp(argument, name, length) == 0 ? argument + length : nullptr;
   };
-  if (const char* v = value("--entries=")) {
-    options.entries.clear();
-    for (const char* at = v; *at != '\0';) {
-      options.entries.push_back(std::atol(at));
-      const char* comma = std::strchr(at, ',');
-      if (comma == nullptr) break;
-      at = comma + 1;
-    }
-  }
+  if (const char* v = value("--entries=")) options.entries = NumberList(v);
   else if (const char* v = value("--memory-entries=")) options.memoryEntries = std::atol(v);
   else if (const char* v = value("--memory-small=")) options.memorySmall = std::atol(v);
   else if (const char* v = value("--dir=")) options.directory = v;

@@ -36,22 +36,13 @@ struct Options {
 
 Options options;
 
-std::vector<std::string> Split(const std::string& list) {
-  std::vector<std::string> parts;
+std::vector<std::string> Names(const std::string& list) {
+  std::vector<std::string> names;
   std::size_t start = 0;
   for (std::size_t comma; (comma = list.find(',', start)) != std::string::npos; start = comma + 1)
-    parts.push_back(list.substr(start, comma - start));
-  parts.push_back(list.substr(start));
-  return parts;
-}
-
-std::string Thousands(long n) {
-  std::string digits = std::to_string(n), grouped;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
-    grouped += digits[i];
-  }
-  return grouped;
+    names.push_back(list.substr(start, comma - start));
+  names.push_back(list.substr(start));
+  return names;
 }
 
 // The keys of the scripts. Capital P moves a menu pointer down; a digit
@@ -132,12 +123,6 @@ Pair RunPair(const std::string& terminal, const std::string& directory, const st
   pair.program = Run(options.program, terminal, directory, script, what);
   pair.reference = Run(options.reference, terminal, directory, script, what);
   return pair;
-}
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 // The median over the steps first..last (inclusive) of a count.
@@ -251,14 +236,6 @@ void TimeFigures(const std::string& terminal, std::vector<FigureRow>& rows) {
   }
 }
 
-std::string ExecutableDirectory() {
-  char path[4096];
-  ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return ".";
-  std::string self(path, static_cast<std::size_t>(n));
-  return self.substr(0, self.rfind('/'));
-}
-
 bool TakeOption(const char* argument) {
   auto value = [argument](const char* name) -> const char* {
     std::size_t length = std::strlen(name);
@@ -266,11 +243,9 @@ bool TakeOption(const char* argument) {
   };
   if (const char* v = value("--program=")) options.program = v;
   else if (const char* v = value("--reference=")) options.reference = v;
-  else if (const char* v = value("--terminals=")) options.terminals = Split(v);
-  else if (const char* v = value("--sizes=")) {
-    options.sizes.clear();
-    for (const std::string& size : Split(v)) options.sizes.push_back(std::atol(size.c_str()));
-  } else if (const char* v = value("--runs=")) options.runs = std::max(1, std::atoi(v));
+  else if (const char* v = value("--terminals=")) options.terminals = Names(v);
+  else if (const char* v = value("--sizes=")) options.sizes = NumberList(v);
+  else if (const char* v = value("--runs=")) options.runs = std::max(1, std::atoi(v));
   else if (const char* v = value("--dir=")) options.directory = v;
   else if (std::strcmp(argument, "--quick") == 0) {
     options.sizes = {300};

@@ -118,4 +118,12 @@ void ClearWorkDirectory() {
   for (const std::string& name : names) ::unlink(name.c_str());
 }
 
+std::string ExecutableDirectory() {
+  char path[4096];
+  ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return ".";
+  std::string self(path, static_cast<std::size_t>(n));
+  return self.substr(0, self.rfind('/'));
+}
+
 }  // namespace orbilex::bench

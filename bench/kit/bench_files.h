@@ -24,4 +24,7 @@ std::string FileBytes(std::string_view name);
 // Removes every file of the current directory (not the directory).
 void ClearWorkDirectory();
 
+// The directory of the running benchmark, where the tools it runs lie.
+std::string ExecutableDirectory();
+
 }  // namespace orbilex::bench
