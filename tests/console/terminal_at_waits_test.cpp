@@ -108,6 +108,22 @@ class CheckingFileSystem : public FileSystem {
     terminal_.Check("a lock");
     return FileSystem::Lock(fd, exclusive, wait);
   }
+  int Stat(const char* path, struct stat* status) override {
+    terminal_.Check(std::string("looking at ") + path);
+    return FileSystem::Stat(path, status);
+  }
+  int Unlink(const char* path) override {
+    terminal_.Check(std::string("deleting ") + path);
+    return FileSystem::Unlink(path);
+  }
+  int Rename(const char* from, const char* to) override {
+    terminal_.Check(std::string("renaming ") + from);
+    return FileSystem::Rename(from, to);
+  }
+  bool ListDirectory(std::vector<std::string>& names) override {
+    terminal_.Check("listing the directory");
+    return FileSystem::ListDirectory(names);
+  }
 
  private:
   EmulatedTerminal& terminal_;
