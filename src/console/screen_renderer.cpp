@@ -100,6 +100,8 @@ void ScreenRenderer::Invalidate() {
   cursorVisible_ = -1;
 }
 
+bool ScreenRenderer::FitsScreen() const { return columns_ == kScreenColumns && rows_ == kScreenRows; }
+
 ScreenRenderer::Cell ScreenRenderer::Look(Byte code, Byte attribute) const {
   // Code 0 shows as a blank; without colours every attribute looks alike.
   const Cell shownCode = code == 0 ? kBlank : code;
@@ -322,13 +324,15 @@ void ScreenRenderer::DrawCells(int row, Cell* shown, const Cell* wanted, bool la
   }
 }
 
-// Clears the whole terminal in the blank most of the wanted screen shows.
+// Clears the whole terminal in the blank most of the wanted screen shows,
+// where the terminal is as large as the screen; a larger one is cleared in
+// its own colours, which the cells beyond the screen keep.
 void ScreenRenderer::ClearScreen(std::string& out) {
   std::array<int, 128> counts{};
   for (Cell cell : wanted_)
     if (IsBlank(cell)) ++counts[AttributeOf(cell) & 0x7F];
   const int most = static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
-  int pen = ErasePen(static_cast<Cell>(kBlank | most << 8));
+  int pen = FitsScreen() ? ErasePen(static_cast<Cell>(kBlank | most << 8)) : kNoPen;
   if (!cleared_ || pen == kNoPen) {
     out += c_.exitAttributes;
     shown_.pen = -1;
@@ -350,8 +354,9 @@ bool ScreenRenderer::MoveRows(int top, int bottom, int count, std::string& out) 
   const bool wholeTerminal = top == 1 && bottom == rows_;
   const bool canScroll = (!c_.scrollForward.empty() || !c_.parmScrollForward.empty()) &&
                          (wholeTerminal || !c_.scrollRegion.empty());
+  // Deleting and inserting rows moves the rows below the screen too.
   const bool canDelete = (!c_.deleteLine.empty() || !c_.parmDeleteLine.empty()) &&
-                         (!c_.insertLine.empty() || !c_.parmInsertLine.empty());
+                         (!c_.insertLine.empty() || !c_.parmInsertLine.empty()) && rows_ == kScreenRows;
   if (!canScroll && !canDelete) return false;
 
   // The rows that come in blank take the blank most of them want.
@@ -503,7 +508,7 @@ void ScreenRenderer::Render(const DisplayState& state, const ScreenChanges& chan
       }
     }
     // Much of the screen new: cleared in its commonest blank, then drawn.
-    if ((c_.backColourErase || c_.colours < 8) && !c_.clearScreen.empty() &&
+    if ((c_.colours < 8 || (c_.backColourErase && FitsScreen())) && !c_.clearScreen.empty() &&
         best.size() > static_cast<std::size_t>(kScreenCells / 4)) {
       WantRows(state, ScreenChanges::kAllRows & ~rows);
       std::string cleared;

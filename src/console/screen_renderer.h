@@ -71,6 +71,9 @@ class ScreenRenderer {
     std::string bytes;
   };
   void WantRows(const DisplayState& state, std::uint32_t rows);
+  // Whether the terminal is as large as the screen: nothing lies beyond it
+  // that erasing in a colour could paint.
+  bool FitsScreen() const;
   Cell Look(Byte code, Byte attribute) const;
   // What an erase in the pen leaves in a cell, or kUnknownCell.
   Cell Erased(int pen) const;

@@ -132,7 +132,9 @@ TEST_P(PresentedOutput, TheTerminalShowsTheModelAtEveryPresent) {
   EXPECT_GT(terminal.PresentCount(), 100);
   // Rows that moved are moved on the terminal where that is cheaper, which
   // output like this makes it now and then.
-  if (!capabilities.scrollRegion.empty() && c.columns == kScreenColumns) EXPECT_GT(terminal.RowMoves(), 0);
+  if (!capabilities.scrollRegion.empty() && c.columns == kScreenColumns) {
+    EXPECT_GT(terminal.RowMoves(), 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, PresentedOutput,
