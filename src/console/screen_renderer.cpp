@@ -474,6 +474,10 @@ void ScreenRenderer::Render(const DisplayState& state, const ScreenChanges& chan
   std::uint32_t rows = (changes.rows | shown_.unknownRows) & ScreenChanges::kAllRows;
   const bool wholeScreen = !cleared_;
   if (wholeScreen) rows = ScreenChanges::kAllRows;
+  // The rows told moved are among those changed.
+  const int top = changes.movedTop, bottom = changes.movedBottom;
+  const bool moved = changes.movedCount > 0 && top >= 1 && bottom <= kScreenRows && top < bottom;
+  if (moved) rows |= ((2u << (bottom - 1)) - 1) & ~(RowBit(top) - 1);
   WantRows(state, rows);
 
   if (wholeScreen) {
@@ -495,14 +499,11 @@ void ScreenRenderer::Render(const DisplayState& state, const ScreenChanges& chan
     };
     shown_ = before;
     // Rows that moved, moved on the terminal first.
-    const int top = changes.movedTop, bottom = changes.movedBottom;
-    if (changes.movedCount > 0 && top >= 1 && bottom <= kScreenRows && top < bottom &&
-        MovedLeast(top, bottom, changes.movedCount) < best.size()) {
-      std::string moved;
-      if (MoveRows(top, bottom, changes.movedCount, moved)) {
-        const std::uint32_t region = ((2u << (bottom - 1)) - 1) & ~(RowBit(top) - 1);
-        Draw(state, rows | region, moved);
-        weigh(std::move(moved));
+    if (moved && MovedLeast(top, bottom, changes.movedCount) < best.size()) {
+      std::string candidate;
+      if (MoveRows(top, bottom, changes.movedCount, candidate)) {
+        Draw(state, rows, candidate);
+        weigh(std::move(candidate));
       } else {
         shown_ = before;
       }
