@@ -307,8 +307,8 @@ void ScreenRenderer::DrawCells(int row, Cell* shown, const Cell* wanted, bool la
     }
     int repeated = count;
     if (lastCellApart && end == kScreenColumns - 1) --repeated;
-    // Only a plain character is repeated: some terminals that repeat it do
-    // nothing for one of more bytes.
+    // Only a plain character is repeated: some terminals that can repeat
+    // one (tmux, for one) repeat none of more than one byte.
     const int glyph = static_cast<int>(glyphs_[CodeOf(cell)].size());
     if (canRepeat_ && glyph == 1 && repeated >= 2 && 1 + static_cast<int>(RepeatSuffix(repeated).size()) < repeated) {
       MoveTo(column, row, out);
