@@ -85,16 +85,31 @@ Calls CallsOf(pid_t pid) {
 }
 
 // Whether the program is blocked waiting for its terminal: in a read of
-// standard input, or in a poll or select.
+// standard input, or in a poll or select. Where its system call cannot be
+// read (only a tracer may, under some kernel settings), the kernel function
+// it sleeps in tells.
 bool WaitingForKey(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+  const std::string process = "/proc/" + std::to_string(pid);
+  std::ifstream file(process + "/syscall");
   std::string first;
-  if (!(file >> first) || first == "running") return false;
-  long number = std::strtol(first.c_str(), nullptr, 10);
-  std::string argument;
-  file >> argument;
-  if (number == SYS_read) return std::strtol(argument.c_str(), nullptr, 16) == 0;
-  return number == SYS_poll || number == SYS_ppoll || number == SYS_select || number == SYS_pselect6;
+  if (file >> first) {
+    if (first == "running") return false;
+    const long number = std::strtol(first.c_str(), nullptr, 10);
+    std::string argument;
+    file >> argument;
+    if (number == SYS_read) return std::strtol(argument.c_str(), nullptr, 16) == 0;
+    return number == SYS_poll || number == SYS_ppoll || number == SYS_select || number == SYS_pselect6;
+  }
+  std::ifstream stat(process + "/stat");
+  std::string pidField, name, state;
+  if (!(stat >> pidField >> name >> state) || state != "S") return false;
+  std::ifstream wchan(process + "/wchan");
+  std::string function;
+  wchan >> function;
+  for (const char* waiting : {"poll_schedule_timeout", "do_sys_poll", "do_select", "core_sys_select", "wait_woken",
+                              "n_tty_read"})
+    if (function.rfind(waiting, 0) == 0) return true;
+  return false;
 }
 
 // Reads what the program sent so far; false when the terminal is closed.
