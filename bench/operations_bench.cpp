@@ -2,7 +2,7 @@
 // with the least its work can cost, and their peak memory on a very large
 // category beside that on a small one. Prints a table of the ratios.
 //
-//   orbilex_bench [--entries=N] [--memory-entries=N] [--memory-small=N]
+//   orbilex_bench [--entries=N,N,...] [--memory-entries=N] [--memory-small=N]
 //                 [--dir=PATH] [--once] [--no-memory] [benchmark flags]
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -33,7 +33,7 @@ namespace orbilex::bench {
 namespace {
 
 struct Options {
-  long entries = 100'000;
+  std::vector<long> entries{100'000};
   long memoryEntries = 1'000'000;
   long memorySmall = 10;
   std::string directory;
@@ -46,18 +46,9 @@ Options options;
 // The bytes the report's warm-up pass wrote, for its limit to write.
 std::string reportBytes;
 
-std::string Thousands(long n) {
-  std::string digits = std::to_string(n), grouped;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
-    grouped += digits[i];
-  }
-  return grouped;
-}
-
-void FreshDataFile(long entries) {
+void FreshDataFile(long entries, int valueLength = 0) {
   ClearWorkDirectory();
-  WriteDataFile(BenchDataFile(), entries);
+  WriteDataFile(BenchDataFile(), entries, valueLength);
 }
 
 // Runs the operation once; false (and the benchmark skipped) when it ended
@@ -77,12 +68,6 @@ bool RunOnce(benchmark::State& state, const OperationRun& run, KeyLoopBackend& b
 using Clock = std::chrono::steady_clock;
 
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 // The least the operation's work can cost, on the same files.
 std::function<void()> LimitOf(std::string_view operation, const std::vector<SyncPoint>& plan,
@@ -105,8 +90,8 @@ std::function<void()> LimitOf(std::string_view operation, const std::vector<Sync
 // conditions; the time of the benchmark is the operation's, and the medians
 // of both are kept as counters. The order within a turn alternates, so that
 // neither always finds the caches as the other left them.
-void Figure(benchmark::State& state, const OperationRun* run) {
-  FreshDataFile(options.entries);
+void Figure(benchmark::State& state, const OperationRun* run, long entries) {
+  FreshDataFile(entries, run->valueLength);
   KeyLoopBackend backend(run->keys);
   InitTextScreen(backend);
   std::vector<SyncPoint> plan;
@@ -193,43 +178,72 @@ class RecordingReporter : public benchmark::ConsoleReporter {
 // rest of their time is the hit test's and the text screen's.
 const OperationRun kSearchReading{"search", "Search with an empty text", "\r ", FindOperationRun("search")->run};
 
-struct TimedFigure {
-  std::string figure, benchmark;
+// Search with no hit over a table of texts: whose first and last letters
+// are common in the descriptions, of one letter, and over descriptions of
+// 70 characters of words.
+const OperationRun kSearchTexts[] = {
+    {"search", "Search with no hit, \"Benchmark Entry\"", "Benchmark Entry\r ", FindOperationRun("search")->run},
+    {"search", "Search with no hit, \"a typical Description\"", "a typical Description\r ",
+     FindOperationRun("search")->run},
+    {"search", "Search with no hit, \"Z\"", "Z\r ", FindOperationRun("search")->run},
+    {"search", "Search with no hit, 70-character word descriptions", "no such text\r ",
+     FindOperationRun("search")->run, 70},
 };
 
+struct TimedFigure {
+  std::string figure, benchmark;
+  long entries;
+};
+
+// The figures, named "Figure/NAME/ENTRIES": every figure at the largest
+// size, Add and Delete (whose targets hold at every size) at each.
 std::vector<TimedFigure> RegisterTimedFigures() {
   std::vector<TimedFigure> figures;
-  auto add = [](const std::string& name, const OperationRun* run) {
-    benchmark::internal::Benchmark* b =
-        benchmark::RegisterBenchmark(name.c_str(), [run](benchmark::State& state) { Figure(state, run); });
+  auto add = [](const std::string& name, const OperationRun* run, long entries) {
+    benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(
+        name.c_str(), [run, entries](benchmark::State& state) { Figure(state, run, entries); });
     b->Unit(benchmark::kMillisecond)->UseManualTime();
     if (options.once) b->Iterations(1);
   };
-  std::string size = Thousands(options.entries) + " entries";
-  for (const OperationRun& run : OperationRuns()) {
-    std::string name = "Figure/" + std::string(run.name);
-    add(name, &run);
-    figures.push_back({std::string(run.title) + " on " + size, name});
+  const long largest = *std::max_element(options.entries.begin(), options.entries.end());
+  for (long entries : options.entries) {
+    const std::string size = Thousands(entries) + " entries";
+    const std::string suffix = "/" + std::to_string(entries);
+    for (const OperationRun& run : OperationRuns()) {
+      if (entries != largest && run.name != "add" && run.name != "delete") continue;
+      std::string name = "Figure/" + std::string(run.name) + suffix;
+      add(name, &run, entries);
+      figures.push_back({std::string(run.title) + " on " + size, name, entries});
+    }
+    if (entries != largest) continue;
+    int text = 0;
+    for (const OperationRun& run : kSearchTexts) {
+      const std::string name = "Figure/search-text-" + std::to_string(++text) + suffix;
+      add(name, &run, entries);
+      figures.push_back({std::string(run.title) + " on " + size, name, entries});
+    }
+    add("Figure/search-reading" + suffix, &kSearchReading, entries);
   }
-  add("Figure/search-reading", &kSearchReading);
   return figures;
 }
 
 // The note under a figure that says where its time beyond the limit goes.
 // The parts are given in multiples of each run's own limit, as the runs of
 // Search with an empty text and of the figure are apart in time.
-std::string Breakdown(const std::string& benchmark, const RecordingReporter& reporter) {
-  const RecordingReporter::Pair reading = reporter.Milliseconds("Figure/search-reading");
+std::string Breakdown(const TimedFigure& figure, const RecordingReporter& reporter) {
+  const std::string suffix = "/" + std::to_string(figure.entries);
+  const std::string& benchmark = figure.benchmark;
+  const RecordingReporter::Pair reading = reporter.Milliseconds("Figure/search-reading" + suffix);
   const RecordingReporter::Pair total = reporter.Milliseconds(benchmark);
   if (reading.operation <= 0 || reading.limit <= 0 || total.operation <= 0 || total.limit <= 0) return "";
   const double readingRatio = reading.operation / reading.limit;
   const double rest = total.operation / total.limit - readingRatio;
   char note[256];
-  if (benchmark == "Figure/search") {
+  if (benchmark == "Figure/search" + suffix) {
     std::snprintf(note, sizeof note,
                   "reading the records (Search with an empty text) %.2fx the limit, the hit test %.2fx", readingRatio,
                   rest);
-  } else if (benchmark == "Figure/view") {
+  } else if (benchmark == "Figure/view" + suffix) {
     std::snprintf(note, sizeof note,
                   "reading the records (Search with an empty text) %.2fx the limit, the text screen %.2fx: every "
                   "character written and every scroll of the list window, each call shown as it returns",
@@ -238,14 +252,6 @@ std::string Breakdown(const std::string& benchmark, const RecordingReporter& rep
     return "";
   }
   return note;
-}
-
-std::string ExecutableDirectory() {
-  char path[4096];
-  ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return ".";
-  std::string self(path, static_cast<std::size_t>(n));
-  return self.substr(0, self.rfind('/'));
 }
 
 // Peak memory of the operation in a fresh process, in KiB.
@@ -285,7 +291,7 @@ bool TakeOption(const char* argument) {
     std::size_t length = std::strlen(name);
     return std::strncmp(argument, name, length) == 0 ? argument + length : nullptr;
   };
-  if (const char* v = value("--entries=")) options.entries = std::atol(v);
+  if (const char* v = value("--entries=")) options.entries = NumberList(v);
   else if (const char* v = value("--memory-entries=")) options.memoryEntries = std::atol(v);
   else if (const char* v = value("--memory-small=")) options.memorySmall = std::atol(v);
   else if (const char* v = value("--dir=")) options.directory = v;
@@ -327,7 +333,7 @@ int main(int argc, char** argv) {
     row.measured = pair.operation;
     row.limit = pair.limit;
     row.unit = "ms";
-    row.note = Breakdown(figure.benchmark, reporter);
+    row.note = Breakdown(figure, reporter);
     rows.push_back(row);
   }
   int status = reporter.Failed() ? 1 : 0;

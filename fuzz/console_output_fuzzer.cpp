@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "testkit/headless_backend.h"
 #include "console/break_request.h"
 #include "console/text_screen.h"
+#include "testkit/headless_backend.h"
 #include "fuzz_check.h"
 #include "support/failure.h"
 

@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 #include <vector>
 
@@ -56,7 +58,7 @@ void LeaveWorkDirectory() {
   if (!previous.empty() && ::chdir(previous.c_str()) != 0) std::perror("leaving the work directory");
 }
 
-void WriteDataFile(std::string_view name, long entries) {
+void WriteDataFile(std::string_view name, long entries, int valueLength) {
   int fd = ::open(std::string(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) throw std::runtime_error("cannot create " + std::string(name) + ": " + std::strerror(errno));
   constexpr long kPerBlock = 460;  // 65,320 bytes
@@ -64,10 +66,29 @@ void WriteDataFile(std::string_view name, long entries) {
   block.reserve(kPerBlock * kRecordSize);
   char address[48];
   char description[64];
+  // Words in an order of their own for every entry, as descriptions are.
+  static constexpr std::string_view kWords[] = {
+      "archive", "of",    "the",   "best",  "recipes", "for",   "home",   "cooking", "and",  "travel",
+      "notes",   "from",  "our",   "small", "team",    "news",  "about",  "open",    "source", "software",
+      "music",   "weekly", "photos", "maps", "guide",  "to",    "city",   "parks",   "blog", "reviews"};
+  auto lengthen = [valueLength](std::string text, long entry, char separator) {
+    std::uint32_t state = static_cast<std::uint32_t>(entry) * 2654435761u + 1u;
+    while (static_cast<int>(text.size()) < valueLength) {
+      state = state * 1664525u + 1013904223u;
+      text += kWords[(state >> 16) % std::size(kWords)];
+      text += separator;
+    }
+    return text.substr(0, static_cast<std::size_t>(valueLength));
+  };
   for (long i = 0; i < entries; ++i) {
     std::snprintf(address, sizeof address, "www.site%07ld.example.org", i);
     std::snprintf(description, sizeof description, "Benchmark entry %07ld, a typical description", i);
-    AddressRecord record = AddressRecord::Make(address, description);
+    std::string addressText = address, descriptionText = description;
+    if (valueLength > 0) {
+      addressText = lengthen(addressText + "/", i, '/');
+      descriptionText = lengthen(descriptionText + " ", i, ' ');
+    }
+    AddressRecord record = AddressRecord::Make(addressText, descriptionText);
     block.insert(block.end(), record.Stored().begin(), record.Stored().end());
     if (static_cast<long>(block.size()) == kPerBlock * kRecordSize || i + 1 == entries) {
       WriteAll(fd, block.data(), block.size());
@@ -95,6 +116,14 @@ void ClearWorkDirectory() {
     if (entry->d_type != DT_DIR) names.emplace_back(entry->d_name);
   ::closedir(directory);
   for (const std::string& name : names) ::unlink(name.c_str());
+}
+
+std::string ExecutableDirectory() {
+  char path[4096];
+  ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return ".";
+  std::string self(path, static_cast<std::size_t>(n));
+  return self.substr(0, self.rfind('/'));
 }
 
 }  // namespace orbilex::bench

@@ -13,13 +13,18 @@ bool EnterWorkDirectory(const std::string& path, std::string& error);
 void LeaveWorkDirectory();
 
 // Writes a data file of that many entries of typical lengths (an address
-// of 24 characters, a description of 43) into the current directory.
-void WriteDataFile(std::string_view name, long entries);
+// of 27 characters, a description of 44) into the current directory; with a
+// value length, both are made that long (up to 70), the address with a
+// path, the description with more words, in an order of each entry's own.
+void WriteDataFile(std::string_view name, long entries, int valueLength = 0);
 
 // The whole file, read into memory; empty when it cannot be read.
 std::string FileBytes(std::string_view name);
 
 // Removes every file of the current directory (not the directory).
 void ClearWorkDirectory();
+
+// The directory of the running benchmark, where the tools it runs lie.
+std::string ExecutableDirectory();
 
 }  // namespace orbilex::bench

@@ -1,8 +1,36 @@
 #include "kit/figure_table.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace orbilex::bench {
+
+std::string Thousands(long n) {
+  std::string digits = std::to_string(n), grouped;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  return grouped;
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+std::vector<long> NumberList(const std::string& list) {
+  std::vector<long> numbers;
+  for (std::size_t start = 0; start <= list.size();) {
+    std::size_t comma = list.find(',', start);
+    if (comma == std::string::npos) comma = list.size();
+    numbers.push_back(std::atol(list.substr(start, comma - start).c_str()));
+    start = comma + 1;
+  }
+  return numbers;
+}
 
 bool Met(const FigureRow& row) {
   switch (row.kind) {

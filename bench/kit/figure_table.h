@@ -19,6 +19,11 @@ struct FigureRow {
 };
 
 bool Met(const FigureRow& row);
+// "100,000" for 100000.
+std::string Thousands(long n);
+double Median(std::vector<double> values);
+// The numbers of a list such as "1000,10000,100000".
+std::vector<long> NumberList(const std::string& list);
 // Prints the rows under a heading line, one per figure.
 void PrintFigureTable(const std::vector<FigureRow>& rows);
 

@@ -13,6 +13,9 @@ struct OperationRun {
   // One pass of keys; the sequence starts over for the next pass.
   std::string_view keys;
   void (*run)();
+  // The length of both values of the data file's entries; 0 for the
+  // typical ones (bench_files.h).
+  int valueLength = 0;
 };
 
 std::span<const OperationRun> OperationRuns();

@@ -4,6 +4,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -54,16 +55,32 @@ void SyncDirectoryOrThrow() {
   ::close(fd);
 }
 
-void ApplySyncs(const std::vector<SyncPoint>& plan, bool afterTruncation, int data, int scratch) {
-  for (const SyncPoint& point : plan) {
+// A small file of the limit's own where the operation syncs one of its own
+// (the owner marker): rewritten before each sync, as the marker is, and
+// removed at the end.
+constexpr const char* kOwnFile = "LIMIT.OWN";
+
+void SyncOwnFile(int own) {
+  static unsigned long turn = 0;
+  char bytes[32] = {};
+  std::memcpy(bytes, &++turn, sizeof turn);
+  if (::pwrite(own, bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes))
+    throw std::runtime_error(std::string("write: ") + std::strerror(errno));
+  SyncOrThrow(own);
+}
+
+// The syncs of the plan from `from` (inclusive) to `to` (exclusive) that are
+// of the phase.
+void ApplySyncs(const std::vector<SyncPoint>& plan, std::size_t from, std::size_t to, bool afterTruncation, int data,
+                int scratch, int own) {
+  for (std::size_t i = from; i < to; ++i) {
+    const SyncPoint& point = plan[i];
     if (point.afterTruncation != afterTruncation) continue;
     switch (point.target) {
       case SyncPoint::Target::DataFile: SyncOrThrow(data); break;
       case SyncPoint::Target::ScratchFile: SyncOrThrow(scratch); break;
-      // A file of its own (a marker, a lock) is as cheap to sync as the
-      // directory that names it.
-      case SyncPoint::Target::Directory:
-      case SyncPoint::Target::OtherFile: SyncDirectoryOrThrow(); break;
+      case SyncPoint::Target::Directory: SyncDirectoryOrThrow(); break;
+      case SyncPoint::Target::OtherFile: SyncOwnFile(own); break;
     }
   }
 }
@@ -92,17 +109,28 @@ void WriteInBlocks(std::string_view name, std::string_view bytes, std::size_t bl
 }
 
 void CopyOutAndBack(std::string_view dataFile, std::string_view scratchFile, const std::vector<SyncPoint>& plan) {
+  const bool ownFile = std::any_of(plan.begin(), plan.end(),
+                                   [](const SyncPoint& point) { return point.target == SyncPoint::Target::OtherFile; });
+  // The directory syncs at the very end follow the removal of the files.
+  std::size_t end = plan.size();
+  while (end > 0 && plan[end - 1].target == SyncPoint::Target::Directory) --end;
+  int own = ownFile ? OpenOrThrow(kOwnFile, O_RDWR | O_CREAT | O_TRUNC) : -1;
   int data = OpenOrThrow(dataFile, O_RDWR);
   int scratch = OpenOrThrow(scratchFile, O_RDWR | O_CREAT | O_TRUNC);
   Copy(data, scratch);
-  ApplySyncs(plan, false, data, scratch);
+  ApplySyncs(plan, 0, plan.size(), false, data, scratch, own);
   if (::ftruncate(data, 0) != 0 || ::lseek(data, 0, SEEK_SET) != 0 || ::lseek(scratch, 0, SEEK_SET) != 0)
     throw std::runtime_error(std::string("emptying the data file: ") + std::strerror(errno));
   Copy(scratch, data);
-  ApplySyncs(plan, true, data, scratch);
+  ApplySyncs(plan, 0, end, true, data, scratch, own);
   ::close(data);
   ::close(scratch);
   ::unlink(std::string(scratchFile).c_str());
+  if (ownFile) {
+    ::close(own);
+    ::unlink(kOwnFile);
+  }
+  ApplySyncs(plan, end, plan.size(), true, data, scratch, own);
 }
 
 SyncRecorder::SyncRecorder(std::string dataFile, std::string scratchFile)

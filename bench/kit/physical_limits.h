@@ -27,6 +27,9 @@ struct SyncPoint {
 // Copies the data file into the scratch file and back in 64 KiB blocks, as
 // a rebuild through the scratch file does at the least, with the fsyncs of
 // the plan at the same points; the scratch file is removed at the end.
+// Where the operation syncs a file of its own (its owner marker), the limit
+// rewrites and syncs a small file of its own, made at the start and removed
+// before the directory syncs that end the plan.
 void CopyOutAndBack(std::string_view dataFile, std::string_view scratchFile, const std::vector<SyncPoint>& plan);
 
 // Passes every call to the operating system and notes the fsyncs made, in

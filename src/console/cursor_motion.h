@@ -1,11 +1,13 @@
 #pragma once
 // Where the terminal's cursor is, and the cheapest bytes that move it to a
 // cell: absolute addressing, relative steps, a carriage return or home
-// first, or printing again the cells it has to pass over.
-#include <functional>
-#include <optional>
+// first, or printing again the cells it has to pass over. The candidates are
+// weighed by their lengths, kept per terminal as each is first needed, and
+// only the one chosen is written out.
+#include <array>
 #include <string>
 
+#include "console/screen_image.h"
 #include "console/terminal_capabilities.h"
 
 namespace orbilex {
@@ -25,23 +27,69 @@ struct TerminalCursor {
   friend bool operator==(const TerminalCursor&, const TerminalCursor&) = default;
 };
 
-// Bytes that print the cells of the target row from column first up to (not
-// including) column last again, exactly as they are shown; nothing when
-// that would change what is shown (another colour).
-using Reprint = std::function<std::optional<std::string>(int first, int last)>;
+// Prints again the cells of the target row from column first up to (not
+// including) column last, exactly as they are shown.
+class Reprint {
+ public:
+  // The bytes that takes; -1 when it would change what is shown (a cell not
+  // known, or shown in another colour than the one in effect).
+  virtual int Cost(int first, int last) const = 0;
+  virtual void Append(int first, int last, std::string& out) const = 0;
+
+ protected:
+  ~Reprint() = default;
+};
 
 class CursorMotion {
  public:
   explicit CursorMotion(const TerminalCapabilities& capabilities) : c_(capabilities) {}
 
-  // The shortest bytes that move the cursor from where it is to (column, row).
-  std::string Cheapest(const TerminalCursor& from, int column, int row, const Reprint& reprint = {}) const;
+  // The length of the shortest bytes that move the cursor from where it is
+  // to (column, row), a cell of the screen; 0 when it is there.
+  int Cost(const TerminalCursor& from, int column, int row, const Reprint* reprint = nullptr) const;
+  // Appends those bytes.
+  void Append(const TerminalCursor& from, int column, int row, std::string& out,
+              const Reprint* reprint = nullptr) const;
+  // The same as a string (for tests).
+  std::string Cheapest(const TerminalCursor& from, int column, int row, const Reprint* reprint = nullptr) const;
 
  private:
-  std::optional<std::string> Vertical(int from, int to) const;
-  std::optional<std::string> Horizontal(int from, int to, const Reprint& reprint) const;
+  // One way of moving along one axis.
+  struct Step {
+    enum class Kind { None, Repeated, Parameterised, Address, Reprint, Impossible } kind = Kind::Impossible;
+    int count = 0;  // cells, or the target (1-based) for an address
+    int cost = 0;
+  };
+  // A whole move: what comes first, then the vertical and horizontal steps.
+  struct Plan {
+    enum class Start { Here, CarriageReturn, Home, ColumnAddress, CursorAddress } start = Start::CursorAddress;
+    int cost = 0;
+    Step vertical, horizontal;
+  };
+
+  Plan Best(const TerminalCursor& from, int column, int row, const Reprint* reprint) const;
+  Step Vertical(int from, int to) const;
+  Step Horizontal(int from, int to, const Reprint* reprint) const;
+
+  // The expansions, each made once when first needed; unset while empty
+  // and not yet made.
+  struct Expansion {
+    bool made = false;
+    std::string bytes;
+  };
+  const std::string& Cached(Expansion& slot, const std::string& capability, int first, int second = 0) const;
+  const std::string& CursorAddress(int column, int row) const;
+  const std::string& RowAddress(int row) const;
+  const std::string& ColumnAddress(int column) const;
+  const std::string& ParmDown(int n) const;
+  const std::string& ParmUp(int n) const;
+  const std::string& ParmRight(int n) const;
+  const std::string& ParmLeft(int n) const;
 
   const TerminalCapabilities& c_;
+  mutable std::array<Expansion, kScreenCells> cursorAddress_;
+  mutable std::array<Expansion, kScreenRows + 1> rowAddress_, parmDown_, parmUp_;
+  mutable std::array<Expansion, kScreenColumns + 1> columnAddress_, parmRight_, parmLeft_;
 };
 
 }  // namespace orbilex

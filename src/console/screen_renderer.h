@@ -2,9 +2,13 @@
 // Keeps what the terminal shows and turns a DisplayState into the bytes that
 // make the terminal show it: only the cells that differ, reached by the
 // cheapest cursor moves, with a colour change only where the colour does.
-// It writes nothing itself; the caller sends the bytes in one write.
+// Where the terminal offers them and they save bytes, blank runs are erased
+// (erase characters, to the end of the line, the whole screen in the colour
+// in effect), runs of one character repeated, and rows that moved up are
+// moved on the terminal too (a scroll region, or deleting and inserting
+// lines). It writes nothing itself; the caller sends the bytes in one write.
 #include <array>
-#include <optional>
+#include <cstdint>
 #include <string>
 
 #include "console/cursor_motion.h"
@@ -30,17 +34,66 @@ class ScreenRenderer {
   // and draws every cell.
   void Invalidate();
 
-  // Appends the bytes that change what the terminal shows into the state.
+  // Appends the bytes that change what the terminal shows into the state,
+  // every row compared.
   void Render(const DisplayState& state, std::string& out);
+  // The same when only the changes are new since the last Render: only the
+  // rows they name (and rows not known) are compared, and rows they tell
+  // moved are moved on the terminal where that is cheaper.
+  void Render(const DisplayState& state, const ScreenChanges& changes, std::string& out);
   // Appends the bytes that give the terminal back in its own colours, with
   // a visible cursor at the given cell.
   void Release(int cursorColumn, int cursorRow, std::string& out);
 
+  // A cell as the terminal shows it: the code in the low byte, the
+  // attribute in the high one.
+  using Cell = std::uint16_t;
+
  private:
-  void SetPen(Byte attribute, std::string& out);
+  // What the terminal shows; copied to weigh one way of drawing against
+  // another.
+  struct Picture {
+    std::array<Cell, kScreenCells> cells{};
+    std::uint32_t unknownRows = 0;  // rows with a cell not known
+    TerminalCursor cursor;
+    int pen = -1;  // the attribute in effect; -1 while the terminal's own colours are
+  };
+  class RowReprint;
+
+  void Draw(const DisplayState& state, std::uint32_t rows, std::string& out);
+  void DrawRow(int row, std::string& out);
+  void DrawCells(int row, Cell* shown, const Cell* wanted, bool lastCellApart, std::string& out);
+  void ClearScreen(std::string& out);
+  bool MoveRows(int top, int bottom, int count, std::string& out);
+  // Bytes that moving the rows and drawing them takes at the least.
+  std::size_t MovedLeast(int top, int bottom, int count) const;
+  void PlaceCursor(const DisplayState& state, std::string& out);
+
+  struct Expansion {
+    bool made = false;
+    std::string bytes;
+  };
+  void WantRows(const DisplayState& state, std::uint32_t rows);
+  // Whether the terminal is as large as the screen: nothing lies beyond it
+  // that erasing in a colour could paint.
+  bool FitsScreen() const;
+  Cell Look(Byte code, Byte attribute) const;
+  // What an erase in the pen leaves in a cell, or kUnknownCell.
+  Cell Erased(int pen) const;
+  // The pen to erase in so that the blank cells look like this cell; -1 when
+  // no erase can.
+  int ErasePen(Cell wanted) const;
+  // The bytes that make the attribute the pen (appended unless out is
+  // null), their number returned; the pen itself stays.
+  int PenBytes(int attribute, std::string* out) const;
+  int PenCost(int attribute) const;
+  void SetPen(int attribute, std::string& out);
+  const std::string& ColourCode(std::array<Expansion, 16>& cache, const std::string& capability, int colour) const;
+  const std::string& EraseChars(int count) const;
   void MoveTo(int column, int row, std::string& out);
-  void Draw(int column, int row, Byte code, Byte attribute, std::string& out);
-  std::optional<std::string> Reprint(int row, int first, int last) const;
+  void PrintRun(int column, int row, int count, bool repeat, std::string& out);
+  int MoveCost(int fromColumn, int toColumn, int row) const;
+  const std::string& RepeatSuffix(int count) const;
 
   const TerminalCapabilities& c_;
   CursorMotion motion_;
@@ -48,15 +101,16 @@ class ScreenRenderer {
   LineDrawingSwitch lineDrawing_;
   int columns_ = kScreenColumns;
   int rows_ = kScreenRows;
-  // What the terminal shows, cell by cell, where known.
-  ScreenImage shown_;
-  std::array<bool, kScreenCells> known_{};
+  Picture shown_;
   bool cleared_ = false;
-  TerminalCursor cursor_;
-  // The colours in effect; nothing while the terminal's own are.
-  std::optional<Byte> pen_;
-  std::optional<bool> cursorVisible_;
-  const DisplayState* drawing_ = nullptr;
+  int cursorVisible_ = -1;  // -1 while not known
+  // The cells wanted in this Render, as the terminal would show them, and
+  // the attributes to print them in.
+  std::array<Cell, kScreenCells> wanted_{};
+  // Expansions, each made once when first needed.
+  mutable std::array<Expansion, 16> foregrounds_, backgrounds_;
+  mutable std::array<Expansion, kScreenColumns + 1> repeatSuffix_, eraseChars_;
+  bool canRepeat_ = false;
 };
 
 }  // namespace orbilex

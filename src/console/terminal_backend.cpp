@@ -57,14 +57,17 @@ class Terminal final : public TerminalBackend {
   }
   ~Terminal() override { Restore(); }
 
-  void Update(const DisplayState& state) override {
+  // The terminal is drawn only when the display is presented.
+  void Update(const DisplayState& state) override { latest_ = &state; }
+
+  void Present(const DisplayState& state, const ScreenChanges& changes) override {
+    latest_ = &state;
     if (restored_) return;
-    last_ = state;
     ServeRequests();
-    if (tooSmall_) return;
-    std::string out;
-    renderer_.Render(state, out);
-    WriteAll(out);
+    if (tooSmall_) return;  // drawn whole once the terminal is large enough
+    out_.clear();
+    renderer_.Render(state, changes, out_);
+    WriteAll(out_);
   }
 
   KeyStroke WaitKey() override {
@@ -133,8 +136,9 @@ class Terminal final : public TerminalBackend {
     } else {
       if (TakeRedrawRequest()) FitToSize(false);
       if (!tooSmall_) {
-        renderer_.Render(last_, out);
-        renderer_.Release(last_.cursorColumn, last_.cursorRow, out);
+        const DisplayState& last = Latest();
+        renderer_.Render(last, out);
+        renderer_.Release(last.cursorColumn, last.cursorRow, out);
       }
     }
     WriteAll(out);
@@ -203,7 +207,7 @@ class Terminal final : public TerminalBackend {
     if (wasTooSmall) DiscardKeys();
     if (draw) {
       std::string out;
-      renderer_.Render(last_, out);
+      renderer_.Render(Latest(), out);
       WriteAll(out);
     }
   }
@@ -241,12 +245,16 @@ class Terminal final : public TerminalBackend {
   }
 
   static constexpr int kReadSize = 256;
+  // The display as last told; a blank one until the text screen tells.
+  const DisplayState& Latest() const { return latest_ != nullptr ? *latest_ : blank_; }
 
   TerminalCapabilities capabilities_;
   termios own_;
   ScreenRenderer renderer_;
   KeyDecoder decoder_;
-  DisplayState last_;
+  const DisplayState* latest_ = nullptr;
+  DisplayState blank_;
+  std::string out_;
   bool tooSmall_ = false;
   bool restored_ = false;
   bool gone_ = false;  // the terminal has hung up or closed

@@ -75,6 +75,17 @@ bool LoadTerminfo(const std::string& terminalType, TerminalCapabilities& capabil
   c.carriageReturn = StringCapability("cr");
   c.cursorHome = StringCapability("home");
   c.clearScreen = StringCapability("clear");
+  c.backColourErase = tigetflag("bce") > 0;
+  c.clearToLineEnd = StringCapability("el");
+  c.eraseChars = StringCapability("ech");
+  c.repeatChar = StringCapability("rep");
+  c.scrollRegion = StringCapability("csr");
+  c.scrollForward = StringCapability("ind");
+  c.parmScrollForward = StringCapability("indn");
+  c.deleteLine = StringCapability("dl1");
+  c.parmDeleteLine = StringCapability("dl");
+  c.insertLine = StringCapability("il1");
+  c.parmInsertLine = StringCapability("il");
   c.exitAttributes = StringCapability("sgr0");
   c.originalColours = StringCapability("op");
   c.setForeground = StringCapability("setaf");

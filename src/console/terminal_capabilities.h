@@ -25,6 +25,18 @@ struct TerminalCapabilities {
   std::string carriageReturn;
   std::string cursorHome;
   std::string clearScreen;
+  // Erasing and moving rows; the cells they blank take the current
+  // background where the terminal has back-colour erase, its own colours
+  // where not.
+  bool backColourErase = false;
+  std::string clearToLineEnd;         // from the cursor to the end of its row
+  std::string eraseChars;             // n cells from the cursor; it stays
+  std::string repeatChar;             // the character, then n times in all
+  std::string scrollRegion;           // top, bottom row (0-based); the cursor is lost
+  std::string scrollForward;          // at the region's bottom row: one row up
+  std::string parmScrollForward;      // n rows up
+  std::string deleteLine, parmDeleteLine;   // rows below move up
+  std::string insertLine, parmInsertLine;   // rows from the cursor's move down
   // Colours and the cursor's look.
   std::string exitAttributes;         // all attributes off
   std::string originalColours;        // default foreground and background

@@ -41,6 +41,16 @@ class LineDrawingSwitch {
   void AttributesSent() {
     if (state_ == State::On) state_ = State::Unknown;
   }
+  // The switch's state, to go back to when bytes made for it are dropped.
+  struct Mark {
+    int state;
+    bool enabled;
+  };
+  Mark Save() const { return {static_cast<int>(state_), enabled_}; }
+  void Restore(Mark mark) {
+    state_ = static_cast<State>(mark.state);
+    enabled_ = mark.enabled;
+  }
   // The terminal may have been reset meanwhile (resumed after a stop, a
   // new size): the set is selected for it again before its next use.
   void Invalidate() {

@@ -10,6 +10,7 @@
 #include "console/key_codes.h"
 #include "support/failure.h"
 #include "support/held_writes.h"
+#include "support/present_hook.h"
 
 namespace orbilex {
 namespace {
@@ -25,12 +26,61 @@ struct TextScreenState {
   // can change it, as console output never changes a cell outside the window.
   bool sidesAlike = true;
   Byte pendingKey = 0;
+  // What changed since the display was last presented, and whether anything
+  // did (the cursor included). What InitTextScreen sets up is not drawn:
+  // the terminal keeps what it shows until the program draws its first
+  // screen.
+  ScreenChanges changes;
+  bool unpresented = false;
+  // A move of rows that does not continue the one noted: no move is told.
+  bool movesUnclear = false;
+  bool presenting = false;
 };
 
 TextScreenState screen;
 
-void Present() {
+// Tells the back end the state after an operation that may have changed it.
+void Notify() {
   if (screen.backend != nullptr) screen.backend->Update(screen.display);
+}
+
+// Brings the display up to date with everything drawn since the last time.
+void Present() {
+  if (!screen.unpresented || screen.backend == nullptr || screen.presenting) return;
+  ScreenChanges changes = screen.changes;
+  if (screen.movesUnclear) changes.movedCount = 0;
+  screen.changes = ScreenChanges{};
+  screen.movesUnclear = false;
+  screen.unpresented = false;
+  screen.presenting = true;
+  screen.backend->Present(screen.display, changes);
+  screen.presenting = false;
+}
+
+void MarkRows(int top, int bottom) {
+  screen.changes.rows |= ((2u << (bottom - 1)) - 1) & ~((1u << (top - 1)) - 1);
+  screen.unpresented = true;
+}
+
+void MarkRow(int row) {
+  screen.changes.rows |= 1u << (row - 1);
+  screen.unpresented = true;
+}
+
+void MarkCursor() { screen.unpresented = true; }
+
+// The window's rows moved up one row as a whole.
+void NoteMove(const TextWindow& w) {
+  ScreenChanges& c = screen.changes;
+  if (screen.movesUnclear) return;
+  if (c.movedCount == 0) {
+    c.movedTop = w.top;
+    c.movedBottom = w.bottom;
+  } else if (c.movedTop != w.top || c.movedBottom != w.bottom) {
+    screen.movesUnclear = true;
+    return;
+  }
+  ++c.movedCount;
 }
 
 void PutCell(int column, int row, Byte code, Byte attribute) {
@@ -55,14 +105,17 @@ void ScrollWindowUp() {
   const TextWindow& w = screen.window;
   auto& bytes = screen.display.cells.bytes;
   const std::size_t width = static_cast<std::size_t>(w.right - w.left + 1) * 2;
+  MarkRows(w.top, w.bottom);
   if (w.top == w.bottom) {
     // A window of one row only loses its row.
   } else if (screen.sidesAlike) {
+    NoteMove(w);
     // Everything from the window's second row to its last cell moves up one
     // row; each side cell it carries lands on one just like it.
     const int from = CellOffset(w.left, w.top + 1);
     std::memmove(&bytes[CellOffset(w.left, w.top)], &bytes[from], CellOffset(w.right, w.bottom) + 2 - from);
   } else {
+    screen.movesUnclear = true;  // only part of each row moved
     for (int row = w.top; row < w.bottom; ++row)
       std::memcpy(&bytes[CellOffset(w.left, row)], &bytes[CellOffset(w.left, row + 1)], width);
   }
@@ -143,6 +196,7 @@ void OutputCodes(std::string_view codes) {
     int y = screen.display.cursorRow;
     const int right = screen.window.right;
     const Byte attribute = screen.attribute;
+    MarkRow(y);
     Byte* row = &screen.display.cells.bytes[CellOffset(1, y)];
     // The cells before the row's last one (where the wrap is) take plain
     // codes in pieces; the rest go one by one.
@@ -170,6 +224,8 @@ void OutputControl(Byte code) {
   int y = screen.display.cursorRow;
   switch (code) {
     case 7:
+      // The bell sounds over what has been drawn up to it.
+      Present();
       if (screen.backend != nullptr) screen.backend->Bell();
       break;
     case 8:
@@ -184,6 +240,7 @@ void OutputControl(Byte code) {
   }
   screen.display.cursorColumn = x;
   screen.display.cursorRow = y;
+  MarkCursor();
 }
 
 // Console output of one code at the cursor.
@@ -198,39 +255,58 @@ void CheckBreak() {
   if (!TakeBreakRequest()) return;
   if (screen.backend != nullptr) screen.backend->DiscardKeys();
   for (Byte code : {Byte{'^'}, Byte{'C'}, Byte{13}, Byte{10}}) OutputCode(code);
+  Notify();
   Present();
   EndProgram(255);
 }
 
-// The end of every console output call: shown, break tested, failure tested.
+// The end of every console output call: told, break tested, failure tested.
+// The display is brought up to date when the program next waits.
 void FinishOutput() {
-  Present();
+  Notify();
   CheckBreak();
   IoCheck();
 }
 
 void WriteStandardOutputCode(Byte code) {
   OutputCode(code);
-  Present();
+  Notify();
 }
 
 }  // namespace
+
+void DetachScreenBackend(const ScreenBackend* backend) {
+  if (screen.backend == backend) screen.backend = nullptr;
+}
 
 void InitTextScreen(ScreenBackend& backend) {
   screen = TextScreenState{};
   screen.backend = &backend;
   for (int row = 1; row <= kScreenRows; ++row)
     for (int column = 1; column <= kScreenColumns; ++column) PutCell(column, row, 32, 7);
+  screen.changes = ScreenChanges{};
+  screen.unpresented = false;
   screen.attribute = screen.display.cells.AttributeAt(screen.display.cursorColumn, screen.display.cursorRow) & 0x7F;
   ClearBreakRequests();
   SetStandardOutput(&WriteStandardOutputCode);
-  Present();
+  SetPresentHook(&Present);
+  Notify();
 }
 
 void ShowScreen(const ScreenImage& image) {
-  screen.display.cells = image;
+  // Only the rows that differ count as changed: the menus show their whole
+  // image again after every key.
+  const Byte* from = image.bytes.data();
+  Byte* to = screen.display.cells.bytes.data();
+  for (int row = 1; row <= kScreenRows; ++row) {
+    const int at = CellOffset(1, row);
+    if (std::memcmp(to + at, from + at, kScreenColumns * 2) == 0) continue;
+    std::memcpy(to + at, from + at, kScreenColumns * 2);
+    MarkRow(row);
+    screen.movesUnclear = true;
+  }
   screen.sidesAlike = SidesAlike();
-  Present();
+  Notify();
 }
 
 void SetForeground(int colour) {
@@ -248,7 +324,8 @@ void MoveCursor(int column, int row) {
   if (x < screen.window.left || x > screen.window.right || y < screen.window.top || y > screen.window.bottom) return;
   screen.display.cursorColumn = x;
   screen.display.cursorRow = y;
-  Present();
+  MarkCursor();
+  Notify();
 }
 
 void SetWindow(int left, int top, int right, int bottom) {
@@ -258,16 +335,18 @@ void SetWindow(int left, int top, int right, int bottom) {
   screen.sidesAlike = SidesAlike();
   screen.display.cursorColumn = left;
   screen.display.cursorRow = top;
-  Present();
+  MarkCursor();
+  Notify();
 }
 
 void ClearWindow() {
   const TextWindow& w = screen.window;
   for (int row = w.top; row <= w.bottom; ++row)
     for (int column = w.left; column <= w.right; ++column) PutCell(column, row, 32, screen.attribute);
+  MarkRows(w.top, w.bottom);
   screen.display.cursorColumn = w.left;
   screen.display.cursorRow = w.top;
-  Present();
+  Notify();
 }
 
 void WriteText(std::string_view text) {
@@ -290,12 +369,14 @@ void WriteLine() {
 
 void HideCursor() {
   screen.display.cursorVisible = false;
-  Present();
+  MarkCursor();
+  Notify();
 }
 
 void ShowCursor() {
   screen.display.cursorVisible = true;
-  Present();
+  MarkCursor();
+  Notify();
 }
 
 Byte ReadKey(PastedText pasted) {
@@ -304,8 +385,10 @@ Byte ReadKey(PastedText pasted) {
     result = screen.pendingKey;
     screen.pendingKey = 0;
   } else {
-    // Nothing written stays held in memory while the program waits.
+    // Nothing written stays held in memory while the program waits, and
+    // the user sees everything drawn.
     WriteAllHeld();
+    Present();
     KeyStroke key;
     do {
       key = screen.backend->WaitKey();

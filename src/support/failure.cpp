@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "support/present_hook.h"
+
 namespace orbilex {
 namespace {
 
@@ -59,7 +61,10 @@ void ErrorStop(FailureCode code, SourcePlace where) {
   EndProgram(code);
 }
 
-void EndProgram(int exitCode) { throw ProgramExit{exitCode}; }
+void EndProgram(int exitCode) {
+  PresentBeforeWaiting();  // the last screen stays as the program left it
+  throw ProgramExit{exitCode};
+}
 
 void SetStandardOutput(CharacterWriter writer) { standardOutput = writer; }
 

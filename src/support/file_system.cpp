@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "support/present_hook.h"
+
 namespace orbilex {
 namespace {
 
@@ -56,7 +58,11 @@ bool FileSystem::ListDirectory(std::vector<std::string>& names) {
   return true;
 }
 
-FileSystem& Files() { return *active; }
+FileSystem& Files() {
+  // Each call is a system call that may keep the user waiting.
+  PresentBeforeWaiting();
+  return *active;
+}
 void SetFileSystem(FileSystem* replacement) { active = replacement != nullptr ? replacement : &operatingSystem; }
 
 }  // namespace orbilex

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "support/cups_printer.h"
+#include "support/present_hook.h"
 
 namespace orbilex {
 namespace {
@@ -16,7 +17,10 @@ PrinterDevice& SystemPrinter() {
 
 }  // namespace
 
-PrinterDevice& ThePrinter() { return active != nullptr ? *active : SystemPrinter(); }
+PrinterDevice& ThePrinter() {
+  PresentBeforeWaiting();  // the printer may keep the user waiting
+  return active != nullptr ? *active : SystemPrinter();
+}
 void SetPrinterDevice(PrinterDevice* replacement) { active = replacement; }
 
 }  // namespace orbilex

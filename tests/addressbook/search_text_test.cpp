@@ -48,6 +48,32 @@ TEST(SearchTextTest, FindsTheTextOnlyWithinTheDescription) {
   }
 }
 
+TEST(SearchTextTest, AgreesWithAPlainFindWhereverTheRareCodesStand) {
+  // Texts whose rarest codes stand first, last, in the middle, side by side
+  // or far apart, and texts of one code repeated; each put into
+  // descriptions at every place, and each with one code changed.
+  const char* texts[] = {"Zebra",          "the Quiet one", "endsX",        "aaaa",       "a typical Description",
+                         "Benchmark Entry", "q",             "  ",           "xyzzy",      "ab\xb0\x07" "cd",
+                         "A",              "eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee", "middle J of it"};
+  {
+    for (const std::string text : texts) {
+      const SearchText wanted(text);
+      std::string near = text;
+      near[near.size() / 2] = near[near.size() / 2] == '#' ? '%' : '#';
+      const SearchText nearly(near);
+      for (std::size_t length = text.size(); length <= 70; length += 3)
+        for (std::size_t place = 0; place + text.size() <= length; place += 2) {
+          std::string description(length, 'e');
+          description.replace(place, text.size(), text);
+          AddressRecord record = AddressRecord::Make(std::string(70, 'Z'), description);
+          SCOPED_TRACE("\"" + text + "\" in " + std::to_string(length) + " at " + std::to_string(place));
+          EXPECT_TRUE(wanted.OccursIn(record.View()));
+          EXPECT_EQ(nearly.OccursIn(record.View()), description.find(near) != std::string::npos);
+        }
+    }
+  }
+}
+
 TEST(SearchTextTest, AgreesWithAPlainFindAtEveryLengthAndPlace) {
   // Every description length, every text length and every place, the text
   // put into a description of a code it does not hold; then the text with

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "support/cp437_glyphs.h"
+
 namespace orbilex::testkit {
 namespace {
 
@@ -25,8 +27,15 @@ std::vector<int> Numbers(std::string_view parameters) {
 
 }  // namespace
 
-TerminalEmulator::TerminalEmulator(int columns, int rows, bool delayedWrap, EmulatedBytes bytes)
-    : columns_(columns), rows_(rows), delayedWrap_(delayedWrap), bytes_(bytes), cells_(columns * rows) {}
+TerminalEmulator::TerminalEmulator(int columns, int rows, bool delayedWrap, bool backColourErase,
+                                   EmulatedBytes bytes)
+    : columns_(columns),
+      rows_(rows),
+      delayedWrap_(delayedWrap),
+      backColourErase_(backColourErase),
+      bytes_(bytes),
+      cells_(columns * rows),
+      regionBottom_(rows - 1) {}
 
 const EmulatedCell& TerminalEmulator::At(int column, int row) const {
   return cells_[(row - 1) * columns_ + (column - 1)];
@@ -56,22 +65,42 @@ char32_t TerminalEmulator::LineDrawingGlyph(char character) {
   }
 }
 
+EmulatedCell TerminalEmulator::Blank() const {
+  if (!backColourErase_) return EmulatedCell{};
+  return EmulatedCell{U' ', pen_.foreground, pen_.background, false};
+}
+
+void TerminalEmulator::ScrollRows(int from, int to, int count) {
+  ++rowMoves_;
+  auto row = [this](int r) { return cells_.begin() + r * columns_; };
+  if (count > 0) {
+    count = std::min(count, to - from + 1);
+    std::copy(row(from + count), row(to + 1), row(from));
+    std::fill(row(to + 1 - count), row(to + 1), Blank());
+  } else if (count < 0) {
+    count = std::min(-count, to - from + 1);
+    std::copy_backward(row(from), row(to + 1 - count), row(to + 1));
+    std::fill(row(from), row(from + count), Blank());
+  }
+}
+
 void TerminalEmulator::LineFeed() {
-  if (row_ + 1 < rows_) {
-    ++row_;
+  if (row_ == regionBottom_) {
+    ScrollRows(regionTop_, regionBottom_, 1);
+    if (regionTop_ == 0 && regionBottom_ == rows_ - 1) ++scrolled_;
     return;
   }
-  cells_.erase(cells_.begin(), cells_.begin() + columns_);
-  cells_.resize(columns_ * rows_);
-  ++scrolled_;
+  if (row_ + 1 < rows_) ++row_;
 }
 
 void TerminalEmulator::Print(char32_t glyph) {
   if (wrapPending_) {
     column_ = 0;
+    if (row_ == rows_ - 1) ++printScrolls_;
     LineFeed();
     wrapPending_ = false;
   }
+  lastPrinted_ = glyph;
   EmulatedCell cell = pen_;
   cell.glyph = glyph;
   cells_[row_ * columns_ + column_] = cell;
@@ -83,6 +112,7 @@ void TerminalEmulator::Print(char32_t glyph) {
     wrapPending_ = true;
   } else {
     column_ = 0;
+    if (row_ == rows_ - 1) ++printScrolls_;
     LineFeed();
   }
 }
@@ -152,9 +182,51 @@ void TerminalEmulator::Csi(std::string_view parameters, char final) {
     case 'J':
       if (n[0] == 2 || n[0] == 0) {
         int from = n[0] == 2 ? 0 : row_ * columns_ + column_;
-        std::fill(cells_.begin() + from, cells_.end(), EmulatedCell{U' ', -1, pen_.background, false});
+        std::fill(cells_.begin() + from, cells_.end(), Blank());
+      } else {
+        ADD_FAILURE() << "unexpected erase of the screen " << n[0];
       }
       break;
+    case 'K': {
+      auto line = cells_.begin() + row_ * columns_;
+      if (n[0] == 0) std::fill(line + column_, line + columns_, Blank());
+      else if (n[0] == 1) std::fill(line, line + column_ + 1, Blank());
+      else std::fill(line, line + columns_, Blank());
+      break;
+    }
+    case 'X': {
+      auto line = cells_.begin() + row_ * columns_;
+      std::fill(line + column_, line + std::min(columns_, column_ + count), Blank());
+      break;
+    }
+    case 'b': {
+      if (lastPrinted_ == 0) ADD_FAILURE() << "a repeat with no character printed before it";
+      for (int i = 0; i < count; ++i) Print(lastPrinted_);
+      return;  // the wrap stays pending as printing leaves it
+    }
+    case 'r': {
+      const int top = std::max(n[0], 1) - 1;
+      const int bottom = (n.size() > 1 && n[1] > 0 ? n[1] : rows_) - 1;
+      if (top < bottom && bottom < rows_) {
+        regionTop_ = top;
+        regionBottom_ = bottom;
+      }
+      row_ = column_ = 0;
+      break;
+    }
+    case 'S':
+      ScrollRows(regionTop_, regionBottom_, count);
+      break;
+    case 'T':
+      ScrollRows(regionTop_, regionBottom_, -count);
+      break;
+    case 'M':
+    case 'L':
+      if (row_ >= regionTop_ && row_ <= regionBottom_) ScrollRows(row_, regionBottom_, final == 'M' ? count : -count);
+      column_ = 0;  // where terminals leave the cursor's column differs: it is lost
+      break;
+    case 't':
+      break;  // window operations change nothing on the screen
     case 'm':
       Sgr(parameters);
       break;
@@ -176,8 +248,14 @@ void TerminalEmulator::Play(std::string_view bytes) {
         if (c == '(' || c == ')') continue;  // a character set for G0 or G1 follows
         if (c == 'M') {  // reverse index: one row up
           if (wrapPending_) ADD_FAILURE() << "reverse index from the delayed-wrap position";
-          if (row_ > 0) --row_;
+          if (row_ == regionTop_ && row_ > 0) ScrollRows(regionTop_, regionBottom_, -1);
+          else if (row_ > 0) --row_;
           else ADD_FAILURE() << "reverse index on the top row would scroll";
+        }
+        if (c == 'E') {  // next line
+          column_ = 0;
+          LineFeed();
+          wrapPending_ = false;
         }
         sequence_.clear();
         continue;
@@ -247,6 +325,42 @@ void TerminalEmulator::Play(std::string_view bytes) {
           Print(lineDrawingSet_[shiftedOut_] ? LineDrawingGlyph(c) : byte);
     }
   }
+}
+
+std::string Differences(const TerminalEmulator& terminal, const DisplayState& model,
+                        const TerminalCapabilities& capabilities) {
+  const bool colours = capabilities.colours >= 8;
+  const bool hiddenCursor = !capabilities.cursorInvisible.empty();
+  const bool bottomRight = !capabilities.autoMargins || capabilities.newlineGlitch ||
+                           (!capabilities.exitAutoMargins.empty() && !capabilities.enterAutoMargins.empty());
+  std::string found;
+  int count = 0;
+  for (int row = 1; row <= kScreenRows; ++row)
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      if (column == kScreenColumns && row == kScreenRows && !bottomRight) continue;
+      const EmulatedCell& cell = terminal.At(column, row);
+      const Byte code = model.cells.CodeAt(column, row);
+      const Byte attribute = model.cells.AttributeAt(column, row);
+      bool same = cell.glyph == Cp437Glyph(code);
+      if (colours)
+        same = same && TerminalEmulator::PcColour(cell.foreground, cell.bold) == (attribute & 0x0F) &&
+               TerminalEmulator::PcColour(cell.background, false) == ((attribute >> 4) & 0x07);
+      if (!same && ++count <= 3)
+        found += "cell (" + std::to_string(column) + ", " + std::to_string(row) + ") shows U+" +
+                 std::to_string(static_cast<unsigned>(cell.glyph)) + " in " + std::to_string(cell.foreground) + "/" +
+                 std::to_string(cell.background) + (cell.bold ? " bold" : "") + " instead of code " +
+                 std::to_string(code) + " in attribute " + std::to_string(attribute) + "; ";
+    }
+  if (count > 3) found += std::to_string(count) + " cells in all; ";
+  if (hiddenCursor && terminal.CursorVisible() != model.cursorVisible) found += "the cursor's visibility differs; ";
+  // A hidden cursor (or one the terminal cannot hide) may stand anywhere.
+  if (model.cursorVisible &&
+      (terminal.CursorColumn() != model.cursorColumn || terminal.CursorRow() != model.cursorRow))
+    found += "the cursor is at (" + std::to_string(terminal.CursorColumn()) + ", " +
+             std::to_string(terminal.CursorRow()) + "), not (" + std::to_string(model.cursorColumn) + ", " +
+             std::to_string(model.cursorRow) + "); ";
+  if (terminal.PrintScrolls() != 0) found += "printing scrolled the terminal; ";
+  return found;
 }
 
 }  // namespace orbilex::testkit

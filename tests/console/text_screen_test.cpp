@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <functional>
+#include <optional>
 #include <regex>
 #include <string>
 
@@ -10,6 +14,7 @@
 #include "console/key_codes.h"
 #include "testkit/headless_backend.h"
 #include "support/failure.h"
+#include "support/file_system.h"
 #include "testkit/console_fixture.h"
 #include "testkit/screen_picture.h"
 #include "testkit/screen_text.h"
@@ -353,6 +358,171 @@ TEST_F(TextScreenTest, APendingFailureSilencesOutputUntilTheCheckStops) {
     EXPECT_EQ(CursorRow(), 10);
     EXPECT_EQ(PendingFailure(), kNoFailure);
   }
+}
+
+// Presenting: the display reaches the back end when the program waits, with
+// what changed since the last time.
+class PresentingTest : public TextScreenTest {
+ protected:
+  // Records what each present was told.
+  struct RecordingBackend : HeadlessBackend {
+    void Present(const DisplayState& state, const ScreenChanges& changes) override {
+      HeadlessBackend::Present(state, changes);
+      told.push_back(changes);
+    }
+    std::vector<ScreenChanges> told;
+  };
+  void SetUp() override {
+    TakeFailure();
+    InitTextScreen(recorder);
+  }
+  // Waits for a key; what the present then was told, nothing when there was
+  // none (nothing had changed).
+  std::optional<ScreenChanges> WaitForKey() {
+    recorder.Key(' ');
+    const std::size_t before = recorder.told.size();
+    ReadKey();
+    if (recorder.told.size() == before) return std::nullopt;
+    EXPECT_EQ(recorder.told.size(), before + 1) << "one present at the key wait";
+    return recorder.told.back();
+  }
+  ScreenChanges PresentNow() {
+    std::optional<ScreenChanges> changes = WaitForKey();
+    EXPECT_TRUE(changes.has_value()) << "a present at the key wait";
+    return changes.value_or(ScreenChanges{});
+  }
+  static std::uint32_t Rows(int top, int bottom) {
+    std::uint32_t rows = 0;
+    for (int row = top; row <= bottom; ++row) rows |= 1u << (row - 1);
+    return rows;
+  }
+  RecordingBackend recorder;
+};
+
+TEST_F(PresentingTest, OutputIsPresentedWhenTheProgramWaitsNotAsItIsWritten) {
+  EXPECT_EQ(recorder.PresentCount(), 0) << "nothing drawn yet: the terminal keeps what it shows";
+  ShowScreen(Dots());
+  MoveCursor(5, 3);
+  WriteText("abc");
+  WriteLine();
+  EXPECT_EQ(recorder.PresentCount(), 0);
+  EXPECT_EQ(recorder.Shown().cells, Display().cells) << "the back end is told every change";
+  const ScreenChanges changes = PresentNow();
+  EXPECT_EQ(recorder.Presented().cells, Display().cells);
+  EXPECT_EQ(changes.rows, ScreenChanges::kAllRows) << "a new image changes every row";
+  EXPECT_EQ(changes.movedCount, 0);
+  // A second wait with nothing new presents nothing.
+  recorder.Key(' ');
+  ReadKey();
+  EXPECT_EQ(recorder.PresentCount(), 1);
+}
+
+TEST_F(PresentingTest, EachPresentTellsTheRowsChangedSinceTheLast) {
+  ShowScreen(Dots());
+  PresentNow();
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::optional<std::uint32_t> rows;  // nothing: no present at all
+  };
+  const Case cases[] = {
+      {"text on one row", [] { MoveCursor(10, 4); WriteText("xyz"); }, Rows(4, 4)},
+      {"text that wraps onto the next row", [] { MoveCursor(79, 6); WriteText("wxyz"); }, Rows(6, 7)},
+      {"a cleared window", [] { SetWindow(5, 10, 20, 12); ClearWindow(); SetWindow(1, 1, 80, 25); }, Rows(10, 12)},
+      {"the same image again", [] { ShowScreen(Display().cells); }, std::nullopt},
+      {"a cursor move only", [] { MoveCursor(1, 1); }, 0},
+      {"the cursor hidden", [] { HideCursor(); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    const std::optional<ScreenChanges> changes = WaitForKey();
+    ASSERT_EQ(changes.has_value(), c.rows.has_value());
+    if (changes) {
+      EXPECT_EQ(changes->rows, *c.rows);
+    }
+    EXPECT_EQ(recorder.Presented().cells, Display().cells);
+    EXPECT_EQ(recorder.Presented().cursorVisible, Display().cursorVisible);
+  }
+}
+
+TEST_F(PresentingTest, RowsThatMovedAsAWholeAreTold) {
+  // A framed window: its sides are alike in every row, so its rows move
+  // across the whole width.
+  ImageCanvas framed(' ', Attribute(7, 0));
+  framed.Fill(1, 7, 2, 23, '|', Attribute(13, 0)).Fill(78, 7, 80, 23, '|', Attribute(13, 0));
+  ShowScreen(framed.Image());
+  SetWindow(3, 7, 77, 23);
+  PresentNow();
+  MoveCursor(1, 17);
+  WriteText("one");
+  WriteLine();
+  WriteText("two");
+  WriteLine();
+  WriteLine();
+  ScreenChanges changes = PresentNow();
+  EXPECT_EQ(changes.movedTop, 7);
+  EXPECT_EQ(changes.movedBottom, 23);
+  EXPECT_EQ(changes.movedCount, 3);
+  EXPECT_EQ(changes.rows, Rows(7, 23));
+
+  // A window whose sides differ from row to row moves only part of each
+  // row: no move is told. Nor is one after another image.
+  ShowScreen(Dots());
+  SetWindow(3, 2, 6, 4);
+  WriteText("abcdefghijklmnop");
+  changes = PresentNow();
+  EXPECT_EQ(changes.movedCount, 0);
+  SetWindow(1, 1, 80, 25);
+  ShowScreen(framed.Image());
+  MoveCursor(1, 25);
+  WriteLine();
+  ShowScreen(Dots());
+  changes = PresentNow();
+  EXPECT_EQ(changes.movedCount, 0);
+
+  // Moves of two different windows before one present: none is told.
+  ShowScreen(framed.Image());
+  PresentNow();
+  SetWindow(3, 7, 77, 23);
+  MoveCursor(1, 17);
+  WriteLine();
+  SetWindow(1, 1, 80, 25);
+  MoveCursor(1, 25);
+  WriteLine();
+  changes = PresentNow();
+  EXPECT_EQ(changes.movedCount, 0);
+  EXPECT_EQ(recorder.Presented().cells, Display().cells);
+}
+
+TEST_F(PresentingTest, TheBellTheStopAndFileCallsPresentFirst) {
+  ShowScreen(Dots());
+  WriteText("before the bell\a");
+  EXPECT_EQ(recorder.PresentCount(), 1) << "the bell sounds over what was drawn up to it";
+  EXPECT_EQ(recorder.BellCount(), 1);
+  WriteText("more");
+  // A file call: the screen is up to date before it.
+  struct stat status;
+  Files().Stat(".", &status);
+  EXPECT_EQ(recorder.PresentCount(), 2);
+  EXPECT_EQ(recorder.Presented().cells, Display().cells);
+  // The stop: what was written last is shown as the program ends.
+  WriteText("last words");
+  EXPECT_EQ(testkit::ExitCodeOf([] { EndProgram(7); }), 7);
+  EXPECT_EQ(recorder.PresentCount(), 3);
+  EXPECT_EQ(recorder.Presented().cells, Display().cells);
+}
+
+TEST_F(PresentingTest, ABackEndThatGoesAwayIsForgotten) {
+  {
+    HeadlessBackend passing;
+    InitTextScreen(passing);
+    ShowScreen(Dots());
+  }
+  // The text screen draws on nothing now: a file call presents nothing.
+  struct stat status;
+  Files().Stat(".", &status);
+  InitTextScreen(recorder);
 }
 
 }  // namespace

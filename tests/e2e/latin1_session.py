@@ -34,7 +34,8 @@ def fail(message, screen=None):
 
 
 class Screen:
-    """Just enough of an 8-bit terminal with automatic margins and the delayed wrap."""
+    """Just enough of an 8-bit terminal with automatic margins and the delayed
+    wrap, erasing, repeating, a scroll region and moving rows."""
 
     def __init__(self):
         self.cells = [[(" ", False) for _ in range(COLUMNS)] for _ in range(ROWS)]
@@ -45,6 +46,8 @@ class Screen:
         self.shifted = False
         self.pending = b""
         self.control_bytes = []  # bytes of 128 to 159 received
+        self.top, self.bottom = 0, ROWS - 1  # the scroll region
+        self.last = " "  # the character printed last, for a repeat
 
     def text(self):
         return "\n".join("".join(c for c, _ in row).rstrip() for row in self.cells)
@@ -57,16 +60,34 @@ class Screen:
             self.column, self.wrap = 0, False
             self.line_feed()
         self.cells[self.row][self.column] = (character, self.reverse)
+        self.last = character
         if self.column + 1 < COLUMNS:
             self.column += 1
         else:
             self.wrap = True
 
+    def blank_row(self):
+        return [(" ", False) for _ in range(COLUMNS)]
+
+    def move_rows(self, top, bottom, count):
+        """Rows top..bottom up by count (down when negative), blank rows coming in."""
+        rows = self.cells[top:bottom + 1]
+        count = max(min(count, len(rows)), -len(rows))
+        if count > 0:
+            rows = rows[count:] + [self.blank_row() for _ in range(count)]
+        elif count < 0:
+            rows = [self.blank_row() for _ in range(-count)] + rows[:count]
+        self.cells[top:bottom + 1] = rows
+
     def line_feed(self):
-        if self.row + 1 < ROWS:
+        if self.row == self.bottom:
+            self.move_rows(self.top, self.bottom, 1)
+        elif self.row + 1 < ROWS:
             self.row += 1
-        else:
-            self.cells = self.cells[1:] + [[(" ", False) for _ in range(COLUMNS)]]
+
+    def erase(self, row, first, last):
+        for column in range(first, min(last, COLUMNS)):
+            self.cells[row][column] = (" ", False)
 
     def csi(self, parameters, final):
         private = parameters.startswith("?")
@@ -94,6 +115,28 @@ class Screen:
             start = 0 if numbers[0] == 2 else self.row * COLUMNS + self.column
             for i in range(start, ROWS * COLUMNS):
                 self.cells[i // COLUMNS][i % COLUMNS] = (" ", False)
+        elif final == "K":
+            first, last = {0: (self.column, COLUMNS), 1: (0, self.column + 1)}.get(numbers[0], (0, COLUMNS))
+            self.erase(self.row, first, last)
+        elif final == "X":
+            self.erase(self.row, self.column, self.column + count)
+        elif final == "b":
+            for _ in range(count):
+                self.put(self.last)
+        elif final == "r":
+            self.top = max(numbers[0], 1) - 1
+            self.bottom = min(numbers[1] if len(numbers) > 1 and numbers[1] else ROWS, ROWS) - 1
+            self.row = self.column = 0
+        elif final == "S":
+            self.move_rows(self.top, self.bottom, count)
+        elif final == "T":
+            self.move_rows(self.top, self.bottom, -count)
+        elif final == "M":
+            self.move_rows(self.row, self.bottom, count)
+            self.column = 0
+        elif final == "L":
+            self.move_rows(self.row, self.bottom, -count)
+            self.column = 0
         elif final == "m":
             for n in numbers:
                 if n == 0:
@@ -117,6 +160,18 @@ class Screen:
                     self.csi(body[1:-1], body[-1])
                 elif body[0] in "()":
                     self.line_drawing[body[0] == ")"] = body[1] == "0"
+                elif body == "D":
+                    self.wrap = False
+                    self.line_feed()
+                elif body == "E":
+                    self.column, self.wrap = 0, False
+                    self.line_feed()
+                elif body == "M":
+                    self.wrap = False
+                    if self.row == self.top:
+                        self.move_rows(self.top, self.bottom, -1)
+                    elif self.row > 0:
+                        self.row -= 1
                 i = match.end()
                 continue
             i += 1

@@ -20,14 +20,14 @@ namespace {
 constexpr Byte kEnter = 13;
 constexpr Byte kDown = 80;
 
-// The scripted keyboard, with every update also rendered for a terminal;
+// The scripted keyboard, with every present also rendered for a terminal;
 // the bytes sent between two key waits are kept per wait.
 class RenderingBackend : public HeadlessBackend {
  public:
   explicit RenderingBackend(const TerminalCapabilities& capabilities) : renderer_(capabilities) {}
-  void Update(const DisplayState& state) override {
-    HeadlessBackend::Update(state);
-    renderer_.Render(state, sent_);
+  void Present(const DisplayState& state, const ScreenChanges& changes) override {
+    HeadlessBackend::Present(state, changes);
+    renderer_.Render(state, changes, sent_);
   }
   KeyStroke WaitKey() override {
     sentPerKey.push_back(sent_);

@@ -39,6 +39,11 @@ void HeadlessBackend::Update(const DisplayState& state) {
   ++updates_;
 }
 
+void HeadlessBackend::Present(const DisplayState& state, const ScreenChanges&) {
+  presented_ = state;
+  ++presents_;
+}
+
 KeyStroke HeadlessBackend::WaitKey() {
   ++waits_;
   for (;;) {

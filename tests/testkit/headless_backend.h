@@ -35,13 +35,18 @@ class HeadlessBackend : public ScreenBackend {
   // key wait ends as the terminal's does on a hang-up (a stop with 129).
   void CloseTerminal() { closed_ = true; }
 
+  // The display as the text screen last told it, after every change.
   const DisplayState& Shown() const { return shown_; }
+  // The display as it was last presented: what a terminal would show.
+  const DisplayState& Presented() const { return presented_; }
   int BellCount() const { return bells_; }
   int UpdateCount() const { return updates_; }
+  int PresentCount() const { return presents_; }
   int KeysWaitedFor() const { return waits_; }
   bool ScriptDone() const { return script_.empty(); }
 
   void Update(const DisplayState& state) override;
+  void Present(const DisplayState& state, const ScreenChanges& changes) override;
   KeyStroke WaitKey() override;
   void DiscardKeys() override;
   void Bell() override;
@@ -55,8 +60,10 @@ class HeadlessBackend : public ScreenBackend {
   };
   std::deque<ScriptedKey> script_;
   DisplayState shown_;
+  DisplayState presented_;
   int bells_ = 0;
   int updates_ = 0;
+  int presents_ = 0;
   int waits_ = 0;
   bool closed_ = false;
 };
