@@ -19,6 +19,8 @@
 #include <sstream>
 #include <thread>
 
+#include "kit/pty_child.h"
+
 namespace orbilex::bench {
 namespace {
 
@@ -26,45 +28,20 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kStepLimit = std::chrono::seconds(60);
 
-struct Child {
-  pid_t pid = -1;
-  int master = -1;
-};
+using Child = PtyChild;
 
 bool Start(const std::string& program, const std::string& terminal, const std::string& directory, Child& child,
            std::string& error) {
-  child.master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (child.master < 0 || ::grantpt(child.master) != 0 || ::unlockpt(child.master) != 0) {
-    error = std::string("posix_openpt: ") + std::strerror(errno);
-    return false;
-  }
-  winsize size{};
-  size.ws_col = 80;
-  size.ws_row = 25;
-  ::ioctl(child.master, TIOCSWINSZ, &size);
-  const std::string slaveName = ::ptsname(child.master);
-  child.pid = ::fork();
-  if (child.pid < 0) {
-    error = std::string("fork: ") + std::strerror(errno);
-    return false;
-  }
-  if (child.pid == 0) {
-    ::setsid();
-    const int slave = ::open(slaveName.c_str(), O_RDWR);
-    if (slave < 0) _exit(126);
-    ::ioctl(slave, TIOCSCTTY, 0);
-    ::dup2(slave, 0);
-    ::dup2(slave, 1);
-    ::dup2(slave, 2);
-    if (slave > 2) ::close(slave);
-    if (::chdir(directory.c_str()) != 0) _exit(126);
-    ::setenv("TERM", terminal.c_str(), 1);
-    ::setenv("LC_ALL", "C.UTF-8", 1);
-    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  ::fcntl(child.master, F_SETFL, ::fcntl(child.master, F_GETFL) | O_NONBLOCK);
-  return true;
+  const bool started = StartOnPty(
+      [&] {
+        if (::chdir(directory.c_str()) != 0) _exit(126);
+        ::setenv("TERM", terminal.c_str(), 1);
+        ::setenv("LC_ALL", "C.UTF-8", 1);
+        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      },
+      child, error);
+  if (started) ::fcntl(child.master, F_SETFL, ::fcntl(child.master, F_GETFL) | O_NONBLOCK);
+  return started;
 }
 
 // The program's count of read and write calls so far.

@@ -27,16 +27,15 @@
 #include <string>
 #include <vector>
 
+#include "kit/pty_child.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 int settleMs = 300;
 
-struct Child {
-  pid_t pid = -1;
-  int master = -1;
-};
+using Child = orbilex::bench::PtyChild;
 
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "pty_probe: %s: %s\n", what.c_str(), std::strerror(errno));
@@ -45,26 +44,10 @@ struct Child {
 
 Child Start(char** program) {
   Child child;
-  child.master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (child.master < 0 || ::grantpt(child.master) != 0 || ::unlockpt(child.master) != 0) Fail("posix_openpt");
-  winsize size{};
-  size.ws_col = 80;
-  size.ws_row = 25;
-  if (::ioctl(child.master, TIOCSWINSZ, &size) != 0) Fail("TIOCSWINSZ");
-  std::string slaveName = ::ptsname(child.master);
-  child.pid = ::fork();
-  if (child.pid < 0) Fail("fork");
-  if (child.pid == 0) {
-    ::setsid();
-    int slave = ::open(slaveName.c_str(), O_RDWR);
-    if (slave < 0) _exit(126);
-    ::ioctl(slave, TIOCSCTTY, 0);
-    ::dup2(slave, 0);
-    ::dup2(slave, 1);
-    ::dup2(slave, 2);
-    if (slave > 2) ::close(slave);
-    ::execvp(program[0], program);
-    _exit(127);
+  std::string error;
+  if (!orbilex::bench::StartOnPty([program] { ::execvp(program[0], program); }, child, error)) {
+    std::fprintf(stderr, "pty_probe: %s\n", error.c_str());
+    std::exit(1);
   }
   return child;
 }
