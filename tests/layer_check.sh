@@ -9,14 +9,16 @@
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/../src" && pwd)}
 
-# What each layer may include, lowest layer first. console and records stand
-# side by side above support: neither may include the other.
+# What each layer may include, lowest layer first: layer folders, or single
+# headers of one. console and records stand side by side above support:
+# neither may include the other; the exchange formats know of the address
+# books only their category table, and nothing of the screen.
 declare -A may_use=(
   [support]="support"
   [console]="support console"
   [records]="support records"
   [addressbook]="support console records addressbook"
-  [exchange]="support records addressbook exchange"
+  [exchange]="support records addressbook/category_table.h exchange"
   [shell]="support console records addressbook exchange shell"
 )
 # The terminal's own headers, and the files that may include them.
@@ -35,10 +37,11 @@ while IFS= read -r file; do
   fi
   while IFS=: read -r line include; do
     used=$(sed -E 's/^#include "([^/"]+)\/.*/\1/' <<<"$include")
+    header=$(sed -E 's/^#include "([^"]*)"/\1/' <<<"$include")
     if [[ $used == "$include" ]]; then
       echo "$root/$file:$line: $include names no layer folder" >&2
       status=1
-    elif [[ " $allowed " != *" $used "* ]]; then
+    elif [[ " $allowed " != *" $used "* && " $allowed " != *" $header "* ]]; then
       echo "$root/$file:$line: $include: the $layer layer may not include the $used layer" >&2
       status=1
     fi
