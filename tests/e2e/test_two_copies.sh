@@ -7,10 +7,6 @@ TARGET=second start_terminal
 run=$WORK/run
 write_records "$run/orblex.003" www.old.example "Stored before"
 
-to_www_menu() {
-  to_main_menu
-  to_category_menu 4 'WWW MENU'
-}
 
 run_orbilex
 to_www_menu

@@ -8,14 +8,6 @@ TARGET=second start_terminal
 run=$WORK/run
 write_records "$run/orblex.003" www.one.example "The first" www.two.example "The second"
 
-to_www_menu() {
-  wait_for 'By Pellworth'
-  keys Space
-  wait_for 'MAIN MENU'
-  keys 4 Enter
-  wait_for 'WWW MENU'
-}
-
 run_orbilex
 to_www_menu
 TARGET=second keys "$ORBILEX; echo \$? >$WORK/second.code" Enter

@@ -110,6 +110,12 @@ to_category_menu() {
   wait_for "$2"
 }
 
+# From the title screen into the WWW menu.
+to_www_menu() {
+  to_main_menu
+  to_category_menu 4 'WWW MENU'
+}
+
 # Back from a category menu (with "6. Exit To Main Menu") to the main menu.
 to_main_menu_from_category() {
   keys 6 Enter

@@ -19,10 +19,7 @@ using testkit::ReadFileBytes;
 using testkit::WriteDataFile;
 using testkit::WriteFileBytes;
 
-class AddressFileTest : public testkit::ConsoleTest {
- protected:
-  testkit::TempDirectory directory;
-};
+using AddressFileTest = testkit::ConsoleTestInDirectory;
 
 TEST_F(AddressFileTest, ARecordIsWrittenAsItsKnownBytesAndReadBack) {
   std::string expected(142, '\0');

@@ -27,10 +27,7 @@ using testkit::ReadFileBytes;
 using testkit::RecordBytes;
 using testkit::WriteDataFile;
 
-class RecordFileBlocksTest : public testkit::ConsoleTest {
- protected:
-  testkit::TempDirectory directory;
-};
+using RecordFileBlocksTest = testkit::ConsoleTestInDirectory;
 
 std::vector<Entry> ManyEntries(int count) {
   std::vector<Entry> entries;

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "testkit/headless_backend.h"
+#include "testkit/temp_directory.h"
 
 namespace orbilex::testkit {
 
@@ -16,6 +17,12 @@ class ConsoleTest : public ::testing::Test {
   // screen up on the backend.
   void SetUp() override;
   HeadlessBackend backend;
+};
+
+// The same, in a temporary directory of its own for the test's files.
+class ConsoleTestInDirectory : public ConsoleTest {
+ protected:
+  TempDirectory directory;
 };
 
 // Runs the code; the exit code if it ended the program, nothing if it
