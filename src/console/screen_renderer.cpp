@@ -110,6 +110,8 @@ void ScreenRenderer::Invalidate() {
   lineDrawing_.Invalidate();
 }
 
+bool ScreenRenderer::BoldBlanksLookPlain() const { return c_.colours >= 8 && c_.colours < 16 && c_.backColourErase; }
+
 bool ScreenRenderer::FitsScreen() const { return columns_ == kScreenColumns && rows_ == kScreenRows; }
 
 ScreenRenderer::Cell ScreenRenderer::Look(Byte code, Byte attribute) const {
@@ -125,9 +127,10 @@ ScreenRenderer::Cell ScreenRenderer::Erased(int pen) const {
   // look (ErasePen).
   if (c_.colours < 8) return static_cast<Cell>(kBlank | kPlainLook << 8);
   if (!c_.backColourErase || pen < 0) return kUnknownCell;  // the terminal's own colours
-  // With eight colours the bright ones are bold, which an erase leaves out.
-  const int attribute = c_.colours >= 16 ? pen : pen & 0x77;
-  return static_cast<Cell>(kBlank | attribute << 8);
+  // With eight colours the bright foregrounds are bold, which an erase
+  // leaves out, and which a blank does not show: an erased blank is as
+  // good as a bold one (but under a visible cursor: Render).
+  return static_cast<Cell>(kBlank | pen << 8);
 }
 
 int ScreenRenderer::ErasePen(Cell wanted) const {
@@ -273,6 +276,12 @@ void ScreenRenderer::DrawRow(int row, std::string& out) {
   }
 }
 
+// Whether the cell of that index lies in the row from the first to the last
+// column (counted from 0).
+bool ScreenRenderer::Holds(int row, int first, int last, int cell) {
+  return cell >= Index(first + 1, row) && cell <= Index(last + 1, row);
+}
+
 void ScreenRenderer::DrawCells(int row, Cell* shown, const Cell* wanted, bool lastCellApart, std::string& out) {
   int lastDiffering = kScreenColumns - 1;
   while (lastDiffering >= 0 && shown[lastDiffering] == wanted[lastDiffering]) --lastDiffering;
@@ -294,7 +303,7 @@ void ScreenRenderer::DrawCells(int row, Cell* shown, const Cell* wanted, bool la
     const Cell cell = wanted[at];
     const int printPen = AttributeOf(cell);
     // The rest of the row is one blank: erased to the end of the line.
-    if (canClearLine && at >= blankTail) {
+    if (canClearLine && at >= blankTail && !Holds(row, at, kScreenColumns - 1, printedCell_)) {
       const int pen = ErasePen(cell);
       if (pen != kNoPen &&
           PenCost(pen) + static_cast<int>(c_.clearToLineEnd.size()) <= PenCost(printPen) + lastDiffering - at + 1) {
@@ -314,7 +323,7 @@ void ScreenRenderer::DrawCells(int row, Cell* shown, const Cell* wanted, bool la
     int next = end + 1;
     while (next <= lastDiffering && shown[next] == wanted[next]) ++next;
     const bool more = next <= lastDiffering;
-    if (count >= 2 && canEraseChars) {
+    if (count >= 2 && canEraseChars && !Holds(row, at, end, printedCell_)) {
       const int pen = ErasePen(cell);
       if (pen != kNoPen) {
         const std::string& erase = EraseChars(count);
@@ -474,6 +483,7 @@ void ScreenRenderer::PlaceCursor(const DisplayState& state, std::string& out) {
 }
 
 void ScreenRenderer::Draw(const DisplayState& state, std::uint32_t rows, std::string& out) {
+  if (printedCell_ >= 0) shown_.cells[printedCell_] = kUnknownCell;
   // A row drawn holds no cell left unknown, every such cell differing, but
   // for a bottom-right cell that cannot be written.
   shown_.unknownRows &= ~rows;
@@ -508,6 +518,22 @@ void ScreenRenderer::Render(const DisplayState& state, const ScreenChanges& chan
   const int top = changes.movedTop, bottom = changes.movedBottom;
   const bool moved = changes.movedCount > 0 && top >= 1 && bottom <= kScreenRows && top < bottom;
   if (moved) rows |= ((2u << (bottom - 1)) - 1) & ~(RowBit(top) - 1);
+  // Some terminals draw a visible cursor in the colour of the cell under
+  // it, where a bold blank may have been erased plain: a bold blank there is
+  // printed, once for each place the cursor comes to and each change of its
+  // row.
+  int boldCursorCell = -1;
+  if (BoldBlanksLookPlain() && state.cursorVisible && cleared_) {
+    const int i = Index(state.cursorColumn, state.cursorRow);
+    const Byte* bytes = state.cells.bytes.data();
+    const bool boldBlank = (bytes[i * 2] == kBlank || bytes[i * 2] == 0) && (bytes[i * 2 + 1] & 0x08) != 0;
+    if (boldBlank && (i != boldCursorCell_ || (rows & RowBit(state.cursorRow)) != 0)) {
+      printedCell_ = i;
+      rows |= RowBit(state.cursorRow);
+    }
+    if (boldBlank) boldCursorCell = i;
+  }
+  boldCursorCell_ = boldCursorCell;
   WantRows(state, rows);
 
   // Each way of drawing ends in the terminal's ordinary character set, so
@@ -563,6 +589,7 @@ void ScreenRenderer::Render(const DisplayState& state, const ScreenChanges& chan
     lineDrawing_.Restore(bestLine);
     out += best;
   }
+  printedCell_ = -1;
   if (state.cursorVisible && cursorVisible_ != 1) {
     out += c_.cursorNormal;
     cursorVisible_ = 1;

@@ -78,6 +78,10 @@ class ScreenRenderer {
   // that erasing in a colour could paint.
   bool FitsScreen() const;
   Cell Look(Byte code, Byte attribute) const;
+  // Whether an erase leaves out the bold of a bright foreground (which a
+  // blank does not show).
+  bool BoldBlanksLookPlain() const;
+  static bool Holds(int row, int first, int last, int cell);
   // What an erase in the pen leaves in a cell, or kUnknownCell.
   Cell Erased(int pen) const;
   // The pen to erase in so that the blank cells look like this cell; -1 when
@@ -104,6 +108,10 @@ class ScreenRenderer {
   Picture shown_;
   bool cleared_ = false;
   int cursorVisible_ = -1;  // -1 while not known
+  // The cell under the cursor printed as a bold blank last, -1 for none.
+  int boldCursorCell_ = -1;
+  // The cell every way of drawing in this Render prints, -1 for none.
+  int printedCell_ = -1;
   // The cells wanted in this Render, as the terminal would show them, and
   // the attributes to print them in.
   std::array<Cell, kScreenCells> wanted_{};

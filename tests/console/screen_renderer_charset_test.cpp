@@ -62,8 +62,8 @@ class Rendering {
         Byte attribute = state.cells.AttributeAt(column, row);
         bool same = cell.glyph == Expected(code);
         if (colours) {
-          same = same && TerminalEmulator::PcColour(cell.foreground, cell.bold) == (attribute & 0x0F) &&
-                 TerminalEmulator::PcColour(cell.background, false) == ((attribute >> 4) & 0x07);
+          const bool underCursor = state.cursorVisible && column == state.cursorColumn && row == state.cursorRow;
+          same = same && testkit::ShowsColours(cell, attribute, capabilities_.colours, underCursor);
         } else {
           MonochromeLook look = LookOf(attribute, capabilities_);
           same = same && cell.foreground == -1 && cell.background == -1 && cell.reverse == look.reverse &&

@@ -34,7 +34,8 @@ DisplayState MenuLikeState() {
 }
 
 // Every cell of the screen shows the model's glyph in the model's colours.
-void ExpectShows(const TerminalEmulator& terminal, const DisplayState& state, bool colours = true) {
+void ExpectShows(const TerminalEmulator& terminal, const DisplayState& state, int terminalColours = 256) {
+  const bool colours = terminalColours >= 8;
   int wrong = 0;
   for (int row = 1; row <= kScreenRows; ++row)
     for (int column = 1; column <= kScreenColumns; ++column) {
@@ -42,9 +43,8 @@ void ExpectShows(const TerminalEmulator& terminal, const DisplayState& state, bo
       Byte code = state.cells.CodeAt(column, row);
       Byte attribute = state.cells.AttributeAt(column, row);
       bool same = cell.glyph == Cp437Glyph(code);
-      if (colours)
-        same = same && TerminalEmulator::PcColour(cell.foreground, cell.bold) == (attribute & 0x0F) &&
-               TerminalEmulator::PcColour(cell.background, false) == ((attribute >> 4) & 0x07);
+      const bool underCursor = state.cursorVisible && column == state.cursorColumn && row == state.cursorRow;
+      if (colours) same = same && testkit::ShowsColours(cell, attribute, terminalColours, underCursor);
       if (!same && ++wrong <= 5)
         ADD_FAILURE() << "cell (" << column << ", " << row << ") shows U+" << std::hex << int(cell.glyph)
                       << " instead of code " << std::dec << int(code) << " in attribute " << int(attribute);
@@ -114,7 +114,7 @@ TEST_P(RendererOnTerminal, WhatTheTerminalShowsFollowsTheModelThroughManyChanges
     std::string out;
     renderer.Render(state, out);
     terminal.Play(out);
-    ExpectShows(terminal, state);
+    ExpectShows(terminal, state, capabilities.colours);
     Scramble(random, state);
   }
 }
@@ -144,7 +144,7 @@ TEST(ScreenRenderer, TheBottomRightCellNeverScrollsATerminalThatWrapsAtOnce) {
     std::string out;
     renderer.Render(state, out);
     terminal.Play(out);
-    ExpectShows(terminal, state);
+    ExpectShows(terminal, state, capabilities.colours);
   }
   {
     // Without a way to switch the wrap off, that one cell is left out.
@@ -226,10 +226,43 @@ TEST(ScreenRenderer, PcColoursBecomeTheTerminalsColoursInPcOrder) {
     ScreenRenderer renderer(capabilities);
     DisplayState state;
     state.cursorVisible = false;
-    for (int i = 0; i < kScreenCells; ++i) state.cells.bytes[i * 2 + 1] = c.attribute;
+    // Characters, not blanks: a blank does not show a bright foreground's bold.
+    for (int i = 0; i < kScreenCells; ++i) {
+      state.cells.bytes[i * 2] = 'x';
+      state.cells.bytes[i * 2 + 1] = c.attribute;
+    }
     std::string out;
     renderer.Render(state, out);
     EXPECT_NE(out.find(c.colours), std::string::npos) << c.terminal << " " << testing::PrintToString(out);
+  }
+}
+
+// With eight colours a bright foreground is bold, which a blank does not
+// show: blanks in white are erased in grey (far fewer bytes), but the cell
+// under a visible cursor, which the Linux console draws in the colour of
+// the cell, is shown bold wherever the cursor goes.
+TEST(ScreenRenderer, OnEightColoursOnlyTheBlankUnderTheCursorIsBold) {
+  TerminalCapabilities capabilities = Terminfo("linux");
+  ScreenRenderer renderer(capabilities);
+  TerminalEmulator terminal(80, 25);
+  DisplayState state;
+  for (int i = 0; i < kScreenCells; ++i) state.cells.bytes[i * 2 + 1] = Attribute(15, 1);
+  state.cursorVisible = false;
+  std::string out;
+  renderer.Render(state, out);
+  terminal.Play(out);
+  EXPECT_LT(out.size(), 200u) << "the blanks are erased, not written";
+  EXPECT_FALSE(terminal.At(5, 5).bold);
+  for (const auto& [column, row] : {std::pair{5, 5}, std::pair{30, 12}, std::pair{6, 5}}) {
+    state.cursorVisible = true;
+    state.cursorColumn = column;
+    state.cursorRow = row;
+    out.clear();
+    renderer.Render(state, out);
+    terminal.Play(out);
+    EXPECT_TRUE(terminal.At(column, row).bold) << column << "," << row;
+    EXPECT_EQ(terminal.At(column, row).background, 4);
+    EXPECT_EQ(testkit::Differences(terminal, state, capabilities), "");
   }
 }
 

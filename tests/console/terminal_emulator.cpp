@@ -327,6 +327,13 @@ void TerminalEmulator::Play(std::string_view bytes) {
   }
 }
 
+bool ShowsColours(const EmulatedCell& cell, Byte attribute, int terminalColours, bool underCursor) {
+  const bool boldShows = terminalColours >= 16 || cell.glyph != U' ' || underCursor;
+  const int foreground = boldShows ? 0x0F : 0x07;
+  return (TerminalEmulator::PcColour(cell.foreground, cell.bold) & foreground) == (attribute & foreground) &&
+         TerminalEmulator::PcColour(cell.background, false) == ((attribute >> 4) & 0x07);
+}
+
 std::string Differences(const TerminalEmulator& terminal, const DisplayState& model,
                         const TerminalCapabilities& capabilities) {
   const bool colours = capabilities.colours >= 8;
@@ -342,9 +349,8 @@ std::string Differences(const TerminalEmulator& terminal, const DisplayState& mo
       const Byte code = model.cells.CodeAt(column, row);
       const Byte attribute = model.cells.AttributeAt(column, row);
       bool same = cell.glyph == Cp437Glyph(code);
-      if (colours)
-        same = same && TerminalEmulator::PcColour(cell.foreground, cell.bold) == (attribute & 0x0F) &&
-               TerminalEmulator::PcColour(cell.background, false) == ((attribute >> 4) & 0x07);
+      const bool underCursor = model.cursorVisible && column == model.cursorColumn && row == model.cursorRow;
+      if (colours) same = same && ShowsColours(cell, attribute, capabilities.colours, underCursor);
       if (!same && ++count <= 3)
         found += "cell (" + std::to_string(column) + ", " + std::to_string(row) + ") shows U+" +
                  std::to_string(static_cast<unsigned>(cell.glyph)) + " in " + std::to_string(cell.foreground) + "/" +

@@ -88,6 +88,12 @@ class TerminalEmulator {
   bool shiftedOut_ = false;
 };
 
+// Whether the cell shows the PC colours of the attribute: the background,
+// and the foreground, bright as bold on a terminal of eight colours, where
+// a blank does not show its bold (but for one under a visible cursor, which
+// some terminals draw in the colour of the cell).
+bool ShowsColours(const EmulatedCell& cell, Byte attribute, int terminalColours, bool underCursor);
+
 // What of the model the emulated terminal shows differently, a few cells
 // spelt out; empty when it shows all of it. Only what the terminal type can
 // show counts: colours where it has them, the cursor's visibility where it
