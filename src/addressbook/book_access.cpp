@@ -6,7 +6,6 @@
 #include "addressbook/category_table.h"
 #include "addressbook/displays.h"
 #include "console/text_screen.h"
-#include "support/failure.h"
 
 namespace orbilex {
 namespace {
@@ -36,31 +35,9 @@ void Tell(std::string_view text) {
 }  // namespace
 
 bool HoldAddressBooks(AddressBookLock& lock, LockMode mode, bool indicatorWasShown) {
-  bool told = false;
-  for (;;) {
-    WaitFor(lock, mode, indicatorWasShown);
-    if (!RebuildLeftOver()) return told;
-    // Under a shared lock no rebuild is under way: what is there was left
-    // by one that stopped, and is put back with the lock held alone.
-    if (mode == LockMode::Shared) {
-      lock.Release();
-      WaitFor(lock, LockMode::Exclusive, indicatorWasShown);
-    }
-    const RecoveryResult result = RecoverInterruptedRebuild(kDataFiles);
-    told = TellRecovery(result) || told;
-    if (result.outcome == RecoveryResult::Outcome::LeftAsIs) {
-      if (mode == LockMode::Exclusive) ErrorStop(result.cannotWrite);
-      // Nothing could be touched, and nothing can be added meanwhile: the
-      // reading goes on with the data files as they are.
-      lock.Release();
-      WaitFor(lock, mode, indicatorWasShown);
-      return told;
-    }
-    if (mode == LockMode::Exclusive) return told;
-    // Shared again; a rebuild that another copy began and stopped in
-    // between is seen by the next look.
-    lock.Release();
-  }
+  return HoldWithNothingLeftOver(
+      lock, mode, kDataFiles, [&](LockMode held) { WaitFor(lock, held, indicatorWasShown); },
+      [](const RecoveryResult& result) { return TellRecovery(result); });
 }
 
 bool TellRecovery(const RecoveryResult& result) {

@@ -35,28 +35,13 @@ void TellRecovery(const RecoveryResult& result, const CommandStreams& streams) {
     Say(streams, "entries kept in " + name + " (a scratch copy whose category could not be told)");
 }
 
-RecoveryResult RecoverTelling(const CommandStreams& streams) {
-  RecoveryResult result = RecoverInterruptedRebuild(kDataFiles);
-  TellRecovery(result, streams);
-  return result;
-}
-
-void HoldForReading(AddressBookLock& lock, const CommandStreams& streams) {
-  // Each round puts back what a stop left; another round is needed only
-  // when another copy was stopped in between. The number of rounds is
-  // bounded all the same, so that nothing can keep a reader waiting.
-  for (int round = 0;; ++round) {
-    HoldTelling(lock, LockMode::Shared, streams);
-    // No rebuild runs while the lock is held shared, so what one left now
-    // is from a stop.
-    if (round == 8 || !RebuildLeftOver()) return;
-    lock.Release();
-    HoldTelling(lock, LockMode::Exclusive, streams);
-    const RecoveryResult result = RecoverTelling(streams);
-    lock.Release();
-    // Nothing could be put back: the entries are read as they stand.
-    if (result.outcome == RecoveryResult::Outcome::LeftAsIs) return HoldTelling(lock, LockMode::Shared, streams);
-  }
+void HoldRecovered(AddressBookLock& lock, LockMode mode, const CommandStreams& streams) {
+  HoldWithNothingLeftOver(
+      lock, mode, kDataFiles, [&](LockMode held) { HoldTelling(lock, held, streams); },
+      [&](const RecoveryResult& result) {
+        TellRecovery(result, streams);
+        return result.outcome != RecoveryResult::Outcome::Nothing || !result.keptAs.empty();
+      });
 }
 
 void ForEachEntry(Category category, const std::function<void(RecordView)>& take) {

@@ -18,13 +18,10 @@ void HoldTelling(AddressBookLock& lock, LockMode mode, const CommandStreams& str
 
 // Says what the recovery did, if anything.
 void TellRecovery(const RecoveryResult& result, const CommandStreams& streams);
-// The recovery of a stopped rebuild (the caller holds the lock
-// exclusively), told.
-RecoveryResult RecoverTelling(const CommandStreams& streams);
 
-// Holds the lock shared with nothing of a stopped rebuild left: what one
-// left is first put back under the lock held exclusively.
-void HoldForReading(AddressBookLock& lock, const CommandStreams& streams);
+// Holds the lock with nothing of a stopped rebuild left: what one left is
+// first put back under the lock held exclusively, and told.
+void HoldRecovered(AddressBookLock& lock, LockMode mode, const CommandStreams& streams);
 
 // Each entry of the category's data file, in order; none when it has no
 // data file.

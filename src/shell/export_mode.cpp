@@ -12,7 +12,7 @@ constexpr std::size_t kPiece = 64 * 1024;
 
 int RunExport(const CommandLine& command, const CommandStreams& streams) {
   AddressBookLock lock;
-  HoldForReading(lock, streams);
+  HoldRecovered(lock, LockMode::Shared, streams);
   std::string text;
   const std::unique_ptr<EntryWriter> writer = MakeEntryWriter(command.format, text);
   writer->Begin();

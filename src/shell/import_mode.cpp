@@ -13,7 +13,6 @@
 #include "records/import_journal.h"
 #include "shell/command_books.h"
 #include "support/dos_file.h"
-#include "support/failure.h"
 #include "support/platform_error.h"
 
 namespace orbilex {
@@ -135,10 +134,7 @@ int ImportSources(const std::vector<ImportSource>& sources, std::optional<Exchan
   }
 
   AddressBookLock lock;
-  HoldTelling(lock, LockMode::Exclusive, streams);
-  // Where nothing could be put back, nothing may be added.
-  if (const RecoveryResult recovery = RecoverTelling(streams); recovery.outcome == RecoveryResult::Outcome::LeftAsIs)
-    ErrorStop(recovery.cannotWrite);
+  HoldRecovered(lock, LockMode::Exclusive, streams);
   SortOutRepeats(items);
 
   ImportEntries entries;

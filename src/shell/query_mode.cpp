@@ -22,7 +22,7 @@ int RunQuery(const CommandLine& command, const CommandStreams& streams) {
   }
   const std::u32string wanted = Folded(*text);
   AddressBookLock lock;
-  HoldForReading(lock, streams);
+  HoldRecovered(lock, LockMode::Shared, streams);
   std::string lines;
   long found = 0;
   ForEachEntry(Category::Email, [&](RecordView entry) {
