@@ -41,10 +41,12 @@ FailureCode FindLeftOvers(LeftOvers& left) {
                                                       ImportJournalDraft};
   std::array<std::vector<std::string>, 4> spellings;
   const FailureCode code = FindEverySpelling(kNames, spellings);
-  left.journalFiles.clear();
+  // The journal and its draft are found into one list.
+  const std::array<std::vector<std::string>*, 4> lists = {&left.scratchFiles, &left.markerFiles, &left.journalFiles,
+                                                          &left.journalFiles};
+  for (std::vector<std::string>* files : lists) files->clear();
   for (std::size_t i = 0; i < kNames.size(); ++i) {
-    std::vector<std::string>& files = i == 0 ? left.scratchFiles : i == 1 ? left.markerFiles : left.journalFiles;
-    if (i < 2) files.clear();
+    std::vector<std::string>& files = *lists[i];
     for (const std::string& spelling : spellings[i]) {
       struct stat status;
       if (Files().Stat(spelling.c_str(), &status) == 0 ? S_ISREG(status.st_mode)
