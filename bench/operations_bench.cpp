@@ -59,7 +59,6 @@ bool RunOnce(benchmark::State& state, const OperationRun& run, KeyLoopBackend& b
     run.run();
     return true;
   } catch (const ProgramExit& exit) {
-    TakeFailure();
     state.SkipWithError(("the operation ended the program with exit code " + std::to_string(exit.exitCode)).c_str());
     return false;
   }

@@ -107,36 +107,6 @@ void CheckState(const Model& model, const HeadlessBackend& backend, const Screen
 
 enum class OutputCall { Char, Text, Line };
 
-// The failing place that ErrorStop names after each kind of output call,
-// found once by letting each of them fail with standard output recorded.
-std::string recorded;
-void Record(std::uint8_t code) { recorded.push_back(static_cast<char>(code)); }
-
-std::string ErrorLineEnding(OutputCall call) {
-  HeadlessBackend backend;
-  InitTextScreen(backend);
-  SetStandardOutput(&Record);
-  recorded.clear();
-  SetFailure(1);
-  try {
-    if (call == OutputCall::Char) WriteChar('x');
-    if (call == OutputCall::Text) WriteText("x");
-    if (call == OutputCall::Line) WriteLine();
-  } catch (const ProgramExit&) {
-  }
-  TakeFailure();
-  FUZZ_CHECK(recorded.starts_with("Runtime error 001 at ") && recorded.size() == 33);
-  return recorded.substr(17);  // " at SSSS:OOOO.\r\n"
-}
-
-std::string ErrorLine(OutputCall call, FailureCode code) {
-  static const std::string endings[] = {ErrorLineEnding(OutputCall::Char), ErrorLineEnding(OutputCall::Text),
-                                        ErrorLineEnding(OutputCall::Line)};
-  char number[8];
-  std::snprintf(number, sizeof number, "%03d", code % 1000);
-  return "Runtime error " + std::string(number) + endings[static_cast<int>(call)];
-}
-
 // A position argument: mostly on the grid, sometimes just off it.
 int Position(Input& in, int limit) { return static_cast<int>(in.Next() % (limit + 6)) - 2; }
 
@@ -145,19 +115,15 @@ int Position(Input& in, int limit) { return static_cast<int>(in.Next() % (limit 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orbilex;
-  ErrorLine(OutputCall::Char, 1);  // finds the failing places before the screen is set up
   Input in(data, size);
   HeadlessBackend backend;
   Model model;
   // What the next console output must act on.
   bool breakRequested = false;
-  FailureCode failing = kNoFailure;
   auto start = [&] {
     InitTextScreen(backend);
-    TakeFailure();
     TakeOver(model);
     breakRequested = false;
-    failing = kNoFailure;
   };
   start();
 
@@ -242,11 +208,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         breakRequested = true;
         break;
       case 11: {
-        // A failure pending from a file operation; the first one is kept.
-        FailureCode code = in.Next() % 255 + 1;
-        SetFailure(code);
-        if (failing == kNoFailure) failing = code;
-        break;
+        // A failure stops the program: its line is written at the cursor as
+        // console output is, a break requested meanwhile notwithstanding.
+        Failure failure{static_cast<FailureCode>(in.Next() % 255 + 1), "orblex.000"};
+        failure.where = SourcePlace::current();
+        model.Output(RuntimeErrorText(failure) + "\r\n");
+        ErrorStop(failure);
+        CheckState(model, backend, before, true);
+        start();  // the program has ended; the rest of the input is the next run
+        continue;
       }
       case 12:
         call = OutputCall::Text;
@@ -254,17 +224,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (call) {
       output = true;
-      // Text output does nothing while a failure is pending. A break is
-      // acted on first: "^C" and a line end, exit code 255. A failure then
-      // writes the ErrorStop line and ends with its code.
-      if (failing == kNoFailure) model.Output(text);
+      // A break is acted on after the text: "^C" and a line end, exit
+      // code 255.
+      model.Output(text);
       int expectedExit = 0;
       if (breakRequested) {
         model.Output("^C\r\n");
         expectedExit = 255;
-      } else if (failing != kNoFailure) {
-        model.Output(ErrorLine(*call, failing));
-        expectedExit = failing;
       }
       int exitCode = 0;
       try {
@@ -276,8 +242,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       FUZZ_CHECK(exitCode == expectedExit);
       FUZZ_CHECK(!BreakPending());
-      // A break leaves a pending failure as it was; ErrorStop takes it.
-      FUZZ_CHECK(PendingFailure() == (breakRequested ? failing : kNoFailure));
       CheckState(model, backend, before, output);
       // The program has ended; the rest of the input is the next run.
       if (exitCode != 0) start();
@@ -285,6 +249,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     CheckState(model, backend, before, output);
   }
-  TakeFailure();
   return 0;
 }

@@ -74,13 +74,11 @@ int FuzzImport(ExchangeFormat format, const std::uint8_t* data, std::size_t size
   const std::string email(ProfileOf(Category::Email).dataFile), www(ProfileOf(Category::Www).dataFile);
   fs.PutFile(email, kOldEmail);
   fs.PutFile(www, kOldWww);
-  TakeFailure();
 
   const ReadResult read = ReadEntries(format, bytes);
   std::string messages;
   const int code = Import(format, bytes, messages);
   FUZZ_CHECK(code == 0 || code == 1);
-  FUZZ_CHECK(PendingFailure() == kNoFailure);
   FUZZ_CHECK(!RebuildLeftOver());
   if (read.error) {
     FUZZ_CHECK(code == 1);

@@ -68,7 +68,6 @@ bool IsScratchSpelling(const std::string& name) {
 std::string OtherFile(Category category) { return "stored in " + std::string(ProfileOf(category).dataFile); }
 
 void Recover() {
-  TakeFailure();
   try {
     RecoverAtStartUpAndTell();
   } catch (const ProgramExit& exit) {
@@ -147,7 +146,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (readOnly && leftOver) {
     FUZZ_CHECK(fs.Names() == namesBefore);
     for (std::size_t i = 0; i < namesBefore.size(); ++i) FUZZ_CHECK(fs.Contents(namesBefore[i]) == contentsBefore[i]);
-    TakeFailure();
     return 0;
   }
   for (const std::string& name : fs.Names()) FUZZ_CHECK(!IsScratchSpelling(name));
@@ -206,6 +204,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Recover();
   FUZZ_CHECK(fs.Names() == names);
   for (std::size_t i = 0; i < names.size(); ++i) FUZZ_CHECK(fs.Contents(names[i]) == contents[i]);
-  TakeFailure();
   return 0;
 }

@@ -88,9 +88,10 @@ int ReadAndShow(Category category, long& shown) {
     }
     file.Close();
   } catch (const ProgramExit& exit) {
+    if (exit.failure) ErrorStop(*exit.failure);
     exitCode = exit.exitCode;
   }
-  // The ErrorStop line, too, is written inside the window.
+  // The run-time error line, too, is written inside the window.
   for (int row = 1; row <= kScreenRows; ++row)
     for (int column = 1; column <= kScreenColumns; ++column)
       if (!InsideListWindow(column, row)) {
@@ -119,13 +120,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A page holds three entries; one wait per page, one after "Finished.".
   ContinuingBackend backend(wholeRecords / 3 + 3);
   InitTextScreen(backend);
-  TakeFailure();
 
   long shown = 0;
   int exitCode = ReadAndShow(category, shown);
   FUZZ_CHECK(exitCode == (whole ? 0 : kReadPastEnd));
   FUZZ_CHECK(shown == wholeRecords);
-  FUZZ_CHECK(PendingFailure() == kNoFailure);
 
   fs.Restart();
   InitTextScreen(backend);
@@ -138,6 +137,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FUZZ_CHECK(exitCode == 0 || (exitCode == kReadPastEnd && !whole));
   FUZZ_CHECK(fs.Contents(name) == bytes);
-  TakeFailure();
   return 0;
 }

@@ -73,7 +73,7 @@ void PrinterReport(Category category) {
   dataFile.OpenExisting(ProfileOf(category).dataFile);
   // The probe: one line end. Its failure, whatever the code, means the
   // printer is not there or not ready; the code is taken here, not checked.
-  if (ThePrinter().Write("\r\n") != kNoFailure) {
+  if (ThePrinter().Write("\r\n")) {
     ShowPrinterNotReady();
     dataFile.Close();
     ReadKey();

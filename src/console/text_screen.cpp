@@ -260,17 +260,11 @@ void CheckBreak() {
   EndProgram(255);
 }
 
-// The end of every console output call: told, break tested, failure tested.
-// The display is brought up to date when the program next waits.
+// The end of every console output call: told, break tested. The display is
+// brought up to date when the program next waits.
 void FinishOutput() {
   Notify();
   CheckBreak();
-  IoCheck();
-}
-
-void WriteStandardOutputCode(Byte code) {
-  OutputCode(code);
-  Notify();
 }
 
 }  // namespace
@@ -288,7 +282,6 @@ void InitTextScreen(ScreenBackend& backend) {
   screen.unpresented = false;
   screen.attribute = screen.display.cells.AttributeAt(screen.display.cursorColumn, screen.display.cursorRow) & 0x7F;
   ClearBreakRequests();
-  SetStandardOutput(&WriteStandardOutputCode);
   SetPresentHook(&Present);
   Notify();
 }
@@ -350,21 +343,29 @@ void ClearWindow() {
 }
 
 void WriteText(std::string_view text) {
-  if (PendingFailure() == kNoFailure) OutputCodes(text);
+  OutputCodes(text);
   FinishOutput();
 }
 
 void WriteChar(Byte code) {
-  if (PendingFailure() == kNoFailure) OutputCode(code);
+  OutputCode(code);
   FinishOutput();
 }
 
 void WriteLine() {
-  if (PendingFailure() == kNoFailure) {
-    OutputCode(13);
-    OutputCode(10);
-  }
+  OutputCode(13);
+  OutputCode(10);
   FinishOutput();
+}
+
+void ErrorStop(const Failure& failure) {
+  // Written as standard output is written to the console: at the cursor,
+  // over whatever is there, in the current colours, without a break test.
+  OutputCodes(RuntimeErrorText(failure));
+  OutputCode(13);
+  OutputCode(10);
+  Notify();
+  Present();
 }
 
 void HideCursor() {

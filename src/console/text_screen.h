@@ -8,12 +8,12 @@
 
 #include "console/screen_backend.h"
 #include "console/screen_image.h"
+#include "support/failure.h"
 
 namespace orbilex {
 
 // Sets the layer up once at start-up: whole-screen window, the attribute of
-// the cell under the cursor, no pending key, no break or stop request,
-// standard output routed to the console output.
+// the cell under the cursor, no pending key, no break or stop request.
 void InitTextScreen(ScreenBackend& backend);
 
 void ShowScreen(const ScreenImage& image);
@@ -29,6 +29,11 @@ void WriteChar(Byte code);
 void WriteLine();
 void HideCursor();
 void ShowCursor();
+// Shows the failure that stops the program: its run-time error line and a
+// line end, written where the cursor stands, and the screen brought up to
+// date. The screen is not cleared and the colours and cursor stay as they
+// were.
+void ErrorStop(const Failure& failure);
 // What a key read makes of text the user pastes, where the terminal marks
 // pastes: a menu or a wait for a key passes over it whole, a field takes
 // its characters as if typed.

@@ -13,7 +13,7 @@ namespace orbilex {
 void AddressBookLock::OpenDirectory() {
   Release();
   int fd = Files().Open(".", O_RDONLY | O_DIRECTORY, 0);
-  if (fd < 0) IoCheck(FailureFromErrno(errno));
+  if (fd < 0) RaiseFailure(SystemFailure(".", errno));
   directory_ = fd;
 }
 
@@ -21,11 +21,11 @@ bool AddressBookLock::Hold(LockMode mode, const std::function<void()>& whileWait
   OpenDirectory();
   const bool exclusive = mode == LockMode::Exclusive;
   if (Files().Lock(directory_, exclusive, false) == 0) return false;
-  if (errno != EWOULDBLOCK) IoCheck(FailureFromErrno(errno));
+  if (errno != EWOULDBLOCK) RaiseFailure(SystemFailure(".", errno));
   whileWaiting();
   // Each wait lasts until a signal arrives or an interval has passed.
   while (Files().Lock(directory_, exclusive, true) != 0) {
-    if (errno != EINTR && errno != EWOULDBLOCK) IoCheck(FailureFromErrno(errno));
+    if (errno != EINTR && errno != EWOULDBLOCK) RaiseFailure(SystemFailure(".", errno));
     whileWaiting();
   }
   return true;
@@ -34,7 +34,7 @@ bool AddressBookLock::Hold(LockMode mode, const std::function<void()>& whileWait
 bool AddressBookLock::TryHold(LockMode mode) {
   OpenDirectory();
   if (Files().Lock(directory_, mode == LockMode::Exclusive, false) == 0) return true;
-  if (errno != EWOULDBLOCK) IoCheck(FailureFromErrno(errno));
+  if (errno != EWOULDBLOCK) RaiseFailure(SystemFailure(".", errno));
   Release();
   return false;
 }

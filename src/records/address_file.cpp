@@ -36,7 +36,7 @@ AddressRecord AddressRecord::Make(std::string_view address, std::string_view des
 RecordFile::~RecordFile() {
   if (buffered_ != Buffered::HeldWrites) return;
   try {
-    WriteHeldBytes(bufferUsed_);
+    (void)WriteHeldBytes(bufferUsed_);
   } catch (...) {
     // A file system that ends the program at this call (a test's stop)
     // has nothing more to do here.
@@ -55,12 +55,12 @@ void RecordFile::Reset() {
   readAheadEnd_ = -1;
 }
 
-FailureCode RecordFile::SeekTo(off_t offset) {
-  if (fileOffset_ == offset) return kNoFailure;
+Failure RecordFile::SeekTo(off_t offset) {
+  if (fileOffset_ == offset) return {};
   fileOffset_ = -1;
-  FailureCode code = file_.Seek(offset);
-  if (code == kNoFailure) fileOffset_ = offset;
-  return code;
+  Failure failure = file_.Seek(offset);
+  if (!failure) fileOffset_ = offset;
+  return failure;
 }
 
 std::uint8_t* RecordFile::Block() {
@@ -72,38 +72,38 @@ std::uint8_t* RecordFile::Block() {
   return block_;
 }
 
-FailureCode RecordFile::WriteHeldBytes(std::size_t count) {
-  FailureCode code = SeekTo(bufferStart_);
-  if (code == kNoFailure) code = file_.Write(start_, count);
-  if (code != kNoFailure) {
+Failure RecordFile::WriteHeldBytes(std::size_t count) {
+  Failure failure = SeekTo(bufferStart_);
+  if (!failure) failure = file_.Write(start_, count);
+  if (failure) {
     // The program stops: nothing held is written after the bytes that
     // could not be.
     fileOffset_ = -1;
     buffered_ = Buffered::Nothing;
     bufferUsed_ = 0;
-    return code;
+    return failure;
   }
   fileOffset_ = bufferStart_ + static_cast<off_t>(count);
   bufferStart_ = fileOffset_;
   bufferUsed_ -= count;
   std::memmove(start_, start_ + count, bufferUsed_);
   if (bufferUsed_ == 0) buffered_ = Buffered::Nothing;
-  return kNoFailure;
+  return {};
 }
 
 void RecordFile::WriteHeld() {
   if (buffered_ != Buffered::HeldWrites) return;
-  FailureCode code = WriteHeldBytes(bufferUsed_);
+  Failure failure = WriteHeldBytes(bufferUsed_);
   ForgetHeldWrites(*this);
-  IoCheck(code);
+  IoCheck(std::move(failure));
 }
 
 void RecordFile::OpenExisting(std::string_view name) {
   WriteHeld();  // the records held for the file open so far
   Reset();
-  FailureCode code = file_.OpenExisting(name);
-  if (code == kNoFailure) code = file_.Length(length_);
-  IoCheck(code);
+  Failure failure = file_.OpenExisting(name);
+  if (!failure) failure = file_.Length(length_);
+  IoCheck(std::move(failure));
 }
 
 void RecordFile::Create(std::string_view name) {
@@ -112,10 +112,7 @@ void RecordFile::Create(std::string_view name) {
   IoCheck(file_.Create(name));
 }
 
-void RecordFile::FailNotOpen() {
-  IoCheck(kGeneralFailure);
-  EndProgram(kGeneralFailure);  // not reached: the check stops the program
-}
+void RecordFile::FailNotOpen() const { RaiseFailure(file_.NotOpen()); }
 
 RecordView RecordFile::ReadFromFile() {
   if (!file_.IsOpen()) FailNotOpen();
@@ -139,24 +136,24 @@ RecordView RecordFile::ReadFromFile() {
     std::size_t wanted = kBlockSize - static_cast<std::size_t>(from % kBlockSize);
     if (kept + wanted < static_cast<std::size_t>(kRecordSize)) wanted += kBlockSize;
     std::size_t got = 0;
-    FailureCode code = SeekTo(from);
-    if (code == kNoFailure) code = file_.Read(block, wanted, got);
-    fileOffset_ = code == kNoFailure ? from + static_cast<off_t>(got) : -1;
-    IoCheck(code);
+    Failure failure = SeekTo(from);
+    if (!failure) failure = file_.Read(block, wanted, got);
+    fileOffset_ = failure ? -1 : from + static_cast<off_t>(got);
+    IoCheck(std::move(failure));
     buffered_ = Buffered::ReadAhead;
     start_ = block - kept;
     bufferStart_ = position_;
     bufferUsed_ = kept + got;
     readAheadEnd_ = bufferStart_ + static_cast<off_t>(bufferUsed_);
     offsetInBuffer = 0;
-    if (bufferUsed_ < static_cast<std::size_t>(kRecordSize)) IoCheck(kReadPastEnd);
+    if (bufferUsed_ < static_cast<std::size_t>(kRecordSize)) RaiseFailure(Failure{kReadPastEnd, file_.Name()});
   }
   position_ += kRecordSize;
   return RecordView(start_ + offsetInBuffer);
 }
 
 void RecordFile::WriteRecord(RecordView record) {
-  if (!file_.IsOpen()) IoCheck(kGeneralFailure);
+  if (!file_.IsOpen()) FailNotOpen();
   if (buffered_ == Buffered::ReadAhead) {  // writing goes on from the position
     buffered_ = Buffered::Nothing;
     readAheadEnd_ = -1;
@@ -176,14 +173,14 @@ void RecordFile::WriteRecord(RecordView record) {
   // written up to it; the part of a record past it stays held.
   const std::size_t toBoundary = kBlockSize - static_cast<std::size_t>(bufferStart_ % kBlockSize);
   if (bufferUsed_ >= toBoundary) {
-    FailureCode code = WriteHeldBytes(toBoundary);
+    Failure failure = WriteHeldBytes(toBoundary);
     if (buffered_ != Buffered::HeldWrites) ForgetHeldWrites(*this);
-    IoCheck(code);
+    IoCheck(std::move(failure));
   }
 }
 
 long RecordFile::RecordCount() {
-  if (!file_.IsOpen()) IoCheck(kGeneralFailure);
+  if (!file_.IsOpen()) FailNotOpen();
   return static_cast<long>(length_ / kRecordSize);
 }
 

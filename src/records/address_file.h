@@ -111,13 +111,13 @@ class RecordFile : private HeldWrites {
   enum class Buffered { Nothing, ReadAhead, HeldWrites };
   // Refills the read-ahead and takes the record from it.
   RecordView ReadFromFile();
-  [[noreturn]] static void FailNotOpen();
+  [[noreturn]] void FailNotOpen() const;
   // Writes every byte held, stopping the program on a failure.
   void WriteHeld() override;
   // Writes the first count bytes held; after a failure nothing stays held.
-  FailureCode WriteHeldBytes(std::size_t count);
+  Failure WriteHeldBytes(std::size_t count);
   void Reset();
-  FailureCode SeekTo(off_t offset);
+  Failure SeekTo(off_t offset);
   // The aligned place of a block, taken at the first call.
   std::uint8_t* Block();
 

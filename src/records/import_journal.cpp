@@ -109,7 +109,7 @@ void CarryOut(const ImportEntries& entries, const DataFileNames& dataFiles) {
 // cannot become a data file; Add stops at it with code 5, and so does an
 // import, before its journal decides it.
 void RefuseUnwritableDataFile(std::string_view dataFile) {
-  if (!FileExists(dataFile) && FindDirectoryEntry(dataFile)) IoCheck(kAccessDenied);
+  if (!FileExists(dataFile) && FindDirectoryEntry(dataFile)) RaiseFailure(Failure{kAccessDenied, std::string(dataFile)});
 }
 
 }  // namespace
@@ -156,7 +156,7 @@ void ImportIntoCategories(const ImportEntries& entries, const DataFileNames& dat
     }
   if (!any) return;
   // No journal is left: the recovery before this carried any out.
-  if (FindDirectoryEntry(ImportJournalFile)) IoCheck(kAccessDenied);
+  if (std::optional<std::string> left = FindDirectoryEntry(ImportJournalFile)) RaiseFailure(Failure{kAccessDenied, *left});
   const std::string bytes = EncodeImportJournal(entries);
   DosFile draft;
   IoCheck(draft.Create(ImportJournalDraft));
@@ -175,10 +175,10 @@ bool FinishStoppedImport(const DataFileNames& dataFiles) {
   }
   if (!FileExists(ImportJournalFile)) return false;
   DosFile file;
-  FailureCode code = file.OpenExisting(ImportJournalFile);
+  Failure opened = file.OpenExisting(ImportJournalFile);
   // A journal that may not be written is none of ours, and goes like one
   // that is not whole.
-  if (code != kAccessDenied) IoCheck(code);
+  if (opened.code != kAccessDenied) IoCheck(std::move(opened));
   off_t length = 0;
   if (file.IsOpen()) IoCheck(file.Length(length));
   std::optional<ImportEntries> entries;

@@ -115,10 +115,10 @@ std::optional<OwnerMarker> DecodeOwnerMarkerFile(std::span<const std::uint8_t> b
 
 std::optional<OwnerMarker> ReadOwnerMarker(std::string_view name) {
   DosFile file;
-  FailureCode code = file.OpenExisting(name);
+  Failure opened = file.OpenExisting(name);
   // A marker that may not be written, or no plain file, is none of ours.
-  if (code == kAccessDenied) return std::nullopt;
-  IoCheck(code);
+  if (opened.code == kAccessDenied) return std::nullopt;
+  IoCheck(std::move(opened));
   // One byte more than a marker holds tells a longer file from a marker.
   std::array<std::uint8_t, kOwnerMarkerFileSize + 1> bytes{};
   std::size_t got = 0;

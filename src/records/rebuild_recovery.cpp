@@ -36,11 +36,11 @@ struct LeftOvers {
   bool Empty() const { return scratchFiles.empty() && markerFiles.empty() && journalFiles.empty(); }
 };
 
-FailureCode FindLeftOvers(LeftOvers& left) {
+Failure FindLeftOvers(LeftOvers& left) {
   constexpr std::array<std::string_view, 4> kNames = {ScratchFile, OwnerMarkerFile, ImportJournalFile,
                                                       ImportJournalDraft};
   std::array<std::vector<std::string>, 4> spellings;
-  const FailureCode code = FindEverySpelling(kNames, spellings);
+  Failure listed = FindEverySpelling(kNames, spellings);
   // The journal and its draft are found into one list.
   const std::array<std::vector<std::string>*, 4> lists = {&left.scratchFiles, &left.markerFiles, &left.journalFiles,
                                                           &left.journalFiles};
@@ -54,7 +54,7 @@ FailureCode FindLeftOvers(LeftOvers& left) {
         files.push_back(spelling);
     }
   }
-  return code;
+  return listed;
 }
 
 // Renames the scratch file of that spelling to the first free "ORBLEX.Knn"
@@ -70,7 +70,7 @@ std::string KeepScratchFile(const std::string& spelling) {
     MakeNamesDurable();
     return name;
   }
-  ErrorStop(kAccessDenied);
+  RaiseFailure(Failure{kAccessDenied, spelling});
 }
 
 off_t LengthOf(std::string_view name) {
@@ -90,38 +90,38 @@ bool HoldsWholeRecords(std::string_view name) {
 }
 
 // Appends every byte of the named file (whole records) to the target.
-FailureCode AppendFile(std::string_view name, DosFile& target) {
+Failure AppendFile(std::string_view name, DosFile& target) {
   DosFile source;
-  FailureCode code = source.OpenExisting(name);
+  Failure failure = source.OpenExisting(name);
   const auto block = std::make_unique<std::uint8_t[]>(kCopyBlock);
-  for (std::size_t got = kCopyBlock; code == kNoFailure && got == kCopyBlock;) {
-    code = source.Read(block.get(), kCopyBlock, got);
-    if (code == kNoFailure && got > 0) code = target.Write(block.get(), got);
+  for (std::size_t got = kCopyBlock; !failure && got == kCopyBlock;) {
+    failure = source.Read(block.get(), kCopyBlock, got);
+    if (!failure && got > 0) failure = target.Write(block.get(), got);
   }
   if (source.IsOpen()) {
-    const FailureCode closed = source.Close();
-    if (code == kNoFailure) code = closed;
+    Failure closed = source.Close();
+    if (!failure) failure = std::move(closed);
   }
-  return code;
+  return failure;
 }
 
 // The data file anew: the new entry first where it is given, then every
 // entry of the scratch file where one is; on disk, its name included,
-// before it returns. The failure code of the first step that failed: the
-// caller decides whether the program stops.
-FailureCode RebuildDataFile(std::string_view dataFile, const std::optional<AddressRecord>& newEntry,
-                            const std::optional<std::string>& scratch) {
+// before it returns. The failure of the first step that failed: the caller
+// decides whether the program stops.
+Failure RebuildDataFile(std::string_view dataFile, const std::optional<AddressRecord>& newEntry,
+                        const std::optional<std::string>& scratch) {
   DosFile data;
-  FailureCode code = data.Create(dataFile);
-  if (code == kNoFailure && newEntry) code = data.Write(newEntry->Stored().data(), kRecordSize);
-  if (code == kNoFailure && scratch) code = AppendFile(*scratch, data);
-  if (code == kNoFailure) code = data.Sync();
+  Failure failure = data.Create(dataFile);
+  if (!failure && newEntry) failure = data.Write(newEntry->Stored().data(), kRecordSize);
+  if (!failure && scratch) failure = AppendFile(*scratch, data);
+  if (!failure) failure = data.Sync();
   if (data.IsOpen()) {
-    const FailureCode closed = data.Close();
-    if (code == kNoFailure) code = closed;
+    Failure closed = data.Close();
+    if (!failure) failure = std::move(closed);
   }
-  if (code == kNoFailure) code = SyncDirectory();
-  return code;
+  if (!failure) failure = SyncDirectory();
+  return failure;
 }
 
 // A data file left with no byte by the stopped rebuild goes, as the
@@ -172,14 +172,14 @@ void Recover(const OwnerMarker& marker, const std::optional<std::string>& ownScr
   // has nothing to put back; the file it may have begun is removed, and
   // nothing is created where it could not create one.
   if (marker.newEntry || ownScratch) {
-    const FailureCode finished = RebuildDataFile(dataFile, marker.newEntry, ownScratch);
-    if (finished == kDiskFull && marker.newEntry) {
+    Failure finished = RebuildDataFile(dataFile, marker.newEntry, ownScratch);
+    if (finished.code == kDiskFull && marker.newEntry) {
       // No room for the new entry: the old entries, which took no more room
       // than they take now, go back as they were.
       IoCheck(RebuildDataFile(dataFile, std::nullopt, ownScratch));
       result.outcome = RecoveryResult::Outcome::RolledBack;
     } else {
-      IoCheck(finished);
+      IoCheck(std::move(finished));
       result.outcome = RecoveryResult::Outcome::Restored;
     }
   }
@@ -193,7 +193,7 @@ bool RebuildLeftOver() {
   // A directory that cannot be listed may hold anything: the recovery then
   // finds out for certain, or stops.
   LeftOvers left;
-  return FindLeftOvers(left) != kNoFailure || !left.Empty();
+  return static_cast<bool>(FindLeftOvers(left)) || !left.Empty();
 }
 
 namespace {
@@ -243,16 +243,16 @@ RecoveryResult RecoverInterruptedRebuild(const DataFileNames& dataFiles) {
   if (left.Empty()) return {};
   // Nothing can be put back where no name may be created, removed or
   // renamed; any other failure of the question stops the program.
-  const FailureCode writable = DirectoryWritable();
-  if (writable == kAccessDenied || writable == kWriteProtected) {
+  Failure unwritable = DirectoryWritable();
+  if (unwritable.code == kAccessDenied || unwritable.code == kWriteProtected) {
     RecoveryResult result;
     result.outcome = RecoveryResult::Outcome::LeftAsIs;
     for (const auto* files : {&left.scratchFiles, &left.markerFiles, &left.journalFiles})
       result.leftAsIs.insert(result.leftAsIs.end(), files->begin(), files->end());
-    result.cannotWrite = writable;
+    result.cannotWrite = std::move(unwritable);
     return result;
   }
-  IoCheck(writable);
+  IoCheck(std::move(unwritable));
   RecoveryResult result = RecoverMarkedRebuild(dataFiles, left);
   // Then an import stopped between its categories, whose rebuild of the one
   // under way is now undone, is carried through from its journal.
@@ -279,7 +279,7 @@ bool HoldWithNothingLeftOver(AddressBookLock& lock, LockMode mode, const DataFil
     const RecoveryResult result = RecoverInterruptedRebuild(dataFiles);
     told = tell(result) || told;
     if (result.outcome == RecoveryResult::Outcome::LeftAsIs) {
-      if (mode == LockMode::Exclusive) ErrorStop(result.cannotWrite);
+      if (mode == LockMode::Exclusive) RaiseFailure(result.cannotWrite);
       // Nothing could be touched, and nothing can be added meanwhile: the
       // reading goes on with the data files as they are.
       lock.Release();

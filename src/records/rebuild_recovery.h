@@ -42,9 +42,9 @@ struct RecoveryResult {
   // Scratch files of unknown owner, each under the name it is kept as.
   std::vector<std::string> keptAs;
   // LeftAsIs: the files found (scratch files and markers, as spelled), and
-  // the failure code with which adding or deleting stops meanwhile.
+  // the failure with which adding or deleting stops meanwhile.
   std::vector<std::string> leftAsIs;
-  FailureCode cannotWrite = kNoFailure;
+  Failure cannotWrite;
 };
 
 // Whether a stopped rebuild or import (or one under way, while another

@@ -229,9 +229,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, const std::functio
 
   // A failed file operation stops the mode as it stops the full-screen
   // program, with the same exit code; the message names the file.
-  FailureWitness witness;
   try {
-    TakeFailure();
     switch (command.mode) {
       case CommandLine::Mode::Export: return RunExport(command, streams);
       case CommandLine::Mode::Import: return RunImport(command, streams);
@@ -239,7 +237,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, const std::functio
       default: return 2;
     }
   } catch (const ProgramExit& exit) {
-    Say(streams, witness.Describe(exit.exitCode));
+    if (exit.failure) Say(streams, DescribeFailure(*exit.failure));
     return exit.exitCode;
   } catch (const OutputFailure& failure) {
     Say(streams, std::string("standard output: ") + std::strerror(failure.error));

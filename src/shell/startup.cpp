@@ -12,13 +12,17 @@
 namespace orbilex {
 namespace {
 
-void ShowTitle() {
+// A failure of the printer's open, which nothing tested before, stops the
+// program where the version would be written: the first text written after
+// the open.
+void ShowTitle(Failure printerOpen) {
   HideCursor();
   ShowScreen(TitleScreen);
   MoveCursor(kVersionColumn, kVersionRow);
   SetForeground(15);
   SetBackground(1);
-  WriteText(kVersionText);  // a failure of the printer's open stops the program here
+  IoCheck(std::move(printerOpen));
+  WriteText(kVersionText);
   WriteLine();
   ReadKey();  // any key continues; an extended key's second code goes to the main menu
 }
@@ -37,16 +41,16 @@ int RunOrbilex(ScreenBackend& screen) {
   try {
     InitTextScreen(screen);
     ResetLineInput();
-    // Opening tests no printer; a failure stays pending until the next check.
-    SetFailure(ThePrinter().Open());
-    // A failure pending from the printer stops the program at the title;
-    // the recovery then waits for the next start.
-    if (PendingFailure() == kNoFailure) RecoverAtStartUpAndTell();
-    ShowTitle();
+    // Opening tests no printer; a failure of it stops the program at the
+    // title, and the recovery then waits for the next start.
+    Failure printerOpen = ThePrinter().Open();
+    if (!printerOpen) RecoverAtStartUpAndTell();
+    ShowTitle(std::move(printerOpen));
     MainMenu();
     ShowFarewell();
     return 0;
   } catch (const ProgramExit& exit) {
+    if (exit.failure) ErrorStop(*exit.failure);
     ThePrinter().AbandonReport();
     return exit.exitCode;
   }

@@ -38,7 +38,7 @@ http_t* Connect(int milliseconds) {
   return http;
 }
 
-FailureCode LastPrintFailure() { return FailureFromPrintStatus(Cups()->cupsLastError()); }
+Failure LastPrintFailure() { return Failure{FailureFromPrintStatus(Cups()->cupsLastError())}; }
 
 bool Succeeded(ipp_status_t status) { return status <= IPP_STATUS_OK_EVENTS_COMPLETE; }
 
@@ -70,28 +70,27 @@ class CupsPrinter : public PrinterDevice {
  public:
   ~CupsPrinter() override { AbandonReport(); }
 
-  FailureCode Open() override { return kNoFailure; }
+  Failure Open() override { return {}; }
 
-  FailureCode Write(std::string_view bytes) override {
+  Failure Write(std::string_view bytes) override {
     // The probe: a report's first write starts its job.
     bool probe = job_ == 0;
-    FailureCode code = probe ? StartJob() : kNoFailure;
-    if (code == kNoFailure) code = Send(bytes);
-    if (code != kNoFailure && probe) AbandonReport();  // a failed probe leaves no job behind
-    return code;
+    Failure failure = probe ? StartJob() : Failure{};
+    if (!failure) failure = Send(bytes);
+    if (failure && probe) AbandonReport();  // a failed probe leaves no job behind
+    return failure;
   }
 
-  FailureCode EndReport() override {
-    if (job_ == 0) return kNoFailure;
-    FailureCode code =
-        Succeeded(Cups()->cupsFinishDocument(http_, destination_.c_str())) ? kNoFailure : LastPrintFailure();
-    if (code == kNoFailure) {
+  Failure EndReport() override {
+    if (job_ == 0) return {};
+    Failure failure = Succeeded(Cups()->cupsFinishDocument(http_, destination_.c_str())) ? Failure{} : LastPrintFailure();
+    if (!failure) {
       Disconnect();
       job_ = 0;
     } else {
       AbandonReport();
     }
-    return code;
+    return failure;
   }
 
   void AbandonReport() override {
@@ -107,11 +106,11 @@ class CupsPrinter : public PrinterDevice {
   }
 
  private:
-  FailureCode StartJob() {
+  Failure StartJob() {
     http_ = Connect(kConnectMilliseconds);
-    if (http_ == nullptr) return kDriveNotReady;
+    if (http_ == nullptr) return Failure{kDriveNotReady};
     cups_dest_t* destination = Cups()->cupsGetNamedDest(http_, nullptr, nullptr);
-    if (destination == nullptr) return kDriveNotReady;
+    if (destination == nullptr) return Failure{kDriveNotReady};
     destination_ = destination->name;
     text_ = !IsRawQueue(*destination) && TakesText(http_, destination);
     Cups()->cupsFreeDests(1, destination);
@@ -123,13 +122,13 @@ class CupsPrinter : public PrinterDevice {
     if (Cups()->cupsStartDocument(http_, destination_.c_str(), job_, kDocumentName, format, 1) !=
         HTTP_STATUS_CONTINUE)
       return LastPrintFailure();
-    return kNoFailure;
+    return {};
   }
 
   // Hands the bytes to the job at once: nothing waits in the library's
   // buffer for the next write.
-  FailureCode Send(std::string_view bytes) {
-    if (bytes.empty()) return kNoFailure;  // an empty piece would end the document
+  Failure Send(std::string_view bytes) {
+    if (bytes.empty()) return {};  // an empty piece would end the document
     std::string text;
     if (text_) {
       text = Cp437TextToUtf8(bytes);
@@ -137,8 +136,8 @@ class CupsPrinter : public PrinterDevice {
     }
     if (Cups()->cupsWriteRequestData(http_, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE)
       return LastPrintFailure();
-    if (Cups()->httpFlushWrite(http_) < 0) return kWriteFault;
-    return kNoFailure;
+    if (Cups()->httpFlushWrite(http_) < 0) return Failure{kWriteFault};
+    return {};
   }
 
   void Disconnect() {

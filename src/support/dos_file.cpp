@@ -38,7 +38,6 @@ bool IsPlainName(std::string_view name) {
          name.find('\0') == std::string_view::npos;
 }
 
-FailureCode LastError() { return FailureFromErrno(errno); }
 
 // The query found no file: the name is absent, or it is a link that leads
 // nowhere.
@@ -81,10 +80,10 @@ std::optional<std::string> FindDirectoryEntry(std::string_view name) {
   return found;
 }
 
-FailureCode FindEverySpelling(std::span<const std::string_view> names, std::span<std::vector<std::string>> spellings) {
+Failure FindEverySpelling(std::span<const std::string_view> names, std::span<std::vector<std::string>> spellings) {
   for (std::vector<std::string>& found : spellings) found.clear();
   std::vector<std::string> entries;
-  if (!Files().ListDirectory(entries)) return LastError();
+  if (!Files().ListDirectory(entries)) return SystemFailure(".", errno);
   for (std::size_t i = 0; i < names.size() && i < spellings.size(); ++i) {
     if (!IsPlainName(names[i])) continue;
     for (const std::string& entry : entries) {
@@ -97,10 +96,10 @@ FailureCode FindEverySpelling(std::span<const std::string_view> names, std::span
       }
     }
   }
-  return kNoFailure;
+  return {};
 }
 
-FailureCode FindEverySpelling(std::string_view name, std::vector<std::string>& spellings) {
+Failure FindEverySpelling(std::string_view name, std::vector<std::string>& spellings) {
   return FindEverySpelling(std::span(&name, 1), std::span(&spellings, 1));
 }
 
@@ -115,136 +114,140 @@ bool FileExists(std::string_view name) {
   return S_ISREG(status.st_mode);
 }
 
-FailureCode DeleteFile(std::string_view name) {
+Failure DeleteFile(std::string_view name) {
   std::optional<std::string> entry = FindDirectoryEntry(name);
-  if (!entry) return kFileMissing;
-  if (Files().Unlink(entry->c_str()) != 0) return LastError();
-  return kNoFailure;
+  if (!entry) return Failure{kFileMissing, std::string(name)};
+  if (Files().Unlink(entry->c_str()) != 0) return SystemFailure(*entry, errno);
+  return {};
 }
 
-FailureCode RenameFile(std::string_view name, std::string_view newName) {
+Failure RenameFile(std::string_view name, std::string_view newName) {
   std::optional<std::string> entry = FindDirectoryEntry(name);
-  if (!entry) return kFileMissing;
-  if (!IsPlainName(newName)) return kAccessDenied;
-  if (Files().Rename(entry->c_str(), std::string(newName).c_str()) != 0) return LastError();
-  return kNoFailure;
+  if (!entry) return Failure{kFileMissing, std::string(name)};
+  if (!IsPlainName(newName)) return Failure{kAccessDenied, std::string(newName)};
+  if (Files().Rename(entry->c_str(), std::string(newName).c_str()) != 0) return SystemFailure(*entry, errno);
+  return {};
 }
 
 DosFile::~DosFile() {
   if (fd_ >= 0) Files().Close(fd_);
 }
 
-FailureCode DosFile::OpenExisting(std::string_view name) {
-  if (fd_ >= 0) Close();
+Failure DosFile::OpenExisting(std::string_view name) {
+  if (fd_ >= 0) (void)Close();
   std::optional<std::string> entry = FindDirectoryEntry(name);
-  if (!entry) return kFileMissing;
+  if (!entry) return Failure{kFileMissing, std::string(name)};
   int fd = Files().Open(entry->c_str(), O_RDWR | kOpenFlags, 0);
-  if (fd < 0) return LastError();
+  if (fd < 0) return SystemFailure(*entry, errno);
   struct stat status;
   if (Files().Fstat(fd, &status) == 0 && (!S_ISREG(status.st_mode) || IsReadOnly(status))) {
     Files().Close(fd);
-    return kAccessDenied;
+    return Failure{kAccessDenied, *entry};
   }
   fd_ = fd;
   name_ = *entry;
-  return kNoFailure;
+  return {};
 }
 
-FailureCode DosFile::Create(std::string_view name) {
-  if (fd_ >= 0) Close();
-  if (!IsPlainName(name)) return kFileMissing;
+Failure DosFile::Create(std::string_view name) {
+  if (fd_ >= 0) (void)Close();
+  if (!IsPlainName(name)) return Failure{kFileMissing, std::string(name)};
   std::string spelling = FindDirectoryEntry(name).value_or(std::string(name));
   struct stat status;
   int flags = O_RDWR | O_CREAT | O_TRUNC | kOpenFlags;
   if (Files().Stat(spelling.c_str(), &status) == 0) {
     // Only a plain file is truncated: never a directory, a device or a
     // pipe that bears the name (a link to a plain file is followed).
-    if (!S_ISREG(status.st_mode) || IsReadOnly(status)) return kAccessDenied;
+    if (!S_ISREG(status.st_mode) || IsReadOnly(status)) return Failure{kAccessDenied, spelling};
   } else if (NothingThere(errno)) {
     // A new file: never created through a link that leads nowhere, which
     // could put it outside the current directory.
     flags |= O_EXCL;
   } else {
-    return LastError();
+    return SystemFailure(spelling, errno);
   }
   int fd = Files().Open(spelling.c_str(), flags, 0666);
-  if (fd < 0) return LastError();
+  if (fd < 0) return SystemFailure(spelling, errno);
   fd_ = fd;
   name_ = spelling;
-  return kNoFailure;
+  return {};
 }
 
-FailureCode DosFile::Read(void* buffer, std::size_t size, std::size_t& got) {
+Failure DosFile::NotOpen() const { return Failure{kGeneralFailure, name_}; }
+
+Failure DosFile::Read(void* buffer, std::size_t size, std::size_t& got) {
   got = 0;
-  if (fd_ < 0) return kGeneralFailure;
+  if (fd_ < 0) return NotOpen();
   auto* bytes = static_cast<char*>(buffer);
   while (got < size) {
     ssize_t n = Files().Read(fd_, bytes + got, size - got);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return errno == EIO ? kReadFault : LastError();
+      if (errno == EIO) return Failure{kReadFault, name_, EIO};
+      return SystemFailure(name_, errno);
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
-  return kNoFailure;
+  return {};
 }
 
-FailureCode DosFile::Write(const void* buffer, std::size_t size) {
-  if (fd_ < 0) return kGeneralFailure;
+Failure DosFile::Write(const void* buffer, std::size_t size) {
+  if (fd_ < 0) return NotOpen();
   auto* bytes = static_cast<const char*>(buffer);
   std::size_t done = 0;
   while (done < size) {
     ssize_t n = Files().Write(fd_, bytes + done, size - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return LastError();
+      return SystemFailure(name_, errno);
     }
-    if (n == 0) return kDiskFull;
+    // A write that takes nothing finds no room, whatever errno holds.
+    if (n == 0) return Failure{kDiskFull, name_, ENOSPC};
     done += static_cast<std::size_t>(n);
   }
-  return kNoFailure;
+  return {};
 }
 
-FailureCode DosFile::Length(off_t& length) {
-  if (fd_ < 0) return kGeneralFailure;
+Failure DosFile::Length(off_t& length) {
+  if (fd_ < 0) return NotOpen();
   struct stat status;
-  if (Files().Fstat(fd_, &status) != 0) return LastError();
+  if (Files().Fstat(fd_, &status) != 0) return SystemFailure(name_, errno);
   length = status.st_size;
-  return kNoFailure;
+  return {};
 }
 
-FailureCode DosFile::Seek(off_t offset) {
-  if (fd_ < 0) return kGeneralFailure;
-  if (Files().Seek(fd_, offset, SEEK_SET) < 0) return LastError();
-  return kNoFailure;
+Failure DosFile::Seek(off_t offset) {
+  if (fd_ < 0) return NotOpen();
+  if (Files().Seek(fd_, offset, SEEK_SET) < 0) return SystemFailure(name_, errno);
+  return {};
 }
 
-FailureCode DosFile::Sync() {
-  if (fd_ < 0) return kGeneralFailure;
-  if (Files().Fsync(fd_) != 0) return LastError();
-  return kNoFailure;
+Failure DosFile::Sync() {
+  if (fd_ < 0) return NotOpen();
+  if (Files().Fsync(fd_) != 0) return SystemFailure(name_, errno);
+  return {};
 }
 
-FailureCode DosFile::Close() {
-  if (fd_ < 0) return kGeneralFailure;
+Failure DosFile::Close() {
+  if (fd_ < 0) return NotOpen();
   int fd = fd_;
   fd_ = -1;
-  if (Files().Close(fd) != 0 && errno != EINTR) return LastError();
-  return kNoFailure;
+  if (Files().Close(fd) != 0 && errno != EINTR) return SystemFailure(name_, errno);
+  return {};
 }
 
-FailureCode SyncDirectory() {
+Failure SyncDirectory() {
   int fd = Files().Open(".", O_RDONLY | O_DIRECTORY, 0);
-  if (fd < 0) return LastError();
-  FailureCode code = Files().Fsync(fd) != 0 ? LastError() : kNoFailure;
+  if (fd < 0) return SystemFailure(".", errno);
+  Failure failure = Files().Fsync(fd) != 0 ? SystemFailure(".", errno) : Failure{};
   Files().Close(fd);
-  return code;
+  return failure;
 }
 
-FailureCode DirectoryWritable() {
-  if (Files().Access(".", W_OK) != 0) return LastError();
-  return kNoFailure;
+Failure DirectoryWritable() {
+  if (Files().Access(".", W_OK) != 0) return SystemFailure(".", errno);
+  return {};
 }
 
 }  // namespace orbilex

@@ -1,7 +1,8 @@
 #pragma once
 // Files of the current directory, named without a directory part and found
-// without regard to letter case. Each operation returns a failure code
-// (0 for success) and never stops the program itself.
+// without regard to letter case. Each operation gives back what failed, if
+// anything (the code, the file's name, the system's error number), and never
+// stops the program itself.
 #include <sys/types.h>
 
 #include <cstddef>
@@ -24,11 +25,11 @@ std::optional<std::string> FindDirectoryEntry(std::string_view name);
 
 // Every spelling under which the name is present, the one FindDirectoryEntry
 // gives first, then the others in the directory's order. A directory that
-// cannot be listed gives its failure code: what is not listed cannot be
+// cannot be listed gives its failure: what is not listed cannot be
 // told absent.
-FailureCode FindEverySpelling(std::string_view name, std::vector<std::string>& spellings);
+Failure FindEverySpelling(std::string_view name, std::vector<std::string>& spellings);
 // The same for several names from one listing: spellings[i] for names[i].
-FailureCode FindEverySpelling(std::span<const std::string_view> names, std::span<std::vector<std::string>> spellings);
+Failure FindEverySpelling(std::span<const std::string_view> names, std::span<std::vector<std::string>> spellings);
 
 // True when a regular file of that name (ignoring case) is in the current
 // directory; a link counts as what it leads to, one that leads nowhere as
@@ -37,11 +38,11 @@ FailureCode FindEverySpelling(std::span<const std::string_view> names, std::span
 bool FileExists(std::string_view name);
 
 // Removes the file found under the name.
-FailureCode DeleteFile(std::string_view name);
+Failure DeleteFile(std::string_view name);
 
 // Gives the file found under the name the new name, spelled as given; the
 // caller makes sure that no entry bears the new name.
-FailureCode RenameFile(std::string_view name, std::string_view newName);
+Failure RenameFile(std::string_view name, std::string_view newName);
 
 class DosFile {
  public:
@@ -52,27 +53,29 @@ class DosFile {
   ~DosFile();
 
   // Opens the existing file for reading and writing.
-  FailureCode OpenExisting(std::string_view name);
+  Failure OpenExisting(std::string_view name);
   // Creates the file, or truncates the existing entry of any spelling, and
   // opens it for reading and writing. A file already open is closed first.
   // Only a plain file is truncated (a link to one is followed); a name that
   // is a directory, a device, a pipe or a link that leads nowhere is refused
   // as access denied.
-  FailureCode Create(std::string_view name);
+  Failure Create(std::string_view name);
   // Reads up to size bytes; got is what arrived (0 at the end).
-  FailureCode Read(void* buffer, std::size_t size, std::size_t& got);
+  Failure Read(void* buffer, std::size_t size, std::size_t& got);
   // Writes all the bytes; a short write is a full disk.
-  FailureCode Write(const void* buffer, std::size_t size);
-  FailureCode Length(off_t& length);
+  Failure Write(const void* buffer, std::size_t size);
+  Failure Length(off_t& length);
   // Moves the position for the next read or write to the offset.
-  FailureCode Seek(off_t offset);
+  Failure Seek(off_t offset);
   // Makes what was written reach the disk.
-  FailureCode Sync();
-  FailureCode Close();
+  Failure Sync();
+  Failure Close();
 
   bool IsOpen() const { return fd_ >= 0; }
   int Descriptor() const { return fd_; }
   const std::string& Name() const { return name_; }
+  // What a call on a file that is not open gives back.
+  Failure NotOpen() const;
 
  private:
   int fd_ = -1;
@@ -81,11 +84,11 @@ class DosFile {
 
 // Makes the current directory's entries (a created or removed name) reach
 // the disk.
-FailureCode SyncDirectory();
+Failure SyncDirectory();
 
 // Whether names may be created, removed and renamed in the current
-// directory: 0 when they may, else the code an attempt would fail with
-// (access denied, or write-protected for a read-only file system).
-FailureCode DirectoryWritable();
+// directory: no failure when they may, else the failure an attempt would
+// meet (access denied, or write-protected for a read-only file system).
+Failure DirectoryWritable();
 
 }  // namespace orbilex

@@ -1,44 +1,26 @@
 #include "support/failure.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <string_view>
+#include <utility>
 
 #include "support/present_hook.h"
 
 namespace orbilex {
-namespace {
 
-FailureCode pendingCode = kNoFailure;
-CharacterWriter standardOutput = nullptr;
-
-void WriteToProcessOutput(std::uint8_t code) {
-  ssize_t ignored = ::write(STDOUT_FILENO, &code, 1);
-  (void)ignored;
+void EndProgram(int exitCode) {
+  PresentBeforeWaiting();  // the last screen stays as the program left it
+  throw ProgramExit{exitCode, std::nullopt};
 }
 
-}  // namespace
-
-void SetFailure(FailureCode code) {
-  if (pendingCode == kNoFailure) pendingCode = code;
+void IoCheck(Failure outcome, SourcePlace where) {
+  if (outcome) RaiseFailure(std::move(outcome), where);
 }
 
-FailureCode PendingFailure() { return pendingCode; }
-
-FailureCode TakeFailure() {
-  FailureCode code = pendingCode;
-  pendingCode = kNoFailure;
-  return code;
-}
-
-void IoCheck(SourcePlace where) {
-  if (pendingCode != kNoFailure) ErrorStop(TakeFailure(), where);
-}
-
-void IoCheck(FailureCode code, SourcePlace where) {
-  SetFailure(code);
-  IoCheck(where);
+void RaiseFailure(Failure failure, SourcePlace where) {
+  failure.where = where;
+  const int exitCode = failure.code;
+  throw ProgramExit{exitCode, std::move(failure)};
 }
 
 FailingPlace PlaceOf(const SourcePlace& where) {
@@ -51,28 +33,12 @@ FailingPlace PlaceOf(const SourcePlace& where) {
   return {static_cast<std::uint16_t>(hash ^ (hash >> 16)), static_cast<std::uint16_t>(where.line())};
 }
 
-void ErrorStop(FailureCode code, SourcePlace where) {
-  pendingCode = kNoFailure;
-  FailingPlace place = PlaceOf(where);
+std::string RuntimeErrorText(const Failure& failure) {
+  const FailingPlace place = PlaceOf(failure.where);
   char line[64];
-  int length = std::snprintf(line, sizeof line, "Runtime error %03d at %04X:%04X.\r\n", code % 1000,
-                             place.segment, place.offset);
-  for (int i = 0; i < length; ++i) WriteStandardOutput(static_cast<std::uint8_t>(line[i]));
-  EndProgram(code);
-}
-
-void EndProgram(int exitCode) {
-  PresentBeforeWaiting();  // the last screen stays as the program left it
-  throw ProgramExit{exitCode};
-}
-
-void SetStandardOutput(CharacterWriter writer) { standardOutput = writer; }
-
-void WriteStandardOutput(std::uint8_t code) {
-  if (standardOutput != nullptr)
-    standardOutput(code);
-  else
-    WriteToProcessOutput(code);
+  std::snprintf(line, sizeof line, "Runtime error %03d at %04X:%04X.", failure.code % 1000, place.segment,
+                place.offset);
+  return line;
 }
 
 }  // namespace orbilex

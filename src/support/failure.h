@@ -1,9 +1,15 @@
 #pragma once
-// The failure model: every file, printer and console operation yields a
-// failure code; a non-zero code stays pending until it is tested (IoCheck)
-// or taken (TakeFailure). IoCheck ends the program through ErrorStop.
+// The failure model. Every file, printer and console call gives back a
+// Failure: nothing wrong, or what failed (the code, the file, the system's
+// error number). IoCheck, right after the call, raises a failure: the
+// program ends with its code, and whoever ran the program decides what to
+// show of it (the full-screen program its run-time error line, the command
+// line a message). Nothing here writes anything.
 #include <cstdint>
+#include <optional>
 #include <source_location>
+#include <string>
+#include <utility>
 
 namespace orbilex {
 
@@ -34,42 +40,52 @@ using FailureCode = int;  // 0 for success
 
 inline constexpr FailureCode kNoFailure = 0;
 
-// Records the code of the operation just done. A code already pending is
-// kept, so the first failure is the one that is reported.
-void SetFailure(FailureCode code);
-// The pending code, without clearing it.
-FailureCode PendingFailure();
-// The pending code, cleared.
-FailureCode TakeFailure();
+// What one call gave back. A call that did what it was asked gives the
+// failure of code 0, which is false.
+struct [[nodiscard]] Failure {
+  Failure() = default;
+  explicit Failure(FailureCode failed, std::string onFile = {}, int error = 0)
+      : code(failed), file(std::move(onFile)), systemError(error) {}
 
-// Tests the pending code; a non-zero code ends the program through ErrorStop.
-void IoCheck(SourcePlace where = SourcePlace::current());
-// Records the code of the operation just done and tests it at once.
-void IoCheck(FailureCode code, SourcePlace where = SourcePlace::current());
+  FailureCode code = kNoFailure;
+  // The file the call was on, as the directory spells it; "." for the
+  // current directory itself; empty for none (the printer).
+  std::string file;
+  // The system's error number of the call that failed; 0 where the program
+  // found the fault itself (a short record, a read-only file).
+  int systemError = 0;
+  // Where the failure was raised; set by IoCheck.
+  SourcePlace where = {};
 
-// Writes "Runtime error NNN at SSSS:OOOO." and a line end to standard output
-// and ends the program with the code as its exit code.
-[[noreturn]] void ErrorStop(FailureCode code,
-                            SourcePlace where = SourcePlace::current());
+  explicit operator bool() const { return code != kNoFailure; }
+};
 
-// The two numbers that name a failing place in the ErrorStop line.
+// Thrown to end the program with an exit code, and with the failure that
+// ended it where one did. Only the program's entry points (and tests
+// standing in for them) catch it; nothing in between does.
+struct ProgramExit {
+  int exitCode;
+  std::optional<Failure> failure;
+};
+
+// Ends the program with the exit code, the last screen as it stands.
+[[noreturn]] void EndProgram(int exitCode);
+
+// Tests what a call gave back: a failure ends the program with its code,
+// raised from here.
+void IoCheck(Failure outcome, SourcePlace where = SourcePlace::current());
+// Ends the program with a failure the program found itself.
+[[noreturn]] void RaiseFailure(Failure failure, SourcePlace where = SourcePlace::current());
+
+// The two numbers that name a failing place in the run-time error line.
 struct FailingPlace {
   std::uint16_t segment;
   std::uint16_t offset;
 };
 FailingPlace PlaceOf(const SourcePlace& where);
 
-// Thrown to end the program with an exit code. Only the program's entry
-// point (and tests standing in for it) catch it; nothing in between does.
-struct ProgramExit {
-  int exitCode;
-};
-[[noreturn]] void EndProgram(int exitCode);
-
-// Standard output of one character. It goes to the text screen once that is
-// set up; before that, to the process's standard output.
-using CharacterWriter = void (*)(std::uint8_t code);
-void SetStandardOutput(CharacterWriter writer);
-void WriteStandardOutput(std::uint8_t code);
+// "Runtime error 005 at SSSS:OOOO.", without a line end: the code as three
+// digits, the place where the failure was raised.
+std::string RuntimeErrorText(const Failure& failure);
 
 }  // namespace orbilex

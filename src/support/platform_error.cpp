@@ -43,6 +43,12 @@ FailureCode FailureFromErrno(int error) {
   }
 }
 
+Failure SystemFailure(std::string_view file, int error) {
+  // A call that failed failed, whatever the error number says.
+  const FailureCode code = FailureFromErrno(error);
+  return Failure{code != kNoFailure ? code : kGeneralFailure, std::string(file), error};
+}
+
 FailureCode FailureFromPrintStatus(int status) {
   switch (status) {
     // The queue is not there or cannot take a job now.

@@ -1,5 +1,7 @@
 #pragma once
 // The one table that turns the platform's error numbers into failure codes.
+#include <string_view>
+
 #include "support/failure.h"
 
 namespace orbilex {
@@ -20,6 +22,9 @@ inline constexpr FailureCode kGeneralFailure = 162;
 
 // The failure code of a failed file or device call with the given errno.
 FailureCode FailureFromErrno(int error);
+
+// What a system call on the file gave back when it failed with the errno.
+Failure SystemFailure(std::string_view file, int error);
 
 // The failure code of a print-service call that failed with the given IPP
 // status; never 0, since the call failed whatever the status says.

@@ -11,12 +11,12 @@ class PrinterDevice {
  public:
   virtual ~PrinterDevice() = default;
   // Done once at start-up; tests nothing.
-  virtual FailureCode Open() = 0;
+  virtual Failure Open() = 0;
   // Hands the bytes to the printer as one write operation; nothing is kept
   // back from one write to the next.
-  virtual FailureCode Write(std::string_view bytes) = 0;
+  virtual Failure Write(std::string_view bytes) = 0;
   // The report written since the first write is complete.
-  virtual FailureCode EndReport() = 0;
+  virtual Failure EndReport() = 0;
   // The program stops with a report unfinished.
   virtual void AbandonReport() = 0;
 };

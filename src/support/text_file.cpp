@@ -2,32 +2,32 @@
 
 namespace orbilex {
 
-FailureCode TextFile::Create(std::string_view name) {
+Failure TextFile::Create(std::string_view name) {
   used_ = 0;
   return file_.Create(name);
 }
 
-FailureCode TextFile::Write(std::string_view bytes) {
+Failure TextFile::Write(std::string_view bytes) {
   for (char c : bytes) {
     buffer_[used_++] = c;
     if (used_ == kBufferSize) {
-      if (FailureCode code = Flush(); code != kNoFailure) return code;
+      if (Failure failure = Flush()) return failure;
     }
   }
-  return kNoFailure;
+  return {};
 }
 
-FailureCode TextFile::Flush() {
+Failure TextFile::Flush() {
   std::size_t size = used_;
   used_ = 0;
-  return size == 0 ? kNoFailure : file_.Write(buffer_.data(), size);
+  return size == 0 ? Failure{} : file_.Write(buffer_.data(), size);
 }
 
-FailureCode TextFile::Close() {
-  FailureCode code = Flush();
-  if (code == kNoFailure) code = file_.Sync();
-  FailureCode closed = file_.Close();
-  return code != kNoFailure ? code : closed;
+Failure TextFile::Close() {
+  Failure failure = Flush();
+  if (!failure) failure = file_.Sync();
+  Failure closed = file_.Close();
+  return failure ? failure : closed;
 }
 
 }  // namespace orbilex

@@ -16,15 +16,15 @@ class TextFile {
 
   // Creates the file anew: an entry of that name in any spelling is
   // truncated and written over.
-  FailureCode Create(std::string_view name);
+  Failure Create(std::string_view name);
   // Adds the bytes; a full buffer is written out on the way.
-  FailureCode Write(std::string_view bytes);
+  Failure Write(std::string_view bytes);
   // Writes the rest, makes the file reach the disk and closes it. Nothing is
   // added at the end.
-  FailureCode Close();
+  Failure Close();
 
  private:
-  FailureCode Flush();
+  Failure Flush();
   DosFile file_;
   std::array<char, kBufferSize> buffer_{};
   std::size_t used_ = 0;

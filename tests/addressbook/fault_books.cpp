@@ -142,7 +142,6 @@ HeadlessBackend& FreshScreen(int keys) {
 const std::vector<std::string>& BoxMessagesSeen() { return messagesSeen; }
 
 std::optional<int> RecoverAsAtStartUp() {
-  TakeFailure();
   FreshScreen();
   try {
     RecoverAtStartUpAndTell();

@@ -97,7 +97,6 @@ TEST(HostileDataFile, ANameThatIsNoPlainFileIsNeverWrittenThrough) {
       EXPECT_FALSE(testkit::PathExists("elsewhere/created"));
       // What a stop leaves is cleared by the next start, and the name still
       // stands as it did.
-      TakeFailure();
       HeadlessBackend restart;
       restart.Keys("    ");
       InitTextScreen(restart);
@@ -162,7 +161,6 @@ TEST(HostileDataFile, AnyBytesEndInARunThroughOrCode100) {
           EXPECT_EQ(*ended, kReadPastEnd);
         }
 
-        TakeFailure();
         HeadlessBackend restart;
         restart.Keys("    ");
         InitTextScreen(restart);

@@ -267,7 +267,6 @@ TEST(InterruptedRebuild, AWaitingCopyFindsEveryEntryWhereverTheCopyBeforeItWasKi
       const Books books = BooksOf(scenario);
       run.check = [&](FaultFileSystem& fs, int exitCode) -> std::string {
         testkit::AnsweringScreen(operation.keys);
-        TakeFailure();
         try {
           operation.run(scenario.category);
         } catch (const ProgramExit& exit) {

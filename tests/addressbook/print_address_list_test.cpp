@@ -43,17 +43,17 @@ std::string Spaces(int count) { return std::string(count, ' '); }
 // of the report can be made to fail.
 class RecordingPrinter : public PrinterDevice {
  public:
-  FailureCode Open() override { return kNoFailure; }
-  FailureCode Write(std::string_view bytes) override {
+  Failure Open() override { return {}; }
+  Failure Write(std::string_view bytes) override {
     if (onWrite) onWrite();
     ++writes;
-    if (writes == failingWrite) return failure;
+    if (writes == failingWrite) return Failure{failure};
     received.append(bytes);
-    return kNoFailure;
+    return {};
   }
-  FailureCode EndReport() override {
+  Failure EndReport() override {
     ++ends;
-    return endFailure;
+    return Failure{endFailure};
   }
   void AbandonReport() override { ++abandons; }
 
@@ -303,7 +303,6 @@ TEST_F(PrintAddressListTest, PrinterNotReadyShowsTheMessageAndSendsNothingMore) 
     backend.Key('x');
     PrintAddressList(Category::Www);
     EXPECT_TRUE(backend.ScriptDone());
-    EXPECT_EQ(PendingFailure(), kNoFailure);  // the probe's code was taken
     EXPECT_EQ(printer.writes, 1);
     EXPECT_EQ(printer.ends, 0);
     EXPECT_EQ(ReadFileBytes("WWWEB.TXT"), "an earlier report");

@@ -50,8 +50,7 @@ bool HoldsInOrder(const std::vector<std::string>& addresses, const std::vector<s
 }
 
 void SyncTheDirectory() {
-  SetFailure(SyncDirectory());
-  IoCheck();
+  IoCheck(SyncDirectory());
 }
 
 // Puts a new entry in front of the stored ones through the scratch file;

@@ -82,7 +82,6 @@ TEST_P(PresentedOutput, TheTerminalShowsTheModelAtEveryPresent) {
   TerminalCapabilities capabilities;
   std::string error;
   ASSERT_TRUE(LoadTerminfo(c.name, capabilities, error)) << error;
-  TakeFailure();
   RenderingTerminal terminal(capabilities, c.columns, c.rows);
   InitTextScreen(terminal);
   std::mt19937 random(1789);

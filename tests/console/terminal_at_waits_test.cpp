@@ -132,9 +132,9 @@ class CheckingFileSystem : public FileSystem {
 // Stands in for the printer, which no case here reaches.
 class NoPrinter : public PrinterDevice {
  public:
-  FailureCode Open() override { return kNoFailure; }
-  FailureCode Write(std::string_view) override { return kNotReady; }
-  FailureCode EndReport() override { return kNoFailure; }
+  Failure Open() override { return {}; }
+  Failure Write(std::string_view) override { return Failure{kNotReady}; }
+  Failure EndReport() override { return {}; }
   void AbandonReport() override {}
   static constexpr FailureCode kNotReady = 152;
 };
@@ -223,7 +223,6 @@ class TerminalAtWaits : public ::testing::TestWithParam<Case> {};
 
 TEST_P(TerminalAtWaits, ShowsTheModelWheneverTheProgramWaits) {
   const Case& c = GetParam();
-  TakeFailure();
   testkit::TempDirectory directory;
   if (c.scenario.entries.count > 0) WriteEntries("orblex.003", c.scenario.entries);
   NoPrinter printer;

@@ -330,22 +330,21 @@ TEST_F(TextScreenTest, AClosedTerminalEndsAWaitWithoutKeysAs129AndWritesNothing)
   EXPECT_EQ(backend.KeysWaitedFor(), 0) << "asking waits for no key";
 }
 
-// The failure stop: the line goes through the console at the cursor.
-TEST_F(TextScreenTest, APendingFailureSilencesOutputUntilTheCheckStops) {
+// The failure stop: the line goes through the console at the cursor, in the
+// colours set, over what is there, and the program ends with the code.
+TEST_F(TextScreenTest, AFailureStopWritesItsLineAtTheCursor) {
   struct Case {
     FailureCode code;
     const char* digits;
   };
   for (Case c : {Case{5, "005"}, Case{4, "004"}, Case{100, "100"}, Case{152, "152"}}) {
     SCOPED_TRACE(c.digits);
-    TakeFailure();
     SetWindow(1, 1, 80, 25);
     ShowScreen(Dots());
     SetForeground(15);
     SetBackground(1);
     MoveCursor(39, 9);
-    SetFailure(c.code);
-    EXPECT_EQ(testkit::ExitCodeOf([] { WriteText("1.5"); }), c.code);
+    EXPECT_EQ(testkit::ExitCodeOf([&] { IoCheck(Failure{c.code, "orblex.000"}); }), c.code);
     std::string line = RowText(Display().cells, 9, 39, 69);
     EXPECT_TRUE(std::regex_match(line, std::regex(std::string("Runtime error ") + c.digits +
                                                   " at [0-9A-F]{4}:[0-9A-F]{4}\\.")))
@@ -356,7 +355,7 @@ TEST_F(TextScreenTest, APendingFailureSilencesOutputUntilTheCheckStops) {
     // CR LF: the cursor ends at the start of the next row.
     EXPECT_EQ(CursorColumn(), 1);
     EXPECT_EQ(CursorRow(), 10);
-    EXPECT_EQ(PendingFailure(), kNoFailure);
+    EXPECT_EQ(backend.Shown().cells, Display().cells) << "shown at once";
   }
 }
 
@@ -373,7 +372,6 @@ class PresentingTest : public TextScreenTest {
     std::vector<ScreenChanges> told;
   };
   void SetUp() override {
-    TakeFailure();
     InitTextScreen(recorder);
   }
   // Waits for a key; what the present then was told, nothing when there was

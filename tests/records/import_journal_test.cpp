@@ -142,16 +142,12 @@ TEST(ImportJournalTest, AStopAfterTheJournalIsInPlaceFinishesTheImport) {
     testkit::ScopedFileSystem installed(fs);
     run.setUp(fs);
     fs.StopAt(call);
-    TakeFailure();
-    SetStandardOutput([](std::uint8_t) {});  // the ErrorStop lines of the clean-up
     try {
       run.program();
     } catch (const testkit::SimulatedStop&) {
     } catch (const ProgramExit&) {
     }
-    SetStandardOutput(nullptr);
     fs.PowerCut(testkit::PowerCutLoss::UnsyncedWrites);
-    TakeFailure();
     EXPECT_EQ(Recover(), "");
     EXPECT_EQ(StateOf(fs), "after");
   }
@@ -186,7 +182,6 @@ TEST(ImportJournalTest, ADraftOrABrokenJournalGoesAndNothingIsImported) {
     testkit::ScopedFileSystem installed(fs);
     PutBefore(fs);
     fs.PutFile(std::string(name), bytes);
-    TakeFailure();
     EXPECT_EQ(Recover(), "");
     EXPECT_EQ(StateOf(fs), "before");
   }
@@ -202,7 +197,6 @@ TEST(ImportJournalTest, ACategoryBegunFromEmptyIsWrittenAnew) {
   fs.PutFile(std::string(ImportJournalFile), EncodeImportJournal(EntriesOf(kNew)));
   const std::string ftp(kDataFiles[IndexOf(Category::Ftp)]);
   fs.PutFile(ftp, BytesOf(kNew[IndexOf(Category::Ftp)]).substr(0, 100));
-  TakeFailure();
   EXPECT_EQ(Recover(), "");
   EXPECT_EQ(StateOf(fs), "after");
 }

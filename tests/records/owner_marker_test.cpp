@@ -27,7 +27,6 @@ using testkit::kVersion1DeleteMarker;
 std::optional<OwnerMarker> MarkerOnDisk(FaultFileSystem& fs) {
   if (!fs.Has(kMarker)) return std::nullopt;
   testkit::ScopedFileSystem installed(fs);
-  TakeFailure();
   try {
     return ReadOwnerMarker();
   } catch (const ProgramExit&) {
@@ -152,7 +151,6 @@ TEST(OwnerMarkerFile, AWriteCutShortNeverSpoilsThePhaseMadeDurableBefore) {
         } else {
           fs.StopAt(call.number);
         }
-        TakeFailure();
         try {
           WriteEveryPhaseOfAnAdd();
           // A stop at the last close, which a destructor makes, is seen by

@@ -144,8 +144,7 @@ TEST_F(RecordFileBlocksOnFaultFileSystemTest, ASyncMakesEveryRecordWrittenDurabl
   file.Create("orblex.000");
   for (const auto& [address, description] : entries) file.WriteRecord(AddressRecord::Make(address, description));
   file.Sync();
-  SetFailure(SyncDirectory());
-  IoCheck();
+  IoCheck(SyncDirectory());
   fs.PowerCut();
   EXPECT_EQ(fs.Contents("orblex.000"), RecordBytes(entries));
 }
@@ -161,7 +160,6 @@ TEST_F(RecordFileBlocksOnFaultFileSystemTest, AFullDiskKeepsWhatFitsAndStopsWith
     CopyRecords(source, target);
     target.Close();
   });
-  TakeFailure();
   EXPECT_EQ(exitCode, kDiskFull);
   EXPECT_EQ(fs.Contents("ORBLEX.$$$"), stored.substr(0, 70'000));
 }

@@ -85,12 +85,9 @@ class FaultWorld : public World {
   ScopedFileSystem installed_{fs_};
 };
 
-std::string captured;
-void Capture(std::uint8_t code) { captured.push_back(static_cast<char>(code)); }
-
 struct Outcome {
   int exitCode = 0;
-  std::string output;  // what ErrorStop wrote
+  std::string output;  // the run-time error line of the failure that stopped it
   std::string notes;   // what the case itself observed
   std::string files;
 };
@@ -107,16 +104,12 @@ struct Case {
 Outcome RunIn(World& world, const Case& c) {
   c.setUp(world);
   Outcome outcome;
-  captured.clear();
-  SetStandardOutput(&Capture);
   try {
     c.run(outcome.notes);
   } catch (const ProgramExit& exit) {
     outcome.exitCode = exit.exitCode;
+    if (exit.failure) outcome.output = RuntimeErrorText(*exit.failure);
   }
-  SetStandardOutput(nullptr);
-  TakeFailure();
-  outcome.output = captured;
   outcome.files = world.Listing();
   return outcome;
 }

@@ -163,6 +163,21 @@ TEST(ImportModeTest, AFailedFileOperationNamesTheFileAndTheReasonAndEndsWithItsC
     EXPECT_NE(result.err.find(": No space left on device (runtime error 101 at "), std::string::npos) << result.err;
   }
   {
+    // What a stop left cannot be put back where no name may be changed: the
+    // import stops at the directory, and says so.
+    testkit::FaultFileSystem fs;
+    testkit::ScopedFileSystem installed(fs);
+    fs.PutFile(kWww, testkit::RecordBytes({{"a/", "A"}}));
+    fs.PutFile("ORBLEX.$$$", testkit::RecordBytes({{"a/", "A"}}));
+    fs.SetDirectoryWritable(false);
+    const testkit::CommandResult result = RunCommand({"import", "-"}, "http://b/\tB\n");
+    EXPECT_EQ(result.exitCode, 5);
+    EXPECT_NE(result.err.find("orbilex: the current directory: Permission denied (runtime error 005 at "),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(fs.Contents(kWww), testkit::RecordBytes({{"a/", "A"}}));
+  }
+  {
     testkit::TempDirectory directory;
     const testkit::CommandResult result = RunCommand({"import", "absent.tsv"});
     EXPECT_EQ(result.exitCode, 2);

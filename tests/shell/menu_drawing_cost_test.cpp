@@ -64,7 +64,6 @@ std::size_t NaiveFrameSize(const TerminalCapabilities& capabilities, const Scree
 TEST(MenuDrawingCost, APointerMoveAndAChangeOfMenuSendLittle) {
   for (const char* terminal : {"xterm-256color", "tmux-256color"}) {
     SCOPED_TRACE(terminal);
-    TakeFailure();
     TerminalCapabilities capabilities;
     std::string error;
     ASSERT_TRUE(LoadTerminfo(terminal, capabilities, error)) << error;

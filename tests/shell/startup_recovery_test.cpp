@@ -26,9 +26,9 @@ using testkit::WriteFileBytes;
 class NeverReadyPrinter : public PrinterDevice {
  public:
   explicit NeverReadyPrinter(FailureCode openResult) : openResult_(openResult) {}
-  FailureCode Open() override { return openResult_; }
-  FailureCode Write(std::string_view) override { return kDriveNotReady; }
-  FailureCode EndReport() override { return kNoFailure; }
+  Failure Open() override { return Failure{openResult_}; }
+  Failure Write(std::string_view) override { return Failure{kDriveNotReady}; }
+  Failure EndReport() override { return {}; }
   void AbandonReport() override {}
 
  private:
@@ -47,7 +47,6 @@ std::string Marker(RebuildPhase phase) {
 
 class StartupRecoveryTest : public ::testing::Test {
  protected:
-  void SetUp() override { TakeFailure(); }
   void TearDown() override { SetPrinterDevice(nullptr); }
   testkit::TempDirectory directory;
   HeadlessBackend backend;

@@ -28,12 +28,12 @@ constexpr Byte kEsc = 27;
 class RecordingPrinter : public PrinterDevice {
  public:
   explicit RecordingPrinter(FailureCode openResult = kNoFailure) : openResult_(openResult) {}
-  FailureCode Open() override {
+  Failure Open() override {
     ++opens;
-    return openResult_;
+    return Failure{openResult_};
   }
-  FailureCode Write(std::string_view) override { return kNoFailure; }
-  FailureCode EndReport() override { return kNoFailure; }
+  Failure Write(std::string_view) override { return {}; }
+  Failure EndReport() override { return {}; }
   void AbandonReport() override { ++abandons; }
   int opens = 0;
   int abandons = 0;
@@ -45,7 +45,6 @@ class RecordingPrinter : public PrinterDevice {
 class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TakeFailure();
     SetPrinterDevice(&printer);
   }
   void TearDown() override { SetPrinterDevice(nullptr); }

@@ -38,20 +38,20 @@ TEST(CupsPrinterTest, EachReportIsOneRawJobReceivedByteForByte) {
   PrintScheduler scheduler;
   START_SCHEDULER(scheduler);
   auto printer = NewCupsPrinter();
-  ASSERT_EQ(printer->Open(), 0);
+  ASSERT_EQ(printer->Open().code, 0);
 
   // Every byte value, a lone line feed and a would-be PostScript start among
   // them: a raw job passes them all on unchanged.
   const std::string first = "\r\n" + EveryByte() + "%!PS\n\x1a" + std::string(5000, '\xc4');
-  ASSERT_EQ(printer->Write("\r\n"), 0);
-  ASSERT_EQ(printer->Write(EveryByte()), 0);
-  ASSERT_EQ(printer->Write("%!PS\n\x1a"), 0);
-  ASSERT_EQ(printer->Write(std::string(5000, '\xc4')), 0);
-  ASSERT_EQ(printer->EndReport(), 0);
+  ASSERT_EQ(printer->Write("\r\n").code, 0);
+  ASSERT_EQ(printer->Write(EveryByte()).code, 0);
+  ASSERT_EQ(printer->Write("%!PS\n\x1a").code, 0);
+  ASSERT_EQ(printer->Write(std::string(5000, '\xc4')).code, 0);
+  ASSERT_EQ(printer->EndReport().code, 0);
 
-  ASSERT_EQ(printer->Write("\r\n"), 0);
-  ASSERT_EQ(printer->Write("second"), 0);
-  ASSERT_EQ(printer->EndReport(), 0);
+  ASSERT_EQ(printer->Write("\r\n").code, 0);
+  ASSERT_EQ(printer->Write("second").code, 0);
+  ASSERT_EQ(printer->EndReport().code, 0);
 
   std::vector<std::string> jobs = scheduler.WaitForOutput(2);
   ASSERT_EQ(jobs.size(), 2u) << scheduler.Log();
@@ -77,8 +77,8 @@ std::string Repeated(const std::string& text, int times) {
 // Prints those pieces as one report; output is what the queue's device got.
 void PrintTheReport(const PrintScheduler& scheduler, std::string& output) {
   auto printer = NewCupsPrinter();
-  for (const std::string& piece : kReportPieces) ASSERT_EQ(printer->Write(piece), 0);
-  ASSERT_EQ(printer->EndReport(), 0);
+  for (const std::string& piece : kReportPieces) ASSERT_EQ(printer->Write(piece).code, 0);
+  ASSERT_EQ(printer->EndReport().code, 0);
   std::vector<std::string> jobs = scheduler.WaitForOutput(1);
   ASSERT_EQ(jobs.size(), 1u) << scheduler.Log();
   output = jobs[0];
@@ -132,9 +132,9 @@ TEST(CupsPrinterTest, TheUsersDefaultQueueSetWithLpoptionsIsTheOneUsed) {
     // scheduler's, as a fresh program would.
     std::thread([] {
       auto printer = NewCupsPrinter();
-      EXPECT_EQ(printer->Write("\r\n"), 0);
-      EXPECT_EQ(printer->Write("x\xc4"), 0);
-      EXPECT_EQ(printer->EndReport(), 0);
+      EXPECT_EQ(printer->Write("\r\n").code, 0);
+      EXPECT_EQ(printer->Write("x\xc4").code, 0);
+      EXPECT_EQ(printer->EndReport().code, 0);
     }).join();
     ASSERT_EQ(scheduler.WaitForOutput(1).size(), 1u) << scheduler.Log();
     EXPECT_EQ(scheduler.JobFormats(), std::vector<std::string>{c.job});
@@ -147,11 +147,11 @@ TEST(CupsPrinterTest, EveryWriteReachesTheJobAtOnce) {
   PrintScheduler scheduler;
   START_SCHEDULER(scheduler);
   auto printer = NewCupsPrinter();
-  ASSERT_EQ(printer->Write("\r\n"), 0);
+  ASSERT_EQ(printer->Write("\r\n").code, 0);
   EXPECT_EQ(scheduler.WaitForSpooled("\r\n"), "\r\n");
-  ASSERT_EQ(printer->Write("abc"), 0);
+  ASSERT_EQ(printer->Write("abc").code, 0);
   EXPECT_EQ(scheduler.WaitForSpooled("\r\nabc"), "\r\nabc");
-  ASSERT_EQ(printer->EndReport(), 0);
+  ASSERT_EQ(printer->EndReport().code, 0);
   std::vector<std::string> jobs = scheduler.WaitForOutput(1);
   ASSERT_EQ(jobs.size(), 1u) << scheduler.Log();
   EXPECT_EQ(jobs[0], "\r\nabc");
@@ -160,14 +160,14 @@ TEST(CupsPrinterTest, EveryWriteReachesTheJobAtOnce) {
 TEST(CupsPrinterTest, ProbeFailsWithoutASchedulerAndWorksOnceOneRuns) {
   PrintScheduler scheduler;  // configured, not running
   auto printer = NewCupsPrinter();
-  ASSERT_EQ(printer->Open(), 0);  // tests nothing
-  EXPECT_NE(printer->Write("\r\n"), 0);
-  EXPECT_EQ(printer->EndReport(), 0);  // no job was started
+  ASSERT_EQ(printer->Open().code, 0);  // tests nothing
+  EXPECT_NE(printer->Write("\r\n").code, 0);
+  EXPECT_EQ(printer->EndReport().code, 0);  // no job was started
 
   START_SCHEDULER(scheduler);
-  ASSERT_EQ(printer->Write("\r\n"), 0);
-  ASSERT_EQ(printer->Write("after"), 0);
-  ASSERT_EQ(printer->EndReport(), 0);
+  ASSERT_EQ(printer->Write("\r\n").code, 0);
+  ASSERT_EQ(printer->Write("after").code, 0);
+  ASSERT_EQ(printer->EndReport().code, 0);
   std::vector<std::string> jobs = scheduler.WaitForOutput(1);
   ASSERT_EQ(jobs.size(), 1u) << scheduler.Log();
   EXPECT_EQ(jobs[0], "\r\nafter");
@@ -180,7 +180,7 @@ TEST(CupsPrinterTest, ProbeFailsWhenTheDefaultQueueCannotTakeAJob) {
     PrintScheduler scheduler(settings);
     START_SCHEDULER(scheduler);
     auto printer = NewCupsPrinter();
-    EXPECT_NE(printer->Write("\r\n"), 0);
+    EXPECT_NE(printer->Write("\r\n").code, 0);
     EXPECT_EQ(scheduler.JobStates(), std::vector<int>{});  // no job left behind
   }
 }
@@ -189,8 +189,8 @@ TEST(CupsPrinterTest, AbandonedReportIsCancelledAndNeverPrinted) {
   PrintScheduler scheduler;
   START_SCHEDULER(scheduler);
   auto printer = NewCupsPrinter();
-  ASSERT_EQ(printer->Write("\r\n"), 0);
-  ASSERT_EQ(printer->Write("half a report"), 0);
+  ASSERT_EQ(printer->Write("\r\n").code, 0);
+  ASSERT_EQ(printer->Write("half a report").code, 0);
   printer->AbandonReport();
 
   std::vector<int> states = scheduler.JobStates();
@@ -203,9 +203,9 @@ TEST(CupsPrinterTest, LosingTheSchedulerAfterTheProbeIsAPrinterFailure) {
   PrintScheduler scheduler;
   START_SCHEDULER(scheduler);
   auto printer = NewCupsPrinter();
-  ASSERT_EQ(printer->Write("\r\n"), 0);
+  ASSERT_EQ(printer->Write("\r\n").code, 0);
   scheduler.Stop();
-  FailureCode code = printer->Write("the rest");
+  FailureCode code = printer->Write("the rest").code;
   EXPECT_GE(code, 150);
   EXPECT_LE(code, 162);
   printer->AbandonReport();  // returns although nobody answers

@@ -46,15 +46,15 @@ TEST_F(DosFileTest, PresenceIgnoresLetterCaseAndCountsOnlyFiles) {
 TEST_F(DosFileTest, CreateTruncatesTheEntryOfAnySpellingAndKeepsIt) {
   WriteFileBytes("ORBLEX.$$$", "old contents");
   DosFile file;
-  ASSERT_EQ(file.Create("orblex.$$$"), kNoFailure);
+  ASSERT_EQ(file.Create("orblex.$$$").code, kNoFailure);
   EXPECT_EQ(file.Name(), "ORBLEX.$$$");
-  ASSERT_EQ(file.Write("new", 3), kNoFailure);
-  ASSERT_EQ(file.Close(), kNoFailure);
+  ASSERT_EQ(file.Write("new", 3).code, kNoFailure);
+  ASSERT_EQ(file.Close().code, kNoFailure);
   EXPECT_EQ(ReadFileBytes("ORBLEX.$$$"), "new");
   EXPECT_FALSE(PathExists("orblex.$$$"));
 
   // A name not present yet is created as it is spelled.
-  ASSERT_EQ(file.Create("orblex.000"), kNoFailure);
+  ASSERT_EQ(file.Create("orblex.000").code, kNoFailure);
   EXPECT_EQ(file.Name(), "orblex.000");
   EXPECT_TRUE(PathExists("orblex.000"));
 }
@@ -63,11 +63,11 @@ TEST_F(DosFileTest, TheExactSpellingWinsWhenTwoSpellingsExist) {
   WriteFileBytes("ORBLEX.000", "upper");
   WriteFileBytes("orblex.000", "lower");
   DosFile file;
-  ASSERT_EQ(file.OpenExisting("orblex.000"), kNoFailure);
+  ASSERT_EQ(file.OpenExisting("orblex.000").code, kNoFailure);
   EXPECT_EQ(file.Name(), "orblex.000");
-  ASSERT_EQ(file.OpenExisting("ORBLEX.000"), kNoFailure);
+  ASSERT_EQ(file.OpenExisting("ORBLEX.000").code, kNoFailure);
   EXPECT_EQ(file.Name(), "ORBLEX.000");
-  ASSERT_EQ(DeleteFile("orblex.000"), kNoFailure);
+  ASSERT_EQ(DeleteFile("orblex.000").code, kNoFailure);
   EXPECT_EQ(ReadFileBytes("ORBLEX.000"), "upper");
 }
 
@@ -77,13 +77,13 @@ TEST_F(DosFileTest, RefusedOpensCreatesAndDeletesGiveTheirCodes) {
   ::mkdir("folder", 0755);
   DosFile file;
   // A file without write bits is read-only for every user, root included.
-  EXPECT_EQ(file.OpenExisting("LOCKED.DAT"), kAccessDenied);
-  EXPECT_EQ(file.Create("locked.dat"), kAccessDenied);
+  EXPECT_EQ(file.OpenExisting("LOCKED.DAT").code, kAccessDenied);
+  EXPECT_EQ(file.Create("locked.dat").code, kAccessDenied);
   EXPECT_EQ(ReadFileBytes("locked.dat"), "keep");
-  EXPECT_EQ(file.OpenExisting("folder"), kAccessDenied);
-  EXPECT_EQ(file.Create("FOLDER"), kAccessDenied);
-  EXPECT_EQ(file.OpenExisting("absent.dat"), kFileMissing);
-  EXPECT_EQ(DeleteFile("absent.dat"), kFileMissing);
+  EXPECT_EQ(file.OpenExisting("folder").code, kAccessDenied);
+  EXPECT_EQ(file.Create("FOLDER").code, kAccessDenied);
+  EXPECT_EQ(file.OpenExisting("absent.dat").code, kFileMissing);
+  EXPECT_EQ(DeleteFile("absent.dat").code, kFileMissing);
   EXPECT_FALSE(file.IsOpen());
 }
 
@@ -93,16 +93,16 @@ TEST_F(DosFileTest, EverySpellingIsFoundTheExactOneFirst) {
   WriteFileBytes("Orblex.$$$", "c");
   WriteFileBytes("ORBLEX.$$", "d");
   std::vector<std::string> found;
-  ASSERT_EQ(FindEverySpelling("ORBLEX.$$$", found), kNoFailure);
+  ASSERT_EQ(FindEverySpelling("ORBLEX.$$$", found).code, kNoFailure);
   ASSERT_EQ(found.size(), 3u);
   EXPECT_EQ(found.front(), "ORBLEX.$$$");
   std::sort(found.begin() + 1, found.end());
   EXPECT_EQ(found, (std::vector<std::string>{"ORBLEX.$$$", "Orblex.$$$", "orblex.$$$"}));
-  ASSERT_EQ(FindEverySpelling("orblex.$$$", found), kNoFailure);
+  ASSERT_EQ(FindEverySpelling("orblex.$$$", found).code, kNoFailure);
   EXPECT_EQ(found.front(), "orblex.$$$");
-  ASSERT_EQ(FindEverySpelling("ORBLEX.OWN", found), kNoFailure);
+  ASSERT_EQ(FindEverySpelling("ORBLEX.OWN", found).code, kNoFailure);
   EXPECT_TRUE(found.empty());
-  ASSERT_EQ(FindEverySpelling("../ORBLEX.$$$", found), kNoFailure);
+  ASSERT_EQ(FindEverySpelling("../ORBLEX.$$$", found).code, kNoFailure);
   EXPECT_TRUE(found.empty());
 }
 
@@ -113,7 +113,7 @@ TEST(DosFileListingTest, AFailedListingGivesItsCodeForEverySpelling) {
   files.PutFile("ORBLEX.$$$", "x");
   files.FailAt(1, EMFILE);
   std::vector<std::string> found{"stale"};
-  EXPECT_EQ(FindEverySpelling("orblex.$$$", found), kNoFreeHandle);
+  EXPECT_EQ(FindEverySpelling("orblex.$$$", found).code, kNoFreeHandle);
   EXPECT_TRUE(found.empty());
 }
 
@@ -142,7 +142,7 @@ TEST(DosFileLookUpTest, ANameThatCannotBeLookedAtIsNeverTakenForAbsent) {
   files.FailAt(files.OperationCount() + 1, EMFILE);
   EXPECT_TRUE(FileExists("orblex.$$$"));
   files.FailAt(files.OperationCount() + 1, EMFILE);
-  EXPECT_EQ(DeleteFile("orblex.$$$"), kNoFailure);
+  EXPECT_EQ(DeleteFile("orblex.$$$").code, kNoFailure);
   EXPECT_FALSE(files.Has("ORBLEX.$$$"));
 }
 

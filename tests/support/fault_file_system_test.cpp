@@ -196,14 +196,16 @@ TEST(FaultFileSystemTest, InjectedErrorsBecomeFailureCodes) {
     fs.PutFile("data", "0123456789");
     fs.FailAt(c.at, c.error);
     DosFile file;
-    FailureCode code = file.OpenExisting("data");
-    if (code == kNoFailure) code = file.Write("ab", 2);
-    if (code == kNoFailure) code = file.Sync();
-    if (code == kNoFailure) code = file.Seek(0);
+    Failure failure = file.OpenExisting("data");
+    if (!failure) failure = file.Write("ab", 2);
+    if (!failure) failure = file.Sync();
+    if (!failure) failure = file.Seek(0);
     char buffer[4];
     std::size_t got = 0;
-    if (code == kNoFailure) code = file.Read(buffer, sizeof buffer, got);
-    EXPECT_EQ(code, c.expected);
+    if (!failure) failure = file.Read(buffer, sizeof buffer, got);
+    EXPECT_EQ(failure.code, c.expected);
+    EXPECT_EQ(failure.file, "data");
+    EXPECT_EQ(failure.systemError, c.error);
     ASSERT_GE(fs.Log().size(), static_cast<std::size_t>(c.at));
     EXPECT_EQ(fs.Log()[c.at - 1].operation, (std::vector<FileOperation>{
                                                  FileOperation::ListDirectory, FileOperation::Open,
@@ -224,11 +226,11 @@ TEST(FaultFileSystemTest, AFullDiskTakesWhatFitsThenRefuses) {
   fs.PutFile("other", std::string(90, 'o'));
   fs.SetCapacity(100);
   DosFile file;
-  ASSERT_EQ(file.Create("data"), kNoFailure);
-  EXPECT_EQ(file.Write("0123456789ABCDEF", 16), kDiskFull);
+  ASSERT_EQ(file.Create("data").code, kNoFailure);
+  EXPECT_EQ(file.Write("0123456789ABCDEF", 16).code, kDiskFull);
   EXPECT_EQ(fs.Contents("data"), "0123456789") << "the short write lands, as on a real disk";
-  ASSERT_EQ(file.Seek(0), kNoFailure);
-  EXPECT_EQ(file.Write("ab", 2), kNoFailure) << "overwriting needs no room";
+  ASSERT_EQ(file.Seek(0).code, kNoFailure);
+  EXPECT_EQ(file.Write("ab", 2).code, kNoFailure) << "overwriting needs no room";
   EXPECT_EQ(fs.Contents("data"), "ab23456789");
 }
 
@@ -236,11 +238,11 @@ TEST(FaultFileSystemTest, ATornWriteLandsHalfAndTheNextWriteFindsTheDiskFull) {
   FaultFileSystem fs;
   ScopedFileSystem installed(fs);
   DosFile file;
-  ASSERT_EQ(file.Create("data"), kNoFailure);
+  ASSERT_EQ(file.Create("data").code, kNoFailure);
   fs.TearAt(fs.OperationCount() + 1);
-  EXPECT_EQ(file.Write("0123456789", 10), kDiskFull);
+  EXPECT_EQ(file.Write("0123456789", 10).code, kDiskFull);
   EXPECT_EQ(fs.Contents("data"), "01234");
-  EXPECT_EQ(file.Write("ab", 2), kNoFailure) << "only the one write after it fails";
+  EXPECT_EQ(file.Write("ab", 2).code, kNoFailure) << "only the one write after it fails";
   EXPECT_EQ(fs.Contents("data"), "01234ab");
 }
 
@@ -250,17 +252,17 @@ TEST(FaultFileSystemTest, AReadOnlyDirectoryRefusesNewRemovedAndRenamedNames) {
   fs.PutFile("kept", "old");
   fs.SetDirectoryWritable(false);
   DosFile file;
-  EXPECT_EQ(DirectoryWritable(), kAccessDenied);
-  EXPECT_EQ(file.Create("new"), kAccessDenied);
-  EXPECT_EQ(DeleteFile("kept"), kAccessDenied);
-  EXPECT_EQ(RenameFile("kept", "other"), kAccessDenied);
+  EXPECT_EQ(DirectoryWritable().code, kAccessDenied);
+  EXPECT_EQ(file.Create("new").code, kAccessDenied);
+  EXPECT_EQ(DeleteFile("kept").code, kAccessDenied);
+  EXPECT_EQ(RenameFile("kept", "other").code, kAccessDenied);
   // The files in it can still be opened, truncated and written.
-  ASSERT_EQ(file.Create("kept"), kNoFailure);
-  EXPECT_EQ(file.Write("x", 1), kNoFailure);
+  ASSERT_EQ(file.Create("kept").code, kNoFailure);
+  EXPECT_EQ(file.Write("x", 1).code, kNoFailure);
   EXPECT_EQ(fs.Names(), std::vector<std::string>{"kept"});
   EXPECT_EQ(fs.Contents("kept"), "x");
   fs.SetDirectoryWritable(true);
-  EXPECT_EQ(DirectoryWritable(), kNoFailure);
+  EXPECT_EQ(DirectoryWritable().code, kNoFailure);
 }
 
 TEST(FaultFileSystemTest, TooManyOpenFilesIsNoFreeHandle) {
@@ -270,10 +272,10 @@ TEST(FaultFileSystemTest, TooManyOpenFilesIsNoFreeHandle) {
   fs.PutFile("b", "");
   fs.SetDescriptorLimit(1);
   DosFile first, second;
-  EXPECT_EQ(first.OpenExisting("a"), kNoFailure);
-  EXPECT_EQ(second.OpenExisting("b"), kNoFreeHandle);
-  EXPECT_EQ(first.Close(), kNoFailure);
-  EXPECT_EQ(second.OpenExisting("b"), kNoFailure);
+  EXPECT_EQ(first.OpenExisting("a").code, kNoFailure);
+  EXPECT_EQ(second.OpenExisting("b").code, kNoFreeHandle);
+  EXPECT_EQ(first.Close().code, kNoFailure);
+  EXPECT_EQ(second.OpenExisting("b").code, kNoFailure);
 }
 
 TEST(FaultFileSystemTest, LocksConflictBetweenDescriptorsUntilTheHolderLetsGo) {

@@ -24,7 +24,7 @@ std::string Text300() {
 
 void WriteInPieces(TextFile& file, const std::string& text, std::size_t piece = 7) {
   for (std::size_t at = 0; at < text.size(); at += piece)
-    ASSERT_EQ(file.Write(std::string_view(text).substr(at, piece)), kNoFailure);
+    ASSERT_EQ(file.Write(std::string_view(text).substr(at, piece)).code, kNoFailure);
 }
 
 class TextFileTest : public ::testing::Test {
@@ -35,10 +35,10 @@ class TextFileTest : public ::testing::Test {
 
 TEST_F(TextFileTest, ReachesTheFileInBlocksOf128AndTheRestAtTheClose) {
   TextFile file;
-  ASSERT_EQ(file.Create("OUT.TXT"), kNoFailure);
+  ASSERT_EQ(file.Create("OUT.TXT").code, kNoFailure);
   WriteInPieces(file, Text300());
   EXPECT_EQ(files.WriteSizes("OUT.TXT"), (std::vector<std::size_t>{128, 128}));
-  ASSERT_EQ(file.Close(), kNoFailure);
+  ASSERT_EQ(file.Close().code, kNoFailure);
   EXPECT_EQ(files.WriteSizes("OUT.TXT"), (std::vector<std::size_t>{128, 128, 44}));
   EXPECT_EQ(ReadFileBytes("OUT.TXT"), Text300());  // nothing added at the end
   EXPECT_EQ(files.OpenDescriptors(), 0u);
@@ -47,7 +47,7 @@ TEST_F(TextFileTest, ReachesTheFileInBlocksOf128AndTheRestAtTheClose) {
 TEST_F(TextFileTest, AFileDroppedWithoutClosingLosesTheBufferedRest) {
   {
     TextFile file;
-    ASSERT_EQ(file.Create("OUT.TXT"), kNoFailure);
+    ASSERT_EQ(file.Create("OUT.TXT").code, kNoFailure);
     WriteInPieces(file, Text300());
   }
   EXPECT_EQ(ReadFileBytes("OUT.TXT"), Text300().substr(0, 256));
@@ -66,10 +66,10 @@ TEST_F(TextFileTest, AFullDiskShowsAtTheBlockThatDoesNotFit) {
     SCOPED_TRACE(c.room);
     files.FailWritesAfter("OUT.TXT", c.room, ENOSPC);
     TextFile file;
-    ASSERT_EQ(file.Create("OUT.TXT"), kNoFailure);
-    EXPECT_EQ(file.Write(Text300()), c.writeCode);
+    ASSERT_EQ(file.Create("OUT.TXT").code, kNoFailure);
+    EXPECT_EQ(file.Write(Text300()).code, c.writeCode);
     if (c.writeCode == kNoFailure) {
-      EXPECT_EQ(file.Close(), c.closeCode);
+      EXPECT_EQ(file.Close().code, c.closeCode);
     }
     EXPECT_EQ(ReadFileBytes("OUT.TXT"), Text300().substr(0, c.kept));
   }

@@ -7,7 +7,6 @@
 namespace orbilex::testkit {
 
 void ConsoleTest::SetUp() {
-  TakeFailure();
   InitTextScreen(backend);
   ResetLineInput();  // as the start-up does: each test begins with no previous line
 }
@@ -16,6 +15,7 @@ std::optional<int> ExitCodeOf(const std::function<void()>& code) {
   try {
     code();
   } catch (const ProgramExit& exit) {
+    if (exit.failure) ErrorStop(*exit.failure);
     return exit.exitCode;
   }
   return std::nullopt;

@@ -13,8 +13,7 @@ namespace orbilex::testkit {
 
 class ConsoleTest : public ::testing::Test {
  protected:
-  // Clears any failure a previous test left pending, then sets the text
-  // screen up on the backend.
+  // Sets the text screen up on the backend.
   void SetUp() override;
   HeadlessBackend backend;
 };
@@ -26,7 +25,8 @@ class ConsoleTestInDirectory : public ConsoleTest {
 };
 
 // Runs the code; the exit code if it ended the program, nothing if it
-// returned.
+// returned. A failure that ends it is shown as the full-screen program
+// shows it: its run-time error line at the cursor.
 std::optional<int> ExitCodeOf(const std::function<void()>& code);
 
 }  // namespace orbilex::testkit

@@ -15,7 +15,6 @@
 namespace orbilex::testkit {
 
 OperationSession::OperationSession() {
-  TakeFailure();
   InitTextScreen(keys);
   ResetLineInput();  // as the start-up does: each test begins with no previous line
 }

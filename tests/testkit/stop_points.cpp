@@ -9,18 +9,12 @@
 namespace orbilex::testkit {
 namespace {
 
-// What the runs write to standard output (the ErrorStop lines) is kept off
-// the test's own output.
-void Discard(std::uint8_t) {}
-
 // Runs the program on the file system once the files are in place and the
 // schedule is set; returns its exit code, -1 when it was stopped.
 int RunProgram(const StopPointRun& run, FaultFileSystem& fs, const std::function<void()>& schedule) {
   if (run.setUp) run.setUp(fs);
   fs.Restart();
   schedule();
-  TakeFailure();
-  SetStandardOutput(&Discard);
   int exitCode = 0;
   try {
     run.program();
@@ -29,9 +23,7 @@ int RunProgram(const StopPointRun& run, FaultFileSystem& fs, const std::function
   } catch (const SimulatedStop&) {
     exitCode = -1;
   }
-  SetStandardOutput(nullptr);
   if (fs.Stopped()) exitCode = -1;
-  TakeFailure();
   return exitCode;
 }
 
@@ -68,7 +60,6 @@ void TryFault(const StopPointRun& run, const std::vector<OperationRecord>& calls
   }
   End(fs, fault);
   std::string problem = run.check(fs, exitCode);
-  TakeFailure();
   if (!problem.empty()) report.failures.push_back(Describe(fault, calls) + ": " + problem);
 }
 
