@@ -9,7 +9,6 @@
 #include "console/break_request.h"
 #include "console/key_codes.h"
 #include "support/failure.h"
-#include "support/held_writes.h"
 #include "support/present_hook.h"
 
 namespace orbilex {
@@ -386,9 +385,7 @@ Byte ReadKey(PastedText pasted) {
     result = screen.pendingKey;
     screen.pendingKey = 0;
   } else {
-    // Nothing written stays held in memory while the program waits, and
-    // the user sees everything drawn.
-    WriteAllHeld();
+    // The user sees everything drawn.
     Present();
     KeyStroke key;
     do {

@@ -41,11 +41,9 @@ RecordFile::~RecordFile() {
     // A file system that ends the program at this call (a test's stop)
     // has nothing more to do here.
   }
-  ForgetHeldWrites(*this);
 }
 
 void RecordFile::Reset() {
-  if (buffered_ == Buffered::HeldWrites) ForgetHeldWrites(*this);
   position_ = 0;
   length_ = 0;
   fileOffset_ = 0;
@@ -93,9 +91,7 @@ Failure RecordFile::WriteHeldBytes(std::size_t count) {
 
 void RecordFile::WriteHeld() {
   if (buffered_ != Buffered::HeldWrites) return;
-  Failure failure = WriteHeldBytes(bufferUsed_);
-  ForgetHeldWrites(*this);
-  IoCheck(std::move(failure));
+  IoCheck(WriteHeldBytes(bufferUsed_));
 }
 
 void RecordFile::OpenExisting(std::string_view name) {
@@ -163,7 +159,6 @@ void RecordFile::WriteRecord(RecordView record) {
     buffered_ = Buffered::HeldWrites;
     bufferStart_ = position_;
     bufferUsed_ = 0;
-    NoteHeldWrites(*this);
   }
   std::memcpy(start_ + bufferUsed_, record.Stored(), kRecordSize);
   bufferUsed_ += kRecordSize;
@@ -173,9 +168,7 @@ void RecordFile::WriteRecord(RecordView record) {
   // written up to it; the part of a record past it stays held.
   const std::size_t toBoundary = kBlockSize - static_cast<std::size_t>(bufferStart_ % kBlockSize);
   if (bufferUsed_ >= toBoundary) {
-    Failure failure = WriteHeldBytes(toBoundary);
-    if (buffered_ != Buffered::HeldWrites) ForgetHeldWrites(*this);
-    IoCheck(std::move(failure));
+    IoCheck(WriteHeldBytes(toBoundary));
   }
 }
 

@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "support/dos_file.h"
-#include "support/held_writes.h"
 
 namespace orbilex {
 
@@ -67,9 +66,9 @@ class AddressRecord {
 // A file of AddressRecords, read and written one record at a time. Beneath
 // that interface the file is read ahead and written behind in blocks of
 // 64 KiB: the records reach the file in the order they were written,
-// before a Sync, a Close, a read of the same file and every wait for a key,
-// and, should the program stop meanwhile, as the file object goes away.
-class RecordFile : private HeldWrites {
+// before a Sync, a Close, a read of the same file and, should the program
+// stop meanwhile, as the file object goes away.
+class RecordFile {
  public:
   RecordFile() = default;
   RecordFile(const RecordFile&) = delete;
@@ -113,7 +112,7 @@ class RecordFile : private HeldWrites {
   RecordView ReadFromFile();
   [[noreturn]] void FailNotOpen() const;
   // Writes every byte held, stopping the program on a failure.
-  void WriteHeld() override;
+  void WriteHeld();
   // Writes the first count bytes held; after a failure nothing stays held.
   Failure WriteHeldBytes(std::size_t count);
   void Reset();

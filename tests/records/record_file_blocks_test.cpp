@@ -104,17 +104,6 @@ TEST_F(RecordFileBlocksTest, RunsOfReadsAndWritesOnOneOpenFileMatchAPlainModel) 
   }
 }
 
-TEST_F(RecordFileBlocksTest, RecordsWrittenAreInTheFileWhileTheProgramWaitsForAKey) {
-  RecordFile file;
-  file.Create("orblex.002");
-  file.WriteRecord(AddressRecord::Make("a", "1"));
-  std::size_t seen = 0;
-  backend.Then([&] { seen = ReadFileBytes("orblex.002").size(); }).Key(' ');
-  ReadKey();
-  EXPECT_EQ(seen, 142u);
-  file.Close();
-}
-
 TEST_F(RecordFileBlocksTest, RecordsWrittenBeforeTheProgramStopsAreInTheFile) {
   // The source's partial last record stops the copy with code 100; the
   // records copied before it are in the target, as the program leaves it.
