@@ -38,7 +38,8 @@ void AddAddress(Category category) {
   // No other copy of the program touches the files until Add is over, and
   // whatever a stopped rebuild left is put back before this one begins.
   AddressBookLock lock;
-  if (HoldAddressBooks(lock, LockMode::Exclusive, indicatorFirst) && indicatorFirst) ShowWorkingIndicator();
+  OnScreen screen(indicatorFirst);
+  if (HoldAddressBooks(lock, LockMode::Exclusive, kDataFiles, screen) && indicatorFirst) ShowWorkingIndicator();
 
   RebuildMarker marker;
   const bool hadEntries = FileExists(profile.dataFile);

@@ -14,56 +14,52 @@ namespace {
 // once and not again at every operation of the run.
 std::vector<std::string> toldLeftAsIs;
 
-void WaitFor(AddressBookLock& lock, LockMode mode, bool indicatorWasShown) {
-  // Each time a signal or an interval ends the wait, the console output
-  // acts on a break or a stop it asked for (and draws a resized terminal
-  // anew). A terminal that closed meanwhile stops the program before any
-  // file is touched.
-  const bool waited = lock.Hold(mode, [] {
-    StopIfTerminalGone();
-    ShowWorkingIndicator();
-  });
-  if (waited) StopIfTerminalGone();
-  if (waited && !indicatorWasShown) HideWorkingIndicator();
-}
-
-void Tell(std::string_view text) {
+void ShowBox(std::string_view text) {
   HideCursor();
   MessageBox(BoxMessage{text, CentredColumn(text)});
 }
 
 }  // namespace
 
-bool HoldAddressBooks(AddressBookLock& lock, LockMode mode, bool indicatorWasShown) {
-  return HoldWithNothingLeftOver(
-      lock, mode, kDataFiles, [&](LockMode held) { WaitFor(lock, held, indicatorWasShown); },
-      [](const RecoveryResult& result) { return TellRecovery(result); });
+void OnScreen::Waiting() {
+  // Each time a signal or an interval ends the wait, the console output
+  // acts on a break or a stop it asked for (and draws a resized terminal
+  // anew).
+  StopIfTerminalGone();
+  ShowWorkingIndicator();
 }
 
-bool TellRecovery(const RecoveryResult& result) {
+void OnScreen::Waited() {
+  // A terminal that closed meanwhile stops the program before any file is
+  // touched.
+  StopIfTerminalGone();
+  if (!indicatorWasShown_) HideWorkingIndicator();
+}
+
+bool OnScreen::Tell(const RecoveryResult& result) {
   bool told = false;
   switch (result.outcome) {
     case RecoveryResult::Outcome::Nothing:
       break;
     case RecoveryResult::Outcome::Restored:
-      Tell(kEntriesRestored.text);
+      ShowBox(kEntriesRestored.text);
       told = true;
       break;
     case RecoveryResult::Outcome::RolledBack:
-      Tell(kEntryNotAdded);
+      ShowBox(kEntryNotAdded);
       told = true;
       break;
     case RecoveryResult::Outcome::LeftAsIs:
       if (result.leftAsIs == toldLeftAsIs) break;
       toldLeftAsIs = result.leftAsIs;
-      Tell(kDirectoryNotWritable);
-      for (const std::string& name : result.leftAsIs) Tell(std::string(kLeftAsItIs) + name);
-      Tell(kNoAddOrDeleteMeanwhile);
+      ShowBox(kDirectoryNotWritable);
+      for (const std::string& name : result.leftAsIs) ShowBox(std::string(kLeftAsItIs) + name);
+      ShowBox(kNoAddOrDeleteMeanwhile);
       told = true;
       break;
   }
   for (const std::string& name : result.keptAs) {
-    Tell(std::string(kEntriesKeptIn) + name);
+    ShowBox(std::string(kEntriesKeptIn) + name);
     told = true;
   }
   return told;
@@ -72,7 +68,7 @@ bool TellRecovery(const RecoveryResult& result) {
 void RecoverAtStartUpAndTell() {
   // A new run: nothing has been told yet.
   toldLeftAsIs.clear();
-  TellRecovery(RecoverAtStartUp(kDataFiles));
+  OnScreen().Tell(RecoverAtStartUp(kDataFiles));
 }
 
 }  // namespace orbilex

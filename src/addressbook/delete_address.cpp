@@ -70,7 +70,8 @@ void DeleteAddress(Category category) {
   // No other copy of the program touches the files until Delete is over,
   // and whatever a stopped rebuild left is put back before this one begins.
   AddressBookLock lock;
-  HoldAddressBooks(lock, LockMode::Exclusive);
+  OnScreen screen;
+  HoldAddressBooks(lock, LockMode::Exclusive, kDataFiles, screen);
   if (!FileExists(dataFile)) {
     ShowNoDataScreen();
   } else {

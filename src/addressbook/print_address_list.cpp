@@ -91,7 +91,8 @@ void PrintAddressList(Category category) {
   // Another copy of the program never rebuilds the data file meanwhile, and
   // what a stopped rebuild left is back in its category first.
   AddressBookLock lock;
-  HoldAddressBooks(lock, LockMode::Shared);
+  OnScreen screen;
+  HoldAddressBooks(lock, LockMode::Shared, kDataFiles, screen);
   if (!FileExists(ProfileOf(category).dataFile)) {
     ShowNoDataScreen();
     return;

@@ -70,7 +70,8 @@ void SearchForAddress(Category category) {
   // Another copy of the program never rebuilds the data file meanwhile, and
   // what a stopped rebuild left is back in its category first.
   AddressBookLock lock;
-  HoldAddressBooks(lock, LockMode::Shared);
+  OnScreen screen;
+  HoldAddressBooks(lock, LockMode::Shared, kDataFiles, screen);
   std::string_view dataFile = ProfileOf(category).dataFile;
   if (!FileExists(dataFile)) {
     ShowNoDataScreen();

@@ -59,7 +59,8 @@ void ViewAddressList(Category category) {
   // Another copy of the program never rebuilds the data file meanwhile, and
   // what a stopped rebuild left is back in its category first.
   AddressBookLock lock;
-  HoldAddressBooks(lock, LockMode::Shared);
+  OnScreen screen;
+  HoldAddressBooks(lock, LockMode::Shared, kDataFiles, screen);
   const CategoryProfile& profile = ProfileOf(category);
   if (!FileExists(profile.dataFile)) {
     ShowNoDataScreen();

@@ -262,37 +262,6 @@ RecoveryResult RecoverInterruptedRebuild(const DataFileNames& dataFiles) {
   return result;
 }
 
-bool HoldWithNothingLeftOver(AddressBookLock& lock, LockMode mode, const DataFileNames& dataFiles,
-                             const std::function<void(LockMode)>& hold,
-                             const std::function<bool(const RecoveryResult&)>& tell) {
-  constexpr int kMostRounds = 8;
-  bool told = false;
-  for (int round = 0;; ++round) {
-    hold(mode);
-    if (round == kMostRounds || !RebuildLeftOver()) return told;
-    // Under a shared lock no rebuild is under way: what is there was left
-    // by one that stopped, and is put back with the lock held alone.
-    if (mode == LockMode::Shared) {
-      lock.Release();
-      hold(LockMode::Exclusive);
-    }
-    const RecoveryResult result = RecoverInterruptedRebuild(dataFiles);
-    told = tell(result) || told;
-    if (result.outcome == RecoveryResult::Outcome::LeftAsIs) {
-      if (mode == LockMode::Exclusive) RaiseFailure(result.cannotWrite);
-      // Nothing could be touched, and nothing can be added meanwhile: the
-      // reading goes on with the data files as they are.
-      lock.Release();
-      hold(mode);
-      return told;
-    }
-    if (mode == LockMode::Exclusive) return told;
-    // Shared again; a rebuild that another copy began and stopped in
-    // between is seen by the next look.
-    lock.Release();
-  }
-}
-
 RecoveryResult RecoverAtStartUp(const DataFileNames& dataFiles) {
   AddressBookLock lock;
   if (!lock.TryHold(LockMode::Exclusive)) return {};

@@ -16,7 +16,6 @@
 // before the next, and a stop during the recovery is recovered by the next
 // one.
 #include <array>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,19 +56,6 @@ bool RebuildLeftOver();
 // that was stopped (records/import_journal); the caller holds the
 // AddressBookLock exclusively.
 RecoveryResult RecoverInterruptedRebuild(const DataFileNames& dataFiles);
-
-// Takes the lock with nothing a stopped rebuild left: whatever one left is
-// put back first, with the lock held exclusively, and each recovery is
-// handed to tell (true when it told the user anything). hold takes the lock
-// in the mode given, as the caller shows or says that it waits. Where the
-// directory cannot be written nothing is put back: an exclusive holder then
-// stops with the recovery's code, a shared one reads the files as they
-// stand. Another round is needed only when another copy was stopped in
-// between; the rounds are bounded all the same, so that nothing keeps a
-// reader waiting. True when any recovery was told.
-bool HoldWithNothingLeftOver(AddressBookLock& lock, LockMode mode, const DataFileNames& dataFiles,
-                             const std::function<void(LockMode)>& hold,
-                             const std::function<bool(const RecoveryResult&)>& tell);
 
 // At start-up: the recovery, unless another copy of the program holds the
 // lock (its rebuild is not stopped, only under way).

@@ -7,41 +7,30 @@
 
 namespace orbilex {
 
-void HoldTelling(AddressBookLock& lock, LockMode mode, const CommandStreams& streams) {
-  bool told = false;
-  lock.Hold(mode, [&] {
-    if (!told) Say(streams, "waiting while another copy of Orbilex adds or deletes entries...");
-    told = true;
-  });
+void OnStandardError::Waiting() {
+  if (!saidWaiting_) Say(streams_, "waiting while another copy of Orbilex adds or deletes entries...");
+  saidWaiting_ = true;
 }
 
-void TellRecovery(const RecoveryResult& result, const CommandStreams& streams) {
+bool OnStandardError::Tell(const RecoveryResult& result) {
   switch (result.outcome) {
     case RecoveryResult::Outcome::Nothing:
       break;
     case RecoveryResult::Outcome::Restored:
-      Say(streams, "entries restored after a stop");
+      Say(streams_, "entries restored after a stop");
       break;
     case RecoveryResult::Outcome::RolledBack:
-      Say(streams, "the disk was full: the entry a stopped add was adding was not added");
+      Say(streams_, "the disk was full: the entry a stopped add was adding was not added");
       break;
     case RecoveryResult::Outcome::LeftAsIs:
       for (const std::string& name : result.leftAsIs)
-        Say(streams, "the directory cannot be written: " + name + " is left as it is; nothing can be added or "
-                     "deleted until it can be written");
+        Say(streams_, "the directory cannot be written: " + name + " is left as it is; nothing can be added or "
+                      "deleted until it can be written");
       break;
   }
   for (const std::string& name : result.keptAs)
-    Say(streams, "entries kept in " + name + " (a scratch copy whose category could not be told)");
-}
-
-void HoldRecovered(AddressBookLock& lock, LockMode mode, const CommandStreams& streams) {
-  HoldWithNothingLeftOver(
-      lock, mode, kDataFiles, [&](LockMode held) { HoldTelling(lock, held, streams); },
-      [&](const RecoveryResult& result) {
-        TellRecovery(result, streams);
-        return result.outcome != RecoveryResult::Outcome::Nothing || !result.keptAs.empty();
-      });
+    Say(streams_, "entries kept in " + name + " (a scratch copy whose category could not be told)");
+  return result.outcome != RecoveryResult::Outcome::Nothing || !result.keptAs.empty();
 }
 
 void ForEachEntry(Category category, const std::function<void(RecordView)>& take) {

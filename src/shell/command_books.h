@@ -8,20 +8,25 @@
 #include "records/address_book_lock.h"
 #include "records/address_file.h"
 #include "records/category.h"
-#include "records/rebuild_recovery.h"
+#include "records/hold_address_books.h"
 #include "shell/command_streams.h"
 
 namespace orbilex {
 
-// Takes the lock, saying so while another copy holds it.
-void HoldTelling(AddressBookLock& lock, LockMode mode, const CommandStreams& streams);
+// The callbacks of the command line's modes: a word on standard error
+// while another copy makes the lock wait, and a line for each thing a
+// recovery did.
+class OnStandardError : public BookCallbacks {
+ public:
+  explicit OnStandardError(const CommandStreams& streams) : streams_(streams) {}
+  void Waiting() override;
+  void Waited() override {}
+  bool Tell(const RecoveryResult& result) override;
 
-// Says what the recovery did, if anything.
-void TellRecovery(const RecoveryResult& result, const CommandStreams& streams);
-
-// Holds the lock with nothing of a stopped rebuild left: what one left is
-// first put back under the lock held exclusively, and told.
-void HoldRecovered(AddressBookLock& lock, LockMode mode, const CommandStreams& streams);
+ private:
+  const CommandStreams& streams_;
+  bool saidWaiting_ = false;
+};
 
 // Each entry of the category's data file, in order; none when it has no
 // data file.

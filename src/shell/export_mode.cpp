@@ -1,5 +1,6 @@
 #include "shell/export_mode.h"
 
+#include "addressbook/category_table.h"
 #include "shell/command_books.h"
 
 namespace orbilex {
@@ -12,7 +13,8 @@ constexpr std::size_t kPiece = 64 * 1024;
 
 int RunExport(const CommandLine& command, const CommandStreams& streams) {
   AddressBookLock lock;
-  HoldRecovered(lock, LockMode::Shared, streams);
+  OnStandardError callbacks(streams);
+  HoldAddressBooks(lock, LockMode::Shared, kDataFiles, callbacks);
   std::string text;
   const std::unique_ptr<EntryWriter> writer = MakeEntryWriter(command.format, text);
   writer->Begin();

@@ -134,7 +134,8 @@ int ImportSources(const std::vector<ImportSource>& sources, std::optional<Exchan
   }
 
   AddressBookLock lock;
-  HoldRecovered(lock, LockMode::Exclusive, streams);
+  OnStandardError callbacks(streams);
+  HoldAddressBooks(lock, LockMode::Exclusive, kDataFiles, callbacks);
   SortOutRepeats(items);
 
   ImportEntries entries;

@@ -1,6 +1,7 @@
 #include "shell/query_mode.h"
 
 #include "exchange/exchange_text.h"
+#include "addressbook/category_table.h"
 #include "shell/command_books.h"
 
 namespace orbilex {
@@ -22,7 +23,8 @@ int RunQuery(const CommandLine& command, const CommandStreams& streams) {
   }
   const std::u32string wanted = Folded(*text);
   AddressBookLock lock;
-  HoldRecovered(lock, LockMode::Shared, streams);
+  OnStandardError callbacks(streams);
+  HoldAddressBooks(lock, LockMode::Shared, kDataFiles, callbacks);
   std::string lines;
   long found = 0;
   ForEachEntry(Category::Email, [&](RecordView entry) {

@@ -202,7 +202,8 @@ TEST(AddressBookLock, TheIndicatorIsPutBackAsItWasBeforeTheWait) {
       return true;
     });
     AddressBookLock lock;
-    HoldAddressBooks(lock, LockMode::Exclusive, shownBefore);
+    OnScreen screen(shownBefore);
+    HoldAddressBooks(lock, LockMode::Exclusive, kDataFiles, screen);
     EXPECT_EQ(files.events, std::vector<std::string>{"wait shown"});
     EXPECT_EQ(testkit::WorkingIndicatorShown(), shownBefore);
   }
