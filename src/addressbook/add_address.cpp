@@ -27,24 +27,24 @@ constexpr int kFieldColumn = 22;
 constexpr int kAddressRow = 10;
 constexpr int kDescriptionRow = 11;
 
-}  // namespace
-
-void AddAddress(Category category) {
-  const CategoryProfile& profile = ProfileOf(category);
-  const AddForm& form = profile.add;
-
+// Takes the lock, with the WorkingIndicator up from the start where the
+// category's form has it so.
+void HoldForAdd(AddressBookLock& lock, const AddForm& form) {
   const bool indicatorFirst = form.indicatorAtStart == IndicatorAtStart::BeforeTheTest;
   if (indicatorFirst) ShowWorkingIndicator();
   // No other copy of the program touches the files until Add is over, and
   // whatever a stopped rebuild left is put back before this one begins.
-  AddressBookLock lock;
   OnScreen screen(indicatorFirst);
   if (HoldAddressBooks(lock, LockMode::Exclusive, kDataFiles, screen) && indicatorFirst) ShowWorkingIndicator();
+}
 
-  RebuildMarker marker;
+// Copies the old entries out to the scratch file, where there are any;
+// true when there were.
+bool CopyOut(Category category, RebuildMarker& marker) {
+  const CategoryProfile& profile = ProfileOf(category);
   const bool hadEntries = FileExists(profile.dataFile);
   if (hadEntries) {
-    if (form.indicatorAtStart == IndicatorAtStart::ForTheCopyOutOnly) ShowWorkingIndicator();
+    if (profile.add.indicatorAtStart == IndicatorAtStart::ForTheCopyOutOnly) ShowWorkingIndicator();
     marker.Begin(category, RebuildOperation::Add, true);
     CopyToScratch(profile.dataFile);
     marker.Enter(RebuildPhase::Rebuilding);
@@ -52,52 +52,70 @@ void AddAddress(Category category) {
   } else {
     marker.Begin(category, RebuildOperation::Add, false);
   }
+  return hadEntries;
+}
 
-  // From here until the copy back the entries are only in the scratch file.
-  RecordFile data;
-  data.Create(profile.dataFile);
+// The Add form: the address after its prefix, then, if one was typed, the
+// description. An E-Mail address without "@" is refused with a message and
+// counts as none.
+AddressRecord ReadNewEntry(const CategoryProfile& profile) {
   ShowCursor();
   ShowScreen(AddScreen);
-
   SetForeground(14);
   SetBackground(1);
   MoveCursor(kFieldColumn, kAddressRow);
   WriteText(profile.addressPrefix);
-  std::string address = ReadField(form.addressLimit);
+  std::string address = ReadField(profile.add.addressLimit);
   MoveCursor(kFieldColumn, kDescriptionRow);
   std::string description;
   if (!address.empty()) description = ReadField(kAddDescriptionLimit);
   HideCursor();
-
-  if (form.addressNeedsAt && !address.empty() && address.find('@') == std::string::npos) {
+  if (profile.add.addressNeedsAt && !address.empty() && address.find('@') == std::string::npos) {
     MessageBox(kInvalidEmailAddress);
     address.clear();
   }
-  if (!address.empty()) {
-    const AddressRecord newEntry = AddressRecord::Make(address, description);
-    // From here a stop finishes the Add rather than undoing it.
-    marker.EnterAddingEntry(newEntry);
-    data.WriteRecord(newEntry);
-  }
+  return AddressRecord::Make(address, description);
+}
 
+// Copies the old entries back after the new one and makes the data file
+// durable; the scratch file goes only once the rebuilt data file is on disk.
+void CopyBack(const AddForm& form, bool hadEntries, RecordFile& data) {
   if (form.indicatorForCopyBack == IndicatorForCopyBack::Always) ShowWorkingIndicator();
   // Only the scratch file this Add made is copied back: a file of that name
   // that appeared while the form was shown, when the category was empty,
   // is nobody's entries of this category.
-  if (hadEntries && FileExists(form.scratchName)) {
+  const bool copyBack = hadEntries && FileExists(form.scratchName);
+  if (copyBack) {
     if (form.indicatorForCopyBack == IndicatorForCopyBack::WhenScratchExists) ShowWorkingIndicator();
     RecordFile scratch;
     scratch.OpenExisting(form.scratchName);
     CopyRecords(scratch, data);
     scratch.Close();
-    // The scratch file goes only once the rebuilt data file is on disk.
-    data.Sync();
-    data.Close();
-    EraseFile(form.scratchName);
-  } else {
-    data.Sync();
-    data.Close();
   }
+  data.Sync();
+  data.Close();
+  if (copyBack) EraseFile(form.scratchName);
+}
+
+}  // namespace
+
+void AddAddress(Category category) {
+  const CategoryProfile& profile = ProfileOf(category);
+  AddressBookLock lock;
+  HoldForAdd(lock, profile.add);
+  RebuildMarker marker;
+  const bool hadEntries = CopyOut(category, marker);
+
+  // From here until the copy back the entries are only in the scratch file.
+  RecordFile data;
+  data.Create(profile.dataFile);
+  const AddressRecord newEntry = ReadNewEntry(profile);
+  if (!newEntry.Address().empty()) {
+    // From here a stop finishes the Add rather than undoing it.
+    marker.EnterAddingEntry(newEntry);
+    data.WriteRecord(newEntry);
+  }
+  CopyBack(profile.add, hadEntries, data);
   RemoveIfEmpty(profile.dataFile);
   marker.Remove();
   HideWorkingIndicator();
