@@ -335,19 +335,4 @@ ReadResult ReadHtml(std::string_view bytes) {
   return BookmarkReader(*text).Read();
 }
 
-bool LooksLikeBookmarkFile(std::string_view bytes) {
-  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  while (!bytes.empty() && (bytes[0] == ' ' || bytes[0] == '\t' || bytes[0] == '\r' || bytes[0] == '\n'))
-    bytes.remove_prefix(1);
-  if (bytes.size() < kDocumentType.size()) return false;
-  for (std::size_t i = 0; i < kDocumentType.size(); ++i) {
-    char c = bytes[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    char d = kDocumentType[i];
-    if (d >= 'a' && d <= 'z') d = static_cast<char>(d - 32);
-    if (c != d) return false;
-  }
-  return true;
-}
-
 }  // namespace orbilex
