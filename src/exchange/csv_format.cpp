@@ -5,6 +5,7 @@
 #include "exchange/exchange_category.h"
 #include "exchange/exchange_text.h"
 #include "exchange/input_text.h"
+#include "support/ascii_case.h"
 
 namespace orbilex {
 namespace {
@@ -117,13 +118,6 @@ class CsvParser {
   long line_ = 1;
 };
 
-bool NameIs(const std::u32string& field, std::string_view name) {
-  if (field.size() != name.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i)
-    if (FoldCase(field[i]) != static_cast<char32_t>(name[i])) return false;
-  return true;
-}
-
 }  // namespace
 
 std::unique_ptr<EntryWriter> MakeCsvWriter(std::string& out) { return std::make_unique<CsvWriter>(out); }
@@ -138,13 +132,13 @@ ReadResult ReadCsv(std::string_view bytes) {
     if (!result.error) result.error = FormatError{1, 0, "no header line"};
     return result;
   }
-  constexpr std::array<std::string_view, 3> kColumns = {"category", "address", "description"};
+  constexpr std::array<std::u32string_view, 3> kColumns = {U"category", U"address", U"description"};
   std::array<std::optional<std::size_t>, 3> column;
   for (std::size_t i = 0; i < header.fields.size(); ++i)
     for (std::size_t name = 0; name < kColumns.size(); ++name)
-      if (NameIs(header.fields[i], kColumns[name])) {
+      if (EqualIgnoringAsciiCase(header.fields[i], kColumns[name])) {
         if (column[name]) {
-          result.error = FormatError{1, 0, "two columns named " + std::string(kColumns[name])};
+          result.error = FormatError{1, 0, "two columns named " + Utf8Of(kColumns[name])};
           return result;
         }
         column[name] = i;

@@ -4,6 +4,7 @@
 
 #include "exchange/exchange_text.h"
 #include "exchange/vcard_format.h"
+#include "support/ascii_case.h"
 
 namespace orbilex {
 namespace {
@@ -16,13 +17,6 @@ struct ContentLine {
   std::string value;                                     // as written, still encoded
 };
 
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return upper;
-}
-
 // Splits "group.NAME;PARAM=x;BARE:value"; false when there is no colon.
 bool ParseContentLine(std::string_view text, ContentLine& line) {
   std::size_t at = 0;
@@ -30,7 +24,7 @@ bool ParseContentLine(std::string_view text, ContentLine& line) {
   if (nameEnd == std::string_view::npos) return false;
   std::string_view name = text.substr(0, nameEnd);
   if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
-  line.name = Upper(name);
+  line.name = AsciiUpperCase(name);
   at = nameEnd;
   while (at < text.size() && text[at] == ';') {
     ++at;
@@ -42,11 +36,11 @@ bool ParseContentLine(std::string_view text, ContentLine& line) {
     }
     const std::size_t equals = parameter.find('=');
     if (equals == std::string::npos) {
-      line.parameters.emplace_back("", Upper(parameter));
+      line.parameters.emplace_back("", AsciiUpperCase(parameter));
     } else {
       std::string value = parameter.substr(equals + 1);
       if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-      line.parameters.emplace_back(Upper(parameter.substr(0, equals)), value);
+      line.parameters.emplace_back(AsciiUpperCase(parameter.substr(0, equals)), value);
     }
   }
   if (at >= text.size() || text[at] != ':') return false;
@@ -67,7 +61,8 @@ bool HasBare(const ContentLine& line, std::string_view value) {
 }
 
 bool QuotedPrintable(const ContentLine& line) {
-  return Upper(Parameter(line, "ENCODING").value_or("")) == "QUOTED-PRINTABLE" || HasBare(line, "QUOTED-PRINTABLE");
+  return AsciiUpperCase(Parameter(line, "ENCODING").value_or("")) == "QUOTED-PRINTABLE" ||
+         HasBare(line, "QUOTED-PRINTABLE");
 }
 
 int HexValue(char c) {
@@ -142,7 +137,7 @@ struct Decoded {
 Decoded DecodeValue(const ContentLine& line) {
   Decoded decoded;
   std::optional<std::string> bytes = line.value;
-  const std::string encoding = Upper(Parameter(line, "ENCODING").value_or(""));
+  const std::string encoding = AsciiUpperCase(Parameter(line, "ENCODING").value_or(""));
   if (QuotedPrintable(line)) {
     bytes = FromQuotedPrintable(line.value);
     if (!bytes) decoded.error = "a quoted-printable value with a bad = escape";
@@ -151,7 +146,7 @@ Decoded DecodeValue(const ContentLine& line) {
     if (!bytes) decoded.error = "a base64 value that is not base64";
   }
   if (!bytes) return decoded;
-  const std::string charset = Upper(Parameter(line, "CHARSET").value_or("UTF-8"));
+  const std::string charset = AsciiUpperCase(Parameter(line, "CHARSET").value_or("UTF-8"));
   std::u32string text;
   if (charset == "UTF-8" || charset == "UTF8") {
     std::size_t badAt = 0;
@@ -306,7 +301,7 @@ ReadResult ReadVcard(std::string_view bytes) {
     ContentLine line;
     if (!ParseContentLine(text, line)) return fail(number, "a line without : (neither a property nor a folded line)");
     line.line = number;
-    const std::string value = Upper(line.value);
+    const std::string value = AsciiUpperCase(line.value);
     if (line.name == "BEGIN") {
       if (value != "VCARD") return fail(number, "BEGIN:" + line.value + " where a card belongs");
       if (card) return fail(number, "a card inside a card");
