@@ -164,7 +164,7 @@ ReadResult ReadCsv(std::string_view bytes) {
     if (column[0] && !record.fields[*column[0]].empty()) {
       const std::u32string& name = record.fields[*column[0]];
       entry.category = CategoryNamed(Utf8Of(name));
-      if (!entry.category) entry.refusal = "no category is named " + Printable(name);
+      if (!entry.category) entry.refusal = "no category is named " + Utf8Of(name);
     }
     result.entries.push_back(std::move(entry));
   }

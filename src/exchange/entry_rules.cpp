@@ -40,7 +40,7 @@ std::optional<std::string> StoredText(std::u32string_view text, std::string_view
   for (char32_t character : text) {
     const std::optional<Byte> code = ByteOfCharacter(character);
     if (!code) {
-      refusal = std::string(field) + " holds " + CharacterName(character) + " (" + Printable({&character, 1}) +
+      refusal = std::string(field) + " holds " + CharacterName(character) + " (" + Utf8Of({&character, 1}) +
                 "), which code page 437 lacks";
       return std::nullopt;
     }
@@ -99,7 +99,7 @@ Admission Admit(const ReadEntry& entry, bool httpsAsHttp) {
     typed = address;
   } else {
     const std::u32string_view name = SchemeName(address);
-    if (!name.empty()) return Refused("a " + Printable(name) + ": link fits no category");
+    if (!name.empty()) return Refused("a " + Utf8Of(name) + ": link fits no category");
     return Refused("no category holds it: it is no http, ftp, telnet or mailto link" +
                    std::string(entry.link ? "" : " and no address with @"));
   }

@@ -1,7 +1,5 @@
 #include "exchange/exchange_text.h"
 
-#include <cstdio>
-
 #include "support/cp437_glyphs.h"
 #include "support/utf8.h"
 
@@ -59,41 +57,6 @@ char32_t FoldCase(char32_t c) {
   if (c == U'\u0178') return U'\u00FF';
   if (c >= U'\u0391' && c <= U'\u03A9' && c != U'\u03A2') return c + 32;
   return c;
-}
-
-std::string TerminalSafe(std::string_view bytes) {
-  std::string shown;
-  for (std::size_t at = 0; at < bytes.size();) {
-    const auto lead = static_cast<unsigned char>(bytes[at]);
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    std::size_t badAt = 0;
-    const std::optional<std::u32string> character =
-        at + length <= bytes.size() ? DecodeUtf8(bytes.substr(at, length), badAt) : std::nullopt;
-    if (character && character->size() == 1) {
-      shown += Printable(*character);
-      at += length;
-    } else {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(lead));
-      shown += escape;
-      ++at;
-    }
-  }
-  return shown;
-}
-
-std::string Printable(std::u32string_view text) {
-  std::string bytes;
-  for (char32_t character : text) {
-    if (character < 32 || (character >= 127 && character < 160)) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(character));
-      bytes += escape;
-    } else {
-      AppendUtf8(bytes, character);
-    }
-  }
-  return bytes;
 }
 
 }  // namespace orbilex

@@ -260,7 +260,7 @@ ReadResult ReadJson(std::string_view bytes) {
       entry.refusal = "no member address";
     } else if (members[0] && !members[0]->empty()) {
       entry.category = CategoryNamed(Utf8Of(*members[0]));
-      if (!entry.category) entry.refusal = "no category is named " + Printable(*members[0]);
+      if (!entry.category) entry.refusal = "no category is named " + Utf8Of(*members[0]);
     }
     result.entries.push_back(std::move(entry));
   }
