@@ -118,15 +118,10 @@ class CsvParser {
   long line_ = 1;
 };
 
-}  // namespace
-
-std::unique_ptr<EntryWriter> MakeCsvWriter(std::string& out) { return std::make_unique<CsvWriter>(out); }
-
-ReadResult ReadCsv(std::string_view bytes) {
+// The header line, then the entries.
+ReadResult ReadCsvText(std::u32string_view text) {
   ReadResult result;
-  const std::optional<std::u32string> text = DecodeInput(bytes, result.error);
-  if (!text) return result;
-  CsvParser parser(*text);
+  CsvParser parser(text);
   Record header;
   if (!parser.Next(header, result.error)) {
     if (!result.error) result.error = FormatError{1, 0, "no header line"};
@@ -170,5 +165,11 @@ ReadResult ReadCsv(std::string_view bytes) {
   }
   return result;
 }
+
+}  // namespace
+
+std::unique_ptr<EntryWriter> MakeCsvWriter(std::string& out) { return std::make_unique<CsvWriter>(out); }
+
+ReadResult ReadCsv(std::string_view bytes) { return ReadDecoded(bytes, ReadCsvText); }
 
 }  // namespace orbilex

@@ -324,10 +324,7 @@ class BookmarkReader {
 std::unique_ptr<EntryWriter> MakeHtmlWriter(std::string& out) { return std::make_unique<HtmlWriter>(out); }
 
 ReadResult ReadHtml(std::string_view bytes) {
-  ReadResult result;
-  const std::optional<std::u32string> text = DecodeInput(bytes, result.error);
-  if (!text) return result;
-  return BookmarkReader(*text).Read();
+  return ReadDecoded(bytes, [](std::u32string_view text) { return BookmarkReader(text).Read(); });
 }
 
 }  // namespace orbilex
