@@ -268,6 +268,87 @@ std::vector<PhysicalLine> PhysicalLines(std::string_view bytes) {
 
 bool Blank(std::string_view text) { return text.find_first_not_of(" \t") == std::string_view::npos; }
 
+bool Folded(std::string_view text) { return !text.empty() && (text[0] == ' ' || text[0] == '\t'); }
+
+// The logical line that begins at physical[i], with the folded lines that
+// continue it; i is left at the last of them. A quoted-printable value
+// ending in "=" goes on in the next line as it stands.
+std::string Unfolded(const std::vector<PhysicalLine>& physical, std::size_t& i) {
+  std::string text(physical[i].text);
+  while (i + 1 < physical.size()) {
+    ContentLine sofar;
+    const std::string_view next = physical[i + 1].text;
+    if (ParseContentLine(text, sofar) && QuotedPrintable(sofar) && text.ends_with('=')) {
+      text.pop_back();
+      text += next;
+    } else if (Folded(next)) {
+      text += next.substr(1);
+    } else {
+      break;
+    }
+    ++i;
+  }
+  return text;
+}
+
+// What a card gives at its end: an entry for each EMAIL, all with its name
+// as their description, or the card refused as one entry.
+void AddEntriesOf(const Card& card, std::vector<ReadEntry>& entries) {
+  const bool version21 = card.version == "2.1";
+  std::u32string description;
+  if (card.fullName && !card.fullName->empty()) {
+    description = Unescaped(*card.fullName, version21);
+  } else if (card.name) {
+    description = NameFromParts(*card.name, version21);
+  }
+  std::string refusal = card.refusal;
+  if (refusal.empty() && card.emails.empty()) refusal = "a card without EMAIL";
+  if (!refusal.empty()) {
+    ReadEntry refused;
+    refused.line = card.line;
+    refused.category = Category::Email;
+    refused.description = description;
+    refused.refusal = refusal;
+    entries.push_back(std::move(refused));
+    return;
+  }
+  for (const auto& [emailLine, address] : card.emails) {
+    ReadEntry email;
+    email.line = emailLine;
+    email.category = Category::Email;
+    email.address = Unescaped(address, version21);
+    email.description = description;
+    entries.push_back(std::move(email));
+  }
+}
+
+// Takes what the card needs of a property inside it: its version, its FN,
+// its N and each EMAIL; other properties are passed over. The error when
+// the value is not in its encoding; empty otherwise.
+std::string TakeProperty(const ContentLine& line, Card& card) {
+  if (line.name == "VERSION") {
+    card.version = line.value;
+    if (line.value != "2.1" && line.value != "3.0" && line.value != "4.0")
+      card.refusal = "a vCard of version " + line.value + ", which this reader does not know";
+    return "";
+  }
+  if (line.name != "FN" && line.name != "N" && line.name != "EMAIL") return "";
+  Decoded decoded = DecodeValue(line);
+  if (!decoded.error.empty()) return decoded.error;
+  if (!decoded.text) {
+    if (card.refusal.empty()) card.refusal = decoded.refusal + " (in " + line.name + ")";
+    return "";
+  }
+  if (line.name == "FN") {
+    if (!card.fullName) card.fullName = std::move(decoded.text);
+  } else if (line.name == "N") {
+    if (!card.name) card.name = std::move(decoded.text);
+  } else {
+    card.emails.emplace_back(line.line, std::move(*decoded.text));
+  }
+  return "";
+}
+
 }  // namespace
 
 ReadResult ReadVcard(std::string_view bytes) {
@@ -281,25 +362,10 @@ ReadResult ReadVcard(std::string_view bytes) {
   for (std::size_t i = 0; i < physical.size(); ++i) {
     if (Blank(physical[i].text)) continue;
     const long number = physical[i].number;
-    std::string text(physical[i].text);
-    if (text[0] == ' ' || text[0] == '\t') return fail(number, "a folded line that continues no line");
-    // The folded lines that continue it; a quoted-printable value ending in
-    // "=" goes on in the next line as it stands.
-    while (i + 1 < physical.size()) {
-      ContentLine sofar;
-      const std::string_view next = physical[i + 1].text;
-      if (ParseContentLine(text, sofar) && QuotedPrintable(sofar) && text.ends_with('=')) {
-        text.pop_back();
-        text += next;
-      } else if (!next.empty() && (next[0] == ' ' || next[0] == '\t')) {
-        text += next.substr(1);
-      } else {
-        break;
-      }
-      ++i;
-    }
+    if (Folded(physical[i].text)) return fail(number, "a folded line that continues no line");
     ContentLine line;
-    if (!ParseContentLine(text, line)) return fail(number, "a line without : (neither a property nor a folded line)");
+    if (!ParseContentLine(Unfolded(physical, i), line))
+      return fail(number, "a line without : (neither a property nor a folded line)");
     line.line = number;
     const std::string value = AsciiUpperCase(line.value);
     if (line.name == "BEGIN") {
@@ -307,58 +373,14 @@ ReadResult ReadVcard(std::string_view bytes) {
       if (card) return fail(number, "a card inside a card");
       card = Card{};
       card->line = number;
-      continue;
-    }
-    if (!card) return fail(number, "a line outside a card (no BEGIN:VCARD before it)");
-    if (line.name == "END") {
+    } else if (!card) {
+      return fail(number, "a line outside a card (no BEGIN:VCARD before it)");
+    } else if (line.name == "END") {
       if (value != "VCARD") return fail(number, "END:" + line.value + " inside a card");
-      const bool version21 = card->version == "2.1";
-      std::u32string description;
-      if (card->fullName && !card->fullName->empty()) {
-        description = Unescaped(*card->fullName, version21);
-      } else if (card->name) {
-        description = NameFromParts(*card->name, version21);
-      }
-      if (card->refusal.empty() && card->emails.empty()) card->refusal = "a card without EMAIL";
-      if (!card->refusal.empty()) {
-        ReadEntry refused;
-        refused.line = card->line;
-        refused.category = Category::Email;
-        refused.description = description;
-        refused.refusal = card->refusal;
-        result.entries.push_back(std::move(refused));
-      } else {
-        for (const auto& [emailLine, address] : card->emails) {
-          ReadEntry email;
-          email.line = emailLine;
-          email.category = Category::Email;
-          email.address = Unescaped(address, version21);
-          email.description = description;
-          result.entries.push_back(std::move(email));
-        }
-      }
+      AddEntriesOf(*card, result.entries);
       card.reset();
-      continue;
-    }
-    if (line.name == "VERSION") {
-      card->version = line.value;
-      if (line.value != "2.1" && line.value != "3.0" && line.value != "4.0")
-        card->refusal = "a vCard of version " + line.value + ", which this reader does not know";
-      continue;
-    }
-    if (line.name != "FN" && line.name != "N" && line.name != "EMAIL") continue;
-    Decoded decoded = DecodeValue(line);
-    if (!decoded.error.empty()) return fail(number, decoded.error);
-    if (!decoded.text) {
-      if (card->refusal.empty()) card->refusal = decoded.refusal + " (in " + line.name + ")";
-      continue;
-    }
-    if (line.name == "FN") {
-      if (!card->fullName) card->fullName = std::move(decoded.text);
-    } else if (line.name == "N") {
-      if (!card->name) card->name = std::move(decoded.text);
-    } else {
-      card->emails.emplace_back(number, std::move(*decoded.text));
+    } else if (std::string error = TakeProperty(line, *card); !error.empty()) {
+      return fail(number, error);
     }
   }
   if (card) return fail(card->line, "a card begun here with no END:VCARD");
