@@ -9,6 +9,7 @@
 #include "console/key_codes.h"
 #include "console/text_screen.h"
 #include "records/address_file.h"
+#include "support/ascii_case.h"
 #include "support/dos_file.h"
 #include "support/failure.h"
 #include "support/printer_device.h"
@@ -41,8 +42,6 @@ class PrinterOutput : public ReportOutput {
  public:
   void Put(std::string_view bytes) override { IoCheck(ThePrinter().Write(bytes)); }
 };
-
-Byte UpperCase(Byte code) { return (code >= 'a' && code <= 'z') ? static_cast<Byte>(code - 'a' + 'A') : code; }
 
 void FileReport(Category category) {
   ShowWorkingIndicator();
@@ -100,8 +99,8 @@ void PrintAddressList(Category category) {
   for (;;) {
     ShowScreen(PrintChoiceScreen);
     Byte code = ReadKey();
-    if (UpperCase(code) == 'F') return FileReport(category);
-    if (UpperCase(code) == 'P') return PrinterReport(category);
+    if (AsciiUpper(code) == 'F') return FileReport(category);
+    if (AsciiUpper(code) == 'P') return PrinterReport(category);
     if (code == kEsc) return;
     // Any other code, the first of an extended key among them, asks again.
   }

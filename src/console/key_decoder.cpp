@@ -3,6 +3,7 @@
 #include "console/key_codes.h"
 #include "console/key_sequences.h"
 #include "support/cp437_glyphs.h"
+#include "support/utf8.h"
 
 namespace orbilex {
 namespace {
@@ -21,16 +22,6 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 // each, but a typed picture (a note, an arrow) is never taken for the key:
 // it is refused like a character the code page lacks.
 bool IsControlCode(Byte code) { return code < 32 || code == 127; }
-
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// The length of the UTF-8 sequence that the byte starts; 0 when it starts none.
-std::size_t Utf8Length(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
 
 }  // namespace
 
@@ -117,22 +108,15 @@ void KeyDecoder::DecodeByte(unsigned char byte) {
   }
 }
 
+// A character that the bytes so far cut short waits for its rest until the
+// wait is over, and is dropped then; bytes of no character are dropped.
 std::size_t KeyDecoder::DecodeUtf8(bool timedOut) {
-  const auto byte = [this](std::size_t i) { return static_cast<unsigned char>(pending_[i]); };
-  std::size_t length = Utf8Length(byte(0));
-  if (length == 0) return 1;  // not the start of a character: dropped
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i == pending_.size()) return timedOut ? i : 0;  // a character cut short is dropped
-    if (!IsContinuation(byte(i))) return i;             // a broken character is dropped
-  }
-  char32_t character = byte(0) & (0xFF >> (length + 1));
-  for (std::size_t i = 1; i < length; ++i) character = (character << 6) | (byte(i) & 0x3F);
-  bool overlong = (length == 3 && character < 0x800) || (length == 4 && character < 0x10000);
-  bool outside = character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF);
-  if (!overlong && !outside)
-    if (std::optional<Byte> code = Cp437FromUnicode(character); code && !IsControlCode(*code))
+  const Utf8Sequence sequence = DecodeUtf8Sequence(pending_);
+  if (sequence.kind == Utf8Sequence::Kind::CutShort && !timedOut) return 0;
+  if (sequence.kind == Utf8Sequence::Kind::Character)
+    if (std::optional<Byte> code = Cp437FromUnicode(sequence.character); code && !IsControlCode(*code))
       Push({*code, 0});
-  return length;
+  return sequence.length;
 }
 
 // A character of the terminal's own set; one that code page 437 lacks, or

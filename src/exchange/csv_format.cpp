@@ -5,6 +5,7 @@
 #include "exchange/exchange_category.h"
 #include "exchange/exchange_text.h"
 #include "exchange/input_text.h"
+#include "support/ascii_case.h"
 
 namespace orbilex {
 namespace {
@@ -117,34 +118,22 @@ class CsvParser {
   long line_ = 1;
 };
 
-bool NameIs(const std::u32string& field, std::string_view name) {
-  if (field.size() != name.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i)
-    if (FoldCase(field[i]) != static_cast<char32_t>(name[i])) return false;
-  return true;
-}
-
-}  // namespace
-
-std::unique_ptr<EntryWriter> MakeCsvWriter(std::string& out) { return std::make_unique<CsvWriter>(out); }
-
-ReadResult ReadCsv(std::string_view bytes) {
+// The header line, then the entries.
+ReadResult ReadCsvText(std::u32string_view text) {
   ReadResult result;
-  const std::optional<std::u32string> text = DecodeInput(bytes, result.error);
-  if (!text) return result;
-  CsvParser parser(*text);
+  CsvParser parser(text);
   Record header;
   if (!parser.Next(header, result.error)) {
     if (!result.error) result.error = FormatError{1, 0, "no header line"};
     return result;
   }
-  constexpr std::array<std::string_view, 3> kColumns = {"category", "address", "description"};
+  constexpr std::array<std::u32string_view, 3> kColumns = {U"category", U"address", U"description"};
   std::array<std::optional<std::size_t>, 3> column;
   for (std::size_t i = 0; i < header.fields.size(); ++i)
     for (std::size_t name = 0; name < kColumns.size(); ++name)
-      if (NameIs(header.fields[i], kColumns[name])) {
+      if (EqualIgnoringAsciiCase(header.fields[i], kColumns[name])) {
         if (column[name]) {
-          result.error = FormatError{1, 0, "two columns named " + std::string(kColumns[name])};
+          result.error = FormatError{1, 0, "two columns named " + Utf8Of(kColumns[name])};
           return result;
         }
         column[name] = i;
@@ -170,11 +159,17 @@ ReadResult ReadCsv(std::string_view bytes) {
     if (column[0] && !record.fields[*column[0]].empty()) {
       const std::u32string& name = record.fields[*column[0]];
       entry.category = CategoryNamed(Utf8Of(name));
-      if (!entry.category) entry.refusal = "no category is named " + Printable(name);
+      if (!entry.category) entry.refusal = "no category is named " + Utf8Of(name);
     }
     result.entries.push_back(std::move(entry));
   }
   return result;
 }
+
+}  // namespace
+
+std::unique_ptr<EntryWriter> MakeCsvWriter(std::string& out) { return std::make_unique<CsvWriter>(out); }
+
+ReadResult ReadCsv(std::string_view bytes) { return ReadDecoded(bytes, ReadCsvText); }
 
 }  // namespace orbilex

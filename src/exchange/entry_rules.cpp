@@ -5,19 +5,13 @@
 #include "addressbook/category_table.h"
 #include "exchange/exchange_category.h"
 #include "exchange/exchange_text.h"
+#include "support/ascii_case.h"
 
 namespace orbilex {
 namespace {
 
 constexpr std::u32string_view kHttps = U"https://";
 constexpr std::u32string_view kMailto = U"mailto:";
-
-bool StartsIgnoringCase(std::u32string_view text, std::u32string_view start) {
-  if (text.size() < start.size()) return false;
-  for (std::size_t i = 0; i < start.size(); ++i)
-    if (FoldCase(text[i]) != FoldCase(start[i])) return false;
-  return true;
-}
 
 std::u32string Widened(std::string_view ascii) { return std::u32string(ascii.begin(), ascii.end()); }
 
@@ -46,7 +40,7 @@ std::optional<std::string> StoredText(std::u32string_view text, std::string_view
   for (char32_t character : text) {
     const std::optional<Byte> code = ByteOfCharacter(character);
     if (!code) {
-      refusal = std::string(field) + " holds " + CharacterName(character) + " (" + Printable({&character, 1}) +
+      refusal = std::string(field) + " holds " + CharacterName(character) + " (" + Utf8Of({&character, 1}) +
                 "), which code page 437 lacks";
       return std::nullopt;
     }
@@ -72,10 +66,11 @@ Admission Refused(std::string reason) {
 std::optional<LinkScheme> SchemeOf(std::u32string_view address) {
   for (Category category : kAllCategories) {
     const std::string_view prefix = ProfileOf(category).addressPrefix;
-    if (!prefix.empty() && StartsIgnoringCase(address, Widened(prefix))) return LinkScheme{category, prefix.size(), false};
+    if (!prefix.empty() && StartsWithIgnoringAsciiCase(address, Widened(prefix)))
+      return LinkScheme{category, prefix.size(), false};
   }
-  if (StartsIgnoringCase(address, kHttps)) return LinkScheme{Category::Www, kHttps.size(), true};
-  if (StartsIgnoringCase(address, kMailto)) return LinkScheme{Category::Email, kMailto.size(), false};
+  if (StartsWithIgnoringAsciiCase(address, kHttps)) return LinkScheme{Category::Www, kHttps.size(), true};
+  if (StartsWithIgnoringAsciiCase(address, kMailto)) return LinkScheme{Category::Email, kMailto.size(), false};
   return std::nullopt;
 }
 
@@ -91,7 +86,7 @@ Admission Admit(const ReadEntry& entry, bool httpsAsHttp) {
     typed = address;
     if (!prefix.empty()) {
       const bool https = scheme && scheme->https && category == Category::Www;
-      if (!https && !StartsIgnoringCase(address, Widened(prefix)))
+      if (!https && !StartsWithIgnoringAsciiCase(address, Widened(prefix)))
         return Refused("the addresses of " + std::string(CategoryTitle(category)) + " begin with " + std::string(prefix));
       if (!https) scheme = LinkScheme{category, prefix.size(), false};
       typed.remove_prefix(scheme->schemeLength);
@@ -104,7 +99,7 @@ Admission Admit(const ReadEntry& entry, bool httpsAsHttp) {
     typed = address;
   } else {
     const std::u32string_view name = SchemeName(address);
-    if (!name.empty()) return Refused("a " + Printable(name) + ": link fits no category");
+    if (!name.empty()) return Refused("a " + Utf8Of(name) + ": link fits no category");
     return Refused("no category holds it: it is no http, ftp, telnet or mailto link" +
                    std::string(entry.link ? "" : " and no address with @"));
   }

@@ -22,7 +22,8 @@ struct LinkScheme {
 std::optional<LinkScheme> SchemeOf(std::u32string_view address);
 
 struct Admission {
-  // Set when the entry may be stored; otherwise refusal says why not.
+  // Set when the entry may be stored; otherwise refusal says why not, in
+  // UTF-8, quoting the entry's text as it stands.
   std::optional<Category> category;
   AddressRecord record;
   bool httpsMadeHttp = false;  // an https link stored under http://

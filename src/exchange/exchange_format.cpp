@@ -7,21 +7,12 @@
 #include "exchange/json_format.h"
 #include "exchange/tsv_format.h"
 #include "exchange/vcard_format.h"
+#include "support/ascii_case.h"
 
 namespace orbilex {
 namespace {
 
 constexpr std::array<std::string_view, 5> kNames = {"tsv", "csv", "html", "vcard", "json"};
-
-bool StartsIgnoringCase(std::string_view text, std::string_view start) {
-  if (text.size() < start.size()) return false;
-  for (std::size_t i = 0; i < start.size(); ++i) {
-    char c = text[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    if (c != start[i]) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -62,7 +53,7 @@ ExchangeFormat DetectFormat(std::string_view bytes) {
   const std::string_view text = bytes.substr(start);
   if (text[0] == '<') return ExchangeFormat::Html;
   if (text[0] == '{') return ExchangeFormat::Json;
-  if (StartsIgnoringCase(text, "BEGIN:VCARD")) return ExchangeFormat::Vcard;
+  if (StartsWithIgnoringAsciiCase(text, "BEGIN:VCARD")) return ExchangeFormat::Vcard;
   // A header line: comma-separated names, one of them address.
   std::string_view header = bytes.substr(0, bytes.find('\n'));
   if (header.ends_with('\r')) header.remove_suffix(1);
@@ -72,7 +63,7 @@ ExchangeFormat DetectFormat(std::string_view bytes) {
     if (comma == std::string_view::npos) comma = header.size();
     std::string_view field = header.substr(from, comma - from);
     if (field.size() >= 2 && field.front() == '"' && field.back() == '"') field = field.substr(1, field.size() - 2);
-    if (field.size() == 7 && StartsIgnoringCase(field, "ADDRESS")) return ExchangeFormat::Csv;
+    if (EqualIgnoringAsciiCase(field, "address")) return ExchangeFormat::Csv;
     from = comma + 1;
   }
   return ExchangeFormat::Tsv;

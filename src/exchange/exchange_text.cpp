@@ -1,8 +1,7 @@
 #include "exchange/exchange_text.h"
 
-#include <cstdio>
-
 #include "support/cp437_glyphs.h"
+#include "support/utf8.h"
 
 namespace orbilex {
 
@@ -40,39 +39,14 @@ std::optional<std::u32string> DecodeUtf8(std::string_view bytes, std::size_t& ba
   text.reserve(bytes.size());
   std::size_t at = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
   while (at < bytes.size()) {
-    const auto lead = static_cast<unsigned char>(bytes[at]);
-    int length = 1;
-    char32_t character = lead;
-    char32_t least = 0;
-    if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4, character = lead & 0x07, least = 0x10000;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3, character = lead & 0x0F, least = 0x800;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2, character = lead & 0x1F, least = 0x80;
-    } else if (lead >= 0x80) {
+    // A character cut short by the end of the bytes is no UTF-8 either.
+    const Utf8Sequence sequence = DecodeUtf8Sequence(bytes.substr(at));
+    if (sequence.kind != Utf8Sequence::Kind::Character) {
       badAt = at;
       return std::nullopt;
     }
-    if (at + static_cast<std::size_t>(length) > bytes.size()) {
-      badAt = at;
-      return std::nullopt;
-    }
-    for (int i = 1; i < length; ++i) {
-      const auto next = static_cast<unsigned char>(bytes[at + i]);
-      if ((next & 0xC0) != 0x80) {
-        badAt = at;
-        return std::nullopt;
-      }
-      character = (character << 6) | (next & 0x3F);
-    }
-    // Overlong forms, surrogates and code points past Unicode are no UTF-8.
-    if (character < least || (character >= 0xD800 && character <= 0xDFFF) || character > 0x10FFFF) {
-      badAt = at;
-      return std::nullopt;
-    }
-    text += character;
-    at += static_cast<std::size_t>(length);
+    text += sequence.character;
+    at += sequence.length;
   }
   return text;
 }
@@ -83,41 +57,6 @@ char32_t FoldCase(char32_t c) {
   if (c == U'\u0178') return U'\u00FF';
   if (c >= U'\u0391' && c <= U'\u03A9' && c != U'\u03A2') return c + 32;
   return c;
-}
-
-std::string TerminalSafe(std::string_view bytes) {
-  std::string shown;
-  for (std::size_t at = 0; at < bytes.size();) {
-    const auto lead = static_cast<unsigned char>(bytes[at]);
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    std::size_t badAt = 0;
-    const std::optional<std::u32string> character =
-        at + length <= bytes.size() ? DecodeUtf8(bytes.substr(at, length), badAt) : std::nullopt;
-    if (character && character->size() == 1) {
-      shown += Printable(*character);
-      at += length;
-    } else {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(lead));
-      shown += escape;
-      ++at;
-    }
-  }
-  return shown;
-}
-
-std::string Printable(std::u32string_view text) {
-  std::string bytes;
-  for (char32_t character : text) {
-    if (character < 32 || (character >= 127 && character < 160)) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(character));
-      bytes += escape;
-    } else {
-      AppendUtf8(bytes, character);
-    }
-  }
-  return bytes;
 }
 
 }  // namespace orbilex

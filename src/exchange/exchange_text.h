@@ -36,11 +36,4 @@ std::optional<std::u32string> DecodeUtf8(std::string_view bytes, std::size_t& ba
 // page 437 match their capitals.
 char32_t FoldCase(char32_t character);
 
-// The text in UTF-8 for a message on a terminal: control characters are
-// written as \xNN, so that none acts on the terminal.
-std::string Printable(std::u32string_view text);
-// The same for bytes that should be UTF-8: a byte of no UTF-8 character is
-// written as \xNN as well.
-std::string TerminalSafe(std::string_view bytes);
-
 }  // namespace orbilex

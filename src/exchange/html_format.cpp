@@ -6,6 +6,7 @@
 #include "exchange/exchange_category.h"
 #include "exchange/exchange_text.h"
 #include "exchange/input_text.h"
+#include "support/ascii_case.h"
 
 namespace orbilex {
 namespace {
@@ -58,7 +59,6 @@ class HtmlWriter : public EntryWriter {
 
 bool IsSpace(char32_t c) { return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == U'\f'; }
 bool IsLetter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
-char32_t Lower(char32_t c) { return (c >= U'A' && c <= U'Z') ? c + 32 : c; }
 
 // The named character references of the markup's own characters and of
 // Latin-1, which hand-made bookmark files use; names are case-sensitive.
@@ -132,12 +132,7 @@ class BookmarkReader {
     while (at_ < text_.size() && IsSpace(text_[at_])) Step();
     return at_ > from;
   }
-  bool LooksAt(std::u32string_view word) const {
-    if (text_.size() - at_ < word.size()) return false;
-    for (std::size_t i = 0; i < word.size(); ++i)
-      if (Lower(text_[at_ + i]) != Lower(word[i])) return false;
-    return true;
-  }
+  bool LooksAt(std::u32string_view word) const { return StartsWithIgnoringAsciiCase(text_.substr(at_), word); }
   bool TakeIgnoringCase(std::u32string_view word) {
     if (!LooksAt(word)) return false;
     for (std::size_t i = 0; i < word.size(); ++i) Step();
@@ -177,7 +172,7 @@ class BookmarkReader {
       }
       unsigned long value = 0;
       for (std::size_t i = digitsFrom; i < name.size(); ++i) {
-        const char32_t c = Lower(name[i]);
+        const char32_t c = AsciiLower(name[i]);
         int digit = c >= U'0' && c <= U'9' ? static_cast<int>(c - U'0')
                     : hex && c >= U'a' && c <= U'f' ? static_cast<int>(c - U'a' + 10)
                                                    : -1;
@@ -225,7 +220,7 @@ class BookmarkReader {
     if (closing) Step();
     std::u32string name;
     while (at_ < text_.size() && !IsSpace(text_[at_]) && text_[at_] != U'>' && text_[at_] != U'/') {
-      name += Lower(text_[at_]);
+      name += AsciiLower(text_[at_]);
       Step();
     }
     std::map<std::u32string, std::u32string> attributes;
@@ -272,7 +267,7 @@ class BookmarkReader {
       std::u32string name;
       while (at_ < text_.size() && !IsSpace(text_[at_]) && text_[at_] != U'>' && text_[at_] != U'=' &&
              text_[at_] != U'/') {
-        name += Lower(text_[at_]);
+        name += AsciiLower(text_[at_]);
         Step();
       }
       SkipSpaces();
@@ -329,25 +324,7 @@ class BookmarkReader {
 std::unique_ptr<EntryWriter> MakeHtmlWriter(std::string& out) { return std::make_unique<HtmlWriter>(out); }
 
 ReadResult ReadHtml(std::string_view bytes) {
-  ReadResult result;
-  const std::optional<std::u32string> text = DecodeInput(bytes, result.error);
-  if (!text) return result;
-  return BookmarkReader(*text).Read();
-}
-
-bool LooksLikeBookmarkFile(std::string_view bytes) {
-  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  while (!bytes.empty() && (bytes[0] == ' ' || bytes[0] == '\t' || bytes[0] == '\r' || bytes[0] == '\n'))
-    bytes.remove_prefix(1);
-  if (bytes.size() < kDocumentType.size()) return false;
-  for (std::size_t i = 0; i < kDocumentType.size(); ++i) {
-    char c = bytes[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    char d = kDocumentType[i];
-    if (d >= 'a' && d <= 'z') d = static_cast<char>(d - 32);
-    if (c != d) return false;
-  }
-  return true;
+  return ReadDecoded(bytes, [](std::u32string_view text) { return BookmarkReader(text).Read(); });
 }
 
 }  // namespace orbilex

@@ -20,8 +20,4 @@ namespace orbilex {
 std::unique_ptr<EntryWriter> MakeHtmlWriter(std::string& out);
 ReadResult ReadHtml(std::string_view bytes);
 
-// True when the text begins, after white space, with the bookmark file's
-// document type.
-bool LooksLikeBookmarkFile(std::string_view bytes);
-
 }  // namespace orbilex

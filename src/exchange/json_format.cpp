@@ -233,38 +233,35 @@ class JsonLine {
   std::string error_;
 };
 
+// One object; a line of nothing but spaces and TABs holds no entry.
+void ReadJsonLine(const TextLine& line, ReadResult& result) {
+  if (line.text.find_first_not_of(U" \t") == std::u32string_view::npos) return;
+  JsonLine parser(line.text);
+  std::array<std::optional<std::u32string>, 3> members;
+  std::array<bool, 3> notText{};
+  if (!parser.Object(members, notText)) {
+    result.error = FormatError{line.number, parser.Column(), parser.Error()};
+    return;
+  }
+  ReadEntry entry;
+  entry.line = line.number;
+  if (members[1]) entry.address = *members[1];
+  if (members[2]) entry.description = *members[2];
+  if (notText[0] || notText[1] || notText[2]) {
+    entry.refusal = "a member category, address or description that is no string";
+  } else if (!members[1]) {
+    entry.refusal = "no member address";
+  } else if (members[0] && !members[0]->empty()) {
+    entry.category = CategoryNamed(Utf8Of(*members[0]));
+    if (!entry.category) entry.refusal = "no category is named " + Utf8Of(*members[0]);
+  }
+  result.entries.push_back(std::move(entry));
+}
+
 }  // namespace
 
 std::unique_ptr<EntryWriter> MakeJsonWriter(std::string& out) { return std::make_unique<JsonWriter>(out); }
 
-ReadResult ReadJson(std::string_view bytes) {
-  ReadResult result;
-  const std::optional<std::u32string> text = DecodeInput(bytes, result.error);
-  if (!text) return result;
-  for (const TextLine& line : LinesOf(*text)) {
-    if (line.text.find_first_not_of(U" \t") == std::u32string_view::npos) continue;
-    JsonLine parser(line.text);
-    std::array<std::optional<std::u32string>, 3> members;
-    std::array<bool, 3> notText{};
-    if (!parser.Object(members, notText)) {
-      result.error = FormatError{line.number, parser.Column(), parser.Error()};
-      return result;
-    }
-    ReadEntry entry;
-    entry.line = line.number;
-    if (members[1]) entry.address = *members[1];
-    if (members[2]) entry.description = *members[2];
-    if (notText[0] || notText[1] || notText[2]) {
-      entry.refusal = "a member category, address or description that is no string";
-    } else if (!members[1]) {
-      entry.refusal = "no member address";
-    } else if (members[0] && !members[0]->empty()) {
-      entry.category = CategoryNamed(Utf8Of(*members[0]));
-      if (!entry.category) entry.refusal = "no category is named " + Printable(*members[0]);
-    }
-    result.entries.push_back(std::move(entry));
-  }
-  return result;
-}
+ReadResult ReadJson(std::string_view bytes) { return ReadEachLine(bytes, ReadJsonLine); }
 
 }  // namespace orbilex

@@ -1,7 +1,8 @@
 #pragma once
 // What the readers of the exchange formats give: each entry as its file
 // has it, with its place, or the place where the file stops being in its
-// format.
+// format. The reasons they give quote the file's text as it stands, in
+// UTF-8 where the file is: what shows them makes that text safe to show.
 #include <optional>
 #include <string>
 #include <vector>

@@ -61,31 +61,29 @@ std::u32string Unescaped(std::u32string_view text) {
   return plain;
 }
 
+// An address, a TAB and a description, or an address alone; an empty line
+// holds no entry.
+void ReadTsvLine(const TextLine& line, ReadResult& result) {
+  if (line.text.empty()) return;
+  const std::size_t tab = line.text.find(U'\t');
+  if (tab != std::u32string_view::npos) {
+    if (const std::size_t second = line.text.find(U'\t', tab + 1); second != std::u32string_view::npos) {
+      result.error = FormatError{line.number, static_cast<long>(second) + 1,
+                                 "a second TAB: each line is an address, a TAB and a description"};
+      return;
+    }
+  }
+  ReadEntry entry;
+  entry.line = line.number;
+  entry.address = Unescaped(line.text.substr(0, tab));
+  if (tab != std::u32string_view::npos) entry.description = Unescaped(line.text.substr(tab + 1));
+  result.entries.push_back(std::move(entry));
+}
+
 }  // namespace
 
 std::unique_ptr<EntryWriter> MakeTsvWriter(std::string& out) { return std::make_unique<TsvWriter>(out); }
 
-ReadResult ReadTsv(std::string_view bytes) {
-  ReadResult result;
-  const std::optional<std::u32string> text = DecodeInput(bytes, result.error);
-  if (!text) return result;
-  for (const TextLine& line : LinesOf(*text)) {
-    if (line.text.empty()) continue;
-    const std::size_t tab = line.text.find(U'\t');
-    if (tab != std::u32string_view::npos) {
-      if (const std::size_t second = line.text.find(U'\t', tab + 1); second != std::u32string_view::npos) {
-        result.error = FormatError{line.number, static_cast<long>(second) + 1,
-                                   "a second TAB: each line is an address, a TAB and a description"};
-        return result;
-      }
-    }
-    ReadEntry entry;
-    entry.line = line.number;
-    entry.address = Unescaped(line.text.substr(0, tab));
-    if (tab != std::u32string_view::npos) entry.description = Unescaped(line.text.substr(tab + 1));
-    result.entries.push_back(std::move(entry));
-  }
-  return result;
-}
+ReadResult ReadTsv(std::string_view bytes) { return ReadEachLine(bytes, ReadTsvLine); }
 
 }  // namespace orbilex

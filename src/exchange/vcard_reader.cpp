@@ -4,6 +4,7 @@
 
 #include "exchange/exchange_text.h"
 #include "exchange/vcard_format.h"
+#include "support/ascii_case.h"
 
 namespace orbilex {
 namespace {
@@ -16,13 +17,6 @@ struct ContentLine {
   std::string value;                                     // as written, still encoded
 };
 
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return upper;
-}
-
 // Splits "group.NAME;PARAM=x;BARE:value"; false when there is no colon.
 bool ParseContentLine(std::string_view text, ContentLine& line) {
   std::size_t at = 0;
@@ -30,7 +24,7 @@ bool ParseContentLine(std::string_view text, ContentLine& line) {
   if (nameEnd == std::string_view::npos) return false;
   std::string_view name = text.substr(0, nameEnd);
   if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
-  line.name = Upper(name);
+  line.name = AsciiUpperCase(name);
   at = nameEnd;
   while (at < text.size() && text[at] == ';') {
     ++at;
@@ -42,11 +36,11 @@ bool ParseContentLine(std::string_view text, ContentLine& line) {
     }
     const std::size_t equals = parameter.find('=');
     if (equals == std::string::npos) {
-      line.parameters.emplace_back("", Upper(parameter));
+      line.parameters.emplace_back("", AsciiUpperCase(parameter));
     } else {
       std::string value = parameter.substr(equals + 1);
       if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-      line.parameters.emplace_back(Upper(parameter.substr(0, equals)), value);
+      line.parameters.emplace_back(AsciiUpperCase(parameter.substr(0, equals)), value);
     }
   }
   if (at >= text.size() || text[at] != ':') return false;
@@ -67,7 +61,8 @@ bool HasBare(const ContentLine& line, std::string_view value) {
 }
 
 bool QuotedPrintable(const ContentLine& line) {
-  return Upper(Parameter(line, "ENCODING").value_or("")) == "QUOTED-PRINTABLE" || HasBare(line, "QUOTED-PRINTABLE");
+  return AsciiUpperCase(Parameter(line, "ENCODING").value_or("")) == "QUOTED-PRINTABLE" ||
+         HasBare(line, "QUOTED-PRINTABLE");
 }
 
 int HexValue(char c) {
@@ -142,7 +137,7 @@ struct Decoded {
 Decoded DecodeValue(const ContentLine& line) {
   Decoded decoded;
   std::optional<std::string> bytes = line.value;
-  const std::string encoding = Upper(Parameter(line, "ENCODING").value_or(""));
+  const std::string encoding = AsciiUpperCase(Parameter(line, "ENCODING").value_or(""));
   if (QuotedPrintable(line)) {
     bytes = FromQuotedPrintable(line.value);
     if (!bytes) decoded.error = "a quoted-printable value with a bad = escape";
@@ -151,7 +146,7 @@ Decoded DecodeValue(const ContentLine& line) {
     if (!bytes) decoded.error = "a base64 value that is not base64";
   }
   if (!bytes) return decoded;
-  const std::string charset = Upper(Parameter(line, "CHARSET").value_or("UTF-8"));
+  const std::string charset = AsciiUpperCase(Parameter(line, "CHARSET").value_or("UTF-8"));
   std::u32string text;
   if (charset == "UTF-8" || charset == "UTF8") {
     std::size_t badAt = 0;
@@ -273,6 +268,87 @@ std::vector<PhysicalLine> PhysicalLines(std::string_view bytes) {
 
 bool Blank(std::string_view text) { return text.find_first_not_of(" \t") == std::string_view::npos; }
 
+bool Folded(std::string_view text) { return !text.empty() && (text[0] == ' ' || text[0] == '\t'); }
+
+// The logical line that begins at physical[i], with the folded lines that
+// continue it; i is left at the last of them. A quoted-printable value
+// ending in "=" goes on in the next line as it stands.
+std::string Unfolded(const std::vector<PhysicalLine>& physical, std::size_t& i) {
+  std::string text(physical[i].text);
+  while (i + 1 < physical.size()) {
+    ContentLine sofar;
+    const std::string_view next = physical[i + 1].text;
+    if (ParseContentLine(text, sofar) && QuotedPrintable(sofar) && text.ends_with('=')) {
+      text.pop_back();
+      text += next;
+    } else if (Folded(next)) {
+      text += next.substr(1);
+    } else {
+      break;
+    }
+    ++i;
+  }
+  return text;
+}
+
+// What a card gives at its end: an entry for each EMAIL, all with its name
+// as their description, or the card refused as one entry.
+void AddEntriesOf(const Card& card, std::vector<ReadEntry>& entries) {
+  const bool version21 = card.version == "2.1";
+  std::u32string description;
+  if (card.fullName && !card.fullName->empty()) {
+    description = Unescaped(*card.fullName, version21);
+  } else if (card.name) {
+    description = NameFromParts(*card.name, version21);
+  }
+  std::string refusal = card.refusal;
+  if (refusal.empty() && card.emails.empty()) refusal = "a card without EMAIL";
+  if (!refusal.empty()) {
+    ReadEntry refused;
+    refused.line = card.line;
+    refused.category = Category::Email;
+    refused.description = description;
+    refused.refusal = refusal;
+    entries.push_back(std::move(refused));
+    return;
+  }
+  for (const auto& [emailLine, address] : card.emails) {
+    ReadEntry email;
+    email.line = emailLine;
+    email.category = Category::Email;
+    email.address = Unescaped(address, version21);
+    email.description = description;
+    entries.push_back(std::move(email));
+  }
+}
+
+// Takes what the card needs of a property inside it: its version, its FN,
+// its N and each EMAIL; other properties are passed over. The error when
+// the value is not in its encoding; empty otherwise.
+std::string TakeProperty(const ContentLine& line, Card& card) {
+  if (line.name == "VERSION") {
+    card.version = line.value;
+    if (line.value != "2.1" && line.value != "3.0" && line.value != "4.0")
+      card.refusal = "a vCard of version " + line.value + ", which this reader does not know";
+    return "";
+  }
+  if (line.name != "FN" && line.name != "N" && line.name != "EMAIL") return "";
+  Decoded decoded = DecodeValue(line);
+  if (!decoded.error.empty()) return decoded.error;
+  if (!decoded.text) {
+    if (card.refusal.empty()) card.refusal = decoded.refusal + " (in " + line.name + ")";
+    return "";
+  }
+  if (line.name == "FN") {
+    if (!card.fullName) card.fullName = std::move(decoded.text);
+  } else if (line.name == "N") {
+    if (!card.name) card.name = std::move(decoded.text);
+  } else {
+    card.emails.emplace_back(line.line, std::move(*decoded.text));
+  }
+  return "";
+}
+
 }  // namespace
 
 ReadResult ReadVcard(std::string_view bytes) {
@@ -286,84 +362,25 @@ ReadResult ReadVcard(std::string_view bytes) {
   for (std::size_t i = 0; i < physical.size(); ++i) {
     if (Blank(physical[i].text)) continue;
     const long number = physical[i].number;
-    std::string text(physical[i].text);
-    if (text[0] == ' ' || text[0] == '\t') return fail(number, "a folded line that continues no line");
-    // The folded lines that continue it; a quoted-printable value ending in
-    // "=" goes on in the next line as it stands.
-    while (i + 1 < physical.size()) {
-      ContentLine sofar;
-      const std::string_view next = physical[i + 1].text;
-      if (ParseContentLine(text, sofar) && QuotedPrintable(sofar) && text.ends_with('=')) {
-        text.pop_back();
-        text += next;
-      } else if (!next.empty() && (next[0] == ' ' || next[0] == '\t')) {
-        text += next.substr(1);
-      } else {
-        break;
-      }
-      ++i;
-    }
+    if (Folded(physical[i].text)) return fail(number, "a folded line that continues no line");
     ContentLine line;
-    if (!ParseContentLine(text, line)) return fail(number, "a line without : (neither a property nor a folded line)");
+    if (!ParseContentLine(Unfolded(physical, i), line))
+      return fail(number, "a line without : (neither a property nor a folded line)");
     line.line = number;
-    const std::string value = Upper(line.value);
+    const std::string value = AsciiUpperCase(line.value);
     if (line.name == "BEGIN") {
       if (value != "VCARD") return fail(number, "BEGIN:" + line.value + " where a card belongs");
       if (card) return fail(number, "a card inside a card");
       card = Card{};
       card->line = number;
-      continue;
-    }
-    if (!card) return fail(number, "a line outside a card (no BEGIN:VCARD before it)");
-    if (line.name == "END") {
+    } else if (!card) {
+      return fail(number, "a line outside a card (no BEGIN:VCARD before it)");
+    } else if (line.name == "END") {
       if (value != "VCARD") return fail(number, "END:" + line.value + " inside a card");
-      const bool version21 = card->version == "2.1";
-      std::u32string description;
-      if (card->fullName && !card->fullName->empty()) {
-        description = Unescaped(*card->fullName, version21);
-      } else if (card->name) {
-        description = NameFromParts(*card->name, version21);
-      }
-      if (card->refusal.empty() && card->emails.empty()) card->refusal = "a card without EMAIL";
-      if (!card->refusal.empty()) {
-        ReadEntry refused;
-        refused.line = card->line;
-        refused.category = Category::Email;
-        refused.description = description;
-        refused.refusal = card->refusal;
-        result.entries.push_back(std::move(refused));
-      } else {
-        for (const auto& [emailLine, address] : card->emails) {
-          ReadEntry email;
-          email.line = emailLine;
-          email.category = Category::Email;
-          email.address = Unescaped(address, version21);
-          email.description = description;
-          result.entries.push_back(std::move(email));
-        }
-      }
+      AddEntriesOf(*card, result.entries);
       card.reset();
-      continue;
-    }
-    if (line.name == "VERSION") {
-      card->version = line.value;
-      if (line.value != "2.1" && line.value != "3.0" && line.value != "4.0")
-        card->refusal = "a vCard of version " + line.value + ", which this reader does not know";
-      continue;
-    }
-    if (line.name != "FN" && line.name != "N" && line.name != "EMAIL") continue;
-    Decoded decoded = DecodeValue(line);
-    if (!decoded.error.empty()) return fail(number, decoded.error);
-    if (!decoded.text) {
-      if (card->refusal.empty()) card->refusal = decoded.refusal + " (in " + line.name + ")";
-      continue;
-    }
-    if (line.name == "FN") {
-      if (!card->fullName) card->fullName = std::move(decoded.text);
-    } else if (line.name == "N") {
-      if (!card->name) card->name = std::move(decoded.text);
-    } else {
-      card->emails.emplace_back(number, std::move(*decoded.text));
+    } else if (std::string error = TakeProperty(line, *card); !error.empty()) {
+      return fail(number, error);
     }
   }
   if (card) return fail(card->line, "a card begun here with no END:VCARD");

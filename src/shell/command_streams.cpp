@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "exchange/exchange_text.h"
+#include "shell/terminal_safe_text.h"
 
 namespace orbilex {
 

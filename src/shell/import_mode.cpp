@@ -36,9 +36,10 @@ std::string KeyOf(Category category, RecordView record) {
   return key;
 }
 
+// The entry as a message quotes it, as it stands: Say makes it safe to show.
 std::string Shown(const ReadEntry& entry) {
-  if (!entry.address.empty()) return Printable(entry.address);
-  return "\"" + Printable(entry.description) + "\"";
+  if (!entry.address.empty()) return Utf8Of(entry.address);
+  return "\"" + Utf8Of(entry.description) + "\"";
 }
 
 std::string PlaceOf(const std::vector<ImportSource>& sources, const Item& item) {

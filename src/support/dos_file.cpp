@@ -6,30 +6,12 @@
 #include <cerrno>
 #include <vector>
 
+#include "support/ascii_case.h"
 #include "support/file_system.h"
 #include "support/platform_error.h"
 
 namespace orbilex {
 namespace {
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
-// The name with its ASCII letters in upper or in lower case.
-std::string CaseOf(std::string_view name, bool upper) {
-  std::string spelled(name);
-  for (char& c : spelled) {
-    if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return spelled;
-}
 
 // A name with a directory part, or one that is no plain name, is never
 // looked up: every file of the program lives in the current directory.
@@ -59,7 +41,7 @@ bool IsReadOnly(const struct stat& status) { return (status.st_mode & 0222) == 0
 // taken for absent: Add would create a data file anew over its entries, or
 // miss its own scratch file.
 std::optional<std::string> SpellingTried(std::string_view name) {
-  for (const std::string& spelling : {std::string(name), CaseOf(name, true), CaseOf(name, false)}) {
+  for (const std::string& spelling : {std::string(name), AsciiUpperCase(name), AsciiLowerCase(name)}) {
     struct stat status;
     if (Files().Stat(spelling.c_str(), &status) == 0 || !NothingThere(errno)) return spelling;
   }
@@ -75,7 +57,7 @@ std::optional<std::string> FindDirectoryEntry(std::string_view name) {
   std::optional<std::string> found;
   for (const std::string& entry : names) {
     if (entry == name) return entry;
-    if (!found && EqualIgnoringCase(entry, name)) found = entry;
+    if (!found && EqualIgnoringAsciiCase(entry, name)) found = entry;
   }
   return found;
 }
@@ -87,7 +69,7 @@ Failure FindEverySpelling(std::span<const std::string_view> names, std::span<std
   for (std::size_t i = 0; i < names.size() && i < spellings.size(); ++i) {
     if (!IsPlainName(names[i])) continue;
     for (const std::string& entry : entries) {
-      if (!EqualIgnoringCase(entry, names[i])) continue;
+      if (!EqualIgnoringAsciiCase(entry, names[i])) continue;
       // The exact spelling comes first, as FindDirectoryEntry gives it.
       if (entry == names[i]) {
         spellings[i].insert(spellings[i].begin(), entry);

@@ -73,10 +73,5 @@ TEST(ExchangeTextTest, FoldsTheLettersOfCodePage437WithTheirCapitals) {
   EXPECT_EQ(FoldCase(U'@'), U'@');
 }
 
-TEST(ExchangeTextTest, MessagesShowControlCharactersAsEscapes) {
-  EXPECT_EQ(Printable(U"a\x1B[2Jb\u0085\u00E4"), "a\\x1B[2Jb\\x85\u00E4");
-  EXPECT_EQ(TerminalSafe("a\x1B]0;x\x07 \x9B" "1m \xC2\x9B \xC3\xA4 \xE2\x98"), "a\\x1B]0;x\\x07 \\x9B1m \\x9B \u00E4 \\xE2\\x98");
-}
-
 }  // namespace
 }  // namespace orbilex

@@ -25,7 +25,7 @@ std::string FileBytes(const std::string& name) {
 std::vector<std::string> Summary(const ReadResult& result) {
   std::vector<std::string> lines;
   for (const ReadEntry& entry : result.entries) {
-    std::string line = std::to_string(entry.line) + ": " + Printable(entry.address) + " | " + Printable(entry.description);
+    std::string line = std::to_string(entry.line) + ": " + Utf8Of(entry.address) + " | " + Utf8Of(entry.description);
     const Admission admission = Admit(entry, false);
     line += admission.category ? "" : " -- refused, " + admission.refusal;
     lines.push_back(line);
@@ -97,7 +97,7 @@ TEST(FormatReadersTest, ReadsCsvWithQuotesCommasAndLineEndsInItsFields) {
   EXPECT_EQ(ErrorOf(result), "");
   EXPECT_EQ(Summary(result), (std::vector<std::string>{
                                  "2: john@example.com | Smith, John",
-                                 "3: http://example.com/ | Line one\\x0ALine two",
+                                 "3: http://example.com/ | Line one\nLine two",
                                  "5: ftp://ftp.example/ | He said \"hi\"",
                                  "7: telnet://bbs.example | plain",
                                  "8: x@y | name -- refused, no category is named nowhere",
@@ -124,7 +124,7 @@ TEST(FormatReadersTest, ReadsJsonLinesAndTsv) {
 
   const ReadResult tsv = ReadEntries(ExchangeFormat::Tsv, "http://a\\tb\tx\\\\y\\nz\\q\r\n\nftp://only\n");
   EXPECT_EQ(ErrorOf(tsv), "");
-  EXPECT_EQ(Summary(tsv), (std::vector<std::string>{"1: http://a\\x09b | x\\y\\x0Az\\q", "3: ftp://only | "}));
+  EXPECT_EQ(Summary(tsv), (std::vector<std::string>{"1: http://a\tb | x\\y\nz\\q", "3: ftp://only | "}));
 }
 
 TEST(FormatReadersTest, RefusesAnEntryItCannotReadWithTheReason) {

@@ -123,6 +123,14 @@ TEST(ImportModeTest, NoByteOfAnInputFileReachesTheTerminalAsItStands) {
   EXPECT_EQ(Lines(RunCommand({"import", "evil.vcf"}).err)[0],
             "orbilex: evil.vcf:1: refused, a vCard of version \\x1B]0;owned\\x07, which this reader does not know: "
             "\"\"");
+  // The reasons for refusing entries quote the entries' own text.
+  testkit::WriteFileBytes("evil.csv", "category,address,description\n\x1B[2J,x@y,d\nwww,http://a\x01/,\xC2\x9B\n");
+  EXPECT_EQ(Lines(RunCommand({"import", "evil.csv"}).err),
+            (std::vector<std::string>{
+                "orbilex: evil.csv:2: refused, no category is named \\x1B[2J: x@y",
+                "orbilex: evil.csv:3: refused, the description holds U+009B (\\x9B), which code page 437 lacks: "
+                "http://a\\x01/",
+                "orbilex: import: 0 stored, 0 skipped as already there, 2 refused"}));
 }
 
 TEST(ImportModeTest, WaitsWhileAnotherCopyAddsOrDeletesAndSaysSo) {

@@ -1,0 +1,14 @@
+#pragma once
+// Messages on standard error quote what input files and the command line
+// hold, and the terminal must show those bytes, never obey them.
+#include <string>
+#include <string_view>
+
+namespace orbilex {
+
+// The message with every control character (C0, DEL, C1) and every byte
+// of no UTF-8 character written as \xNN. So are the three bytes of U+FEFF,
+// which shows nothing.
+std::string TerminalSafe(std::string_view message);
+
+}  // namespace orbilex

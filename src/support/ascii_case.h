@@ -1,0 +1,61 @@
+#pragma once
+// The letter case of ASCII: A to Z and a to z, nothing else. File names,
+// format keywords, scheme names and typed menu letters are matched in any
+// letter case this way; every other character, the accented letters of
+// code page 437 among them, is its own and only match.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace orbilex {
+
+template <typename Char>
+constexpr Char AsciiLower(Char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<Char>(c - 'A' + 'a') : c;
+}
+
+template <typename Char>
+constexpr Char AsciiUpper(Char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<Char>(c - 'a' + 'A') : c;
+}
+
+inline std::string AsciiLowerCase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = AsciiLower(c);
+  return lower;
+}
+
+inline std::string AsciiUpperCase(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = AsciiUpper(c);
+  return upper;
+}
+
+namespace ascii_case_detail {
+
+template <typename Char>
+constexpr bool StartsIgnoringCase(std::basic_string_view<Char> text, std::basic_string_view<Char> start) {
+  if (text.size() < start.size()) return false;
+  for (std::size_t i = 0; i < start.size(); ++i)
+    if (AsciiLower(text[i]) != AsciiLower(start[i])) return false;
+  return true;
+}
+
+}  // namespace ascii_case_detail
+
+// True when the text begins with the start, letters of either case alike.
+constexpr bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_view start) {
+  return ascii_case_detail::StartsIgnoringCase(text, start);
+}
+constexpr bool StartsWithIgnoringAsciiCase(std::u32string_view text, std::u32string_view start) {
+  return ascii_case_detail::StartsIgnoringCase(text, start);
+}
+
+constexpr bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && StartsWithIgnoringAsciiCase(a, b);
+}
+constexpr bool EqualIgnoringAsciiCase(std::u32string_view a, std::u32string_view b) {
+  return a.size() == b.size() && StartsWithIgnoringAsciiCase(a, b);
+}
+
+}  // namespace orbilex
