@@ -8,6 +8,7 @@
 #include "console/field_input.h"
 #include "console/text_screen.h"
 #include "records/address_file.h"
+#include "records/category_storage.h"
 #include "records/owner_marker.h"
 #include "records/scratch_copy.h"
 
@@ -30,8 +31,8 @@ constexpr int kDescriptionRow = 11;
 }  // namespace
 
 void AddAddress(Category category) {
-  const CategoryProfile& profile = ProfileOf(category);
-  const AddForm& form = profile.add;
+  const CategoryStorage& storage = StorageOf(category);
+  const AddForm& form = ScreenOf(category).add;
 
   const bool indicatorFirst = form.indicatorAtStart == IndicatorAtStart::BeforeTheTest;
   if (indicatorFirst) ShowWorkingIndicator();
@@ -41,11 +42,11 @@ void AddAddress(Category category) {
   if (HoldAddressBooks(lock, LockMode::Exclusive, indicatorFirst) && indicatorFirst) ShowWorkingIndicator();
 
   RebuildMarker marker;
-  const bool hadEntries = FileExists(profile.dataFile);
+  const bool hadEntries = FileExists(storage.dataFile);
   if (hadEntries) {
     if (form.indicatorAtStart == IndicatorAtStart::ForTheCopyOutOnly) ShowWorkingIndicator();
     marker.Begin(category, RebuildOperation::Add, true);
-    CopyToScratch(profile.dataFile);
+    CopyToScratch(storage.dataFile);
     marker.Enter(RebuildPhase::Rebuilding);
     HideWorkingIndicator();
   } else {
@@ -54,21 +55,21 @@ void AddAddress(Category category) {
 
   // From here until the copy back the entries are only in the scratch file.
   RecordFile data;
-  data.Create(profile.dataFile);
+  data.Create(storage.dataFile);
   ShowCursor();
   ShowScreen(AddScreen);
 
   SetForeground(14);
   SetBackground(1);
   MoveCursor(kFieldColumn, kAddressRow);
-  WriteText(profile.addressPrefix);
-  std::string address = ReadField(form.addressLimit);
+  WriteText(storage.addressPrefix);
+  std::string address = ReadField(storage.addressLimit);
   MoveCursor(kFieldColumn, kDescriptionRow);
   std::string description;
   if (!address.empty()) description = ReadField(kAddDescriptionLimit);
   HideCursor();
 
-  if (form.addressNeedsAt && !address.empty() && address.find('@') == std::string::npos) {
+  if (storage.addressNeedsAt && !address.empty() && address.find('@') == std::string::npos) {
     MessageBox(kInvalidEmailAddress);
     address.clear();
   }
@@ -97,7 +98,7 @@ void AddAddress(Category category) {
     data.Sync();
     data.Close();
   }
-  RemoveIfEmpty(profile.dataFile);
+  RemoveIfEmpty(storage.dataFile);
   marker.Remove();
   HideWorkingIndicator();
 }

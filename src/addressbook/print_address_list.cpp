@@ -9,6 +9,7 @@
 #include "console/key_codes.h"
 #include "console/text_screen.h"
 #include "records/address_file.h"
+#include "records/category_storage.h"
 #include "support/dos_file.h"
 #include "support/failure.h"
 #include "support/printer_device.h"
@@ -49,9 +50,9 @@ void FileReport(Category category) {
   // The data file is opened first: one that cannot be opened leaves an
   // existing report untouched.
   RecordFile dataFile;
-  dataFile.OpenExisting(ProfileOf(category).dataFile);
+  dataFile.OpenExisting(StorageOf(category).dataFile);
   TextFile report;
-  IoCheck(report.Create(ProfileOf(category).reportFile));
+  IoCheck(report.Create(ScreenOf(category).reportFile));
   FileOutput output(report);
   WriteAddressReport(category, dataFile, output);
   IoCheck(report.Close());
@@ -70,7 +71,7 @@ void ShowPrinterNotReady() {
 void PrinterReport(Category category) {
   ShowWorkingIndicator();  // stays while the printer is tried
   RecordFile dataFile;
-  dataFile.OpenExisting(ProfileOf(category).dataFile);
+  dataFile.OpenExisting(StorageOf(category).dataFile);
   // The probe: one line end. Its failure, whatever the code, means the
   // printer is not there or not ready; the code is taken here, not checked.
   if (ThePrinter().Write("\r\n") != kNoFailure) {
@@ -92,7 +93,7 @@ void PrintAddressList(Category category) {
   // what a stopped rebuild left is back in its category first.
   AddressBookLock lock;
   HoldAddressBooks(lock, LockMode::Shared);
-  if (!FileExists(ProfileOf(category).dataFile)) {
+  if (!FileExists(StorageOf(category).dataFile)) {
     ShowNoDataScreen();
     return;
   }

@@ -1,7 +1,7 @@
 #pragma once
-// The four address books as the files know them: the number of each is the
-// last digit of its data file's name and the byte that names it in the
-// owner marker. What else is fixed for each of them is the category table's.
+// The four address books. What is fixed for each of them below the screen
+// is its storage row (records/category_storage.h), what the user sees of it
+// the address books' category table (addressbook/category_table.h).
 #include <array>
 #include <cstddef>
 

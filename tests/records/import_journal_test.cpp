@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "addressbook/category_table.h"
+#include "records/category_storage.h"
 #include "records/owner_marker.h"
 #include "records/scratch_copy.h"
 #include "support/failure.h"
