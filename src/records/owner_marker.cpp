@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "records/category_storage.h"
 #include "support/crc32.h"
 #include "support/failure.h"
 #include "support/platform_error.h"
@@ -57,7 +58,7 @@ OwnerMarkerBytes EncodeOwnerMarker(const OwnerMarker& marker) {
   std::memcpy(bytes.data(), kMagic.data(), kMagic.size());
   bytes[kVersionAt] = kFormatVersion;
   PutLittleEndian(bytes, kSequenceAt, marker.sequence);
-  bytes[kLayout.category] = static_cast<std::uint8_t>(IndexOf(marker.category));
+  bytes[kLayout.category] = StorageOf(marker.category).number;
   bytes[kLayout.operation] = static_cast<std::uint8_t>(marker.operation);
   bytes[kLayout.phase] = static_cast<std::uint8_t>(marker.phase);
   bytes[kLayout.flags] = (marker.scratchUsed ? kScratchUsedFlag : 0) | (marker.newEntry ? kNewEntryFlag : 0);
@@ -74,13 +75,14 @@ std::optional<OwnerMarker> DecodeOwnerMarker(std::span<const std::uint8_t> bytes
   const RecordLayout& at = version == kFormatVersion ? kLayout : kVersion1Layout;
   if (bytes.size() != at.size) return std::nullopt;
   if (LittleEndianAt(bytes, at.checksum) != Crc32(bytes.first(at.checksum))) return std::nullopt;
-  if (bytes[at.category] >= kAllCategories.size()) return std::nullopt;
+  const std::optional<Category> category = CategoryNumbered(bytes[at.category]);
+  if (!category) return std::nullopt;
   const std::uint8_t operation = bytes[at.operation], flags = bytes[at.flags];
   if (operation != static_cast<std::uint8_t>(RebuildOperation::Add) &&
       operation != static_cast<std::uint8_t>(RebuildOperation::Delete))
     return std::nullopt;
   OwnerMarker marker;
-  marker.category = kAllCategories[bytes[at.category]];
+  marker.category = *category;
   marker.operation = static_cast<RebuildOperation>(operation);
   marker.sequence = version == kFormatVersion ? LittleEndianAt(bytes, kSequenceAt) : 0;
   if (!ValidPhaseOf(marker.operation, bytes[at.phase]) || (flags & ~(kScratchUsedFlag | kNewEntryFlag)) != 0)
