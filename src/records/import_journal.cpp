@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "records/owner_marker.h"
+#include "records/record_codec.h"
 #include "records/scratch_copy.h"
-#include "support/crc32.h"
 #include "support/dos_file.h"
 #include "support/failure.h"
 #include "support/platform_error.h"
@@ -16,19 +16,8 @@ namespace {
 constexpr std::string_view kMagic = "ORBLXIMP";
 constexpr std::uint8_t kFormatVersion = 1;
 constexpr std::size_t kVersionAt = 8, kCountsAt = 9, kEntriesAt = kCountsAt + 4 * kCategoryCount;
-constexpr std::size_t kChecksumSize = 4;
 // A journal longer than this is none of ours: no import gets near it.
 constexpr off_t kLongestJournal = off_t{1} << 30;
-
-void PutNumber(std::string& bytes, std::uint32_t number) {
-  for (int i = 0; i < 4; ++i) bytes += static_cast<char>((number >> (8 * i)) & 0xFF);
-}
-
-std::uint32_t NumberAt(std::span<const std::uint8_t> bytes, std::size_t at) {
-  std::uint32_t number = 0;
-  for (int i = 0; i < 4; ++i) number |= static_cast<std::uint32_t>(bytes[at + i]) << (8 * i);
-  return number;
-}
 
 std::string BytesOf(const std::vector<AddressRecord>& records) {
   std::string bytes;
@@ -117,9 +106,10 @@ void RefuseUnwritableDataFile(std::string_view dataFile) {
 std::string EncodeImportJournal(const ImportEntries& entries) {
   std::string bytes(kMagic);
   bytes += static_cast<char>(kFormatVersion);
-  for (const std::vector<AddressRecord>& records : entries) PutNumber(bytes, static_cast<std::uint32_t>(records.size()));
+  for (const std::vector<AddressRecord>& records : entries)
+    AppendLittleEndian(bytes, static_cast<std::uint32_t>(records.size()));
   for (const std::vector<AddressRecord>& records : entries) bytes += BytesOf(records);
-  PutNumber(bytes, Crc32(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
+  AppendSeal(bytes);
   return bytes;
 }
 
@@ -128,20 +118,16 @@ std::optional<ImportEntries> DecodeImportJournal(std::span<const std::uint8_t> b
   if (!std::equal(kMagic.begin(), kMagic.end(), bytes.begin()) || bytes[kVersionAt] != kFormatVersion)
     return std::nullopt;
   std::uint64_t total = 0;
-  for (std::size_t i = 0; i < kCategoryCount; ++i) total += NumberAt(bytes, kCountsAt + 4 * i);
+  for (std::size_t i = 0; i < kCategoryCount; ++i) total += LittleEndianAt(bytes, kCountsAt + 4 * i);
   if (bytes.size() != kEntriesAt + total * kRecordSize + kChecksumSize) return std::nullopt;
-  const std::size_t checksumAt = bytes.size() - kChecksumSize;
-  if (NumberAt(bytes, checksumAt) != Crc32(bytes.first(checksumAt))) return std::nullopt;
+  if (!IsSealedRecord(bytes)) return std::nullopt;
   ImportEntries entries;
   std::size_t at = kEntriesAt;
   for (std::size_t i = 0; i < kCategoryCount; ++i)
-    for (std::uint32_t n = NumberAt(bytes, kCountsAt + 4 * i); n > 0; --n, at += kRecordSize) {
+    for (std::uint32_t n = LittleEndianAt(bytes, kCountsAt + 4 * i); n > 0; --n, at += kRecordSize) {
       AddressRecord record;
       std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), kRecordSize, record.Stored().begin());
-      // A stored address is never empty, and no length passes the field.
-      if (record.Stored()[kAddressAt] == 0 || record.Stored()[kAddressAt] > kFieldCapacity ||
-          record.Stored()[kDescriptionAt] > kFieldCapacity)
-        return std::nullopt;
+      if (!IsStoredEntry(record)) return std::nullopt;
       entries[i].push_back(record);
     }
   return entries;

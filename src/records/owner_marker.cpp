@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "records/category_storage.h"
-#include "support/crc32.h"
+#include "records/record_codec.h"
 #include "support/failure.h"
 #include "support/platform_error.h"
 
@@ -30,16 +30,9 @@ constexpr RecordLayout LayoutAfter(std::size_t categoryAt) {
 constexpr RecordLayout kLayout = LayoutAfter(kSequenceAt + 4);
 constexpr RecordLayout kVersion1Layout = LayoutAfter(kVersionAt + 1);
 static_assert(kLayout.size == kOwnerMarkerSize && kVersion1Layout.size == kOwnerMarkerVersion1Size);
-
-std::uint32_t LittleEndianAt(std::span<const std::uint8_t> bytes, std::size_t at) {
-  std::uint32_t value = 0;
-  for (int i = 0; i < 4; ++i) value |= static_cast<std::uint32_t>(bytes[at + i]) << (8 * i);
-  return value;
-}
-
-void PutLittleEndian(std::span<std::uint8_t> bytes, std::size_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
+// The checksum is a record's last field, as SealRecord writes it.
+static_assert(kLayout.checksum + kChecksumSize == kLayout.size &&
+              kVersion1Layout.checksum + kChecksumSize == kVersion1Layout.size);
 
 bool ValidPhaseOf(RebuildOperation operation, std::uint8_t phase) {
   switch (phase) {
@@ -64,7 +57,7 @@ OwnerMarkerBytes EncodeOwnerMarker(const OwnerMarker& marker) {
   bytes[kLayout.flags] = (marker.scratchUsed ? kScratchUsedFlag : 0) | (marker.newEntry ? kNewEntryFlag : 0);
   if (marker.newEntry)
     std::copy_n(marker.newEntry->Stored().begin(), kRecordSize, bytes.begin() + static_cast<long>(kLayout.entry));
-  PutLittleEndian(bytes, kLayout.checksum, Crc32(std::span(bytes).first(kLayout.checksum)));
+  SealRecord(bytes);
   return bytes;
 }
 
@@ -74,7 +67,7 @@ std::optional<OwnerMarker> DecodeOwnerMarker(std::span<const std::uint8_t> bytes
   if (version != kFormatVersion && version != kVersion1) return std::nullopt;
   const RecordLayout& at = version == kFormatVersion ? kLayout : kVersion1Layout;
   if (bytes.size() != at.size) return std::nullopt;
-  if (LittleEndianAt(bytes, at.checksum) != Crc32(bytes.first(at.checksum))) return std::nullopt;
+  if (!IsSealedRecord(bytes)) return std::nullopt;
   const std::optional<Category> category = CategoryNumbered(bytes[at.category]);
   if (!category) return std::nullopt;
   const std::uint8_t operation = bytes[at.operation], flags = bytes[at.flags];
@@ -96,9 +89,7 @@ std::optional<OwnerMarker> DecodeOwnerMarker(std::span<const std::uint8_t> bytes
   if (flags & kNewEntryFlag) {
     AddressRecord entry;
     std::copy_n(bytes.begin() + static_cast<long>(at.entry), kRecordSize, entry.Stored().begin());
-    if (entry.Stored()[kAddressAt] == 0 || entry.Stored()[kAddressAt] > kFieldCapacity ||
-        entry.Stored()[kDescriptionAt] > kFieldCapacity)
-      return std::nullopt;
+    if (!IsStoredEntry(entry)) return std::nullopt;
     marker.newEntry = entry;
   }
   return marker;
