@@ -88,14 +88,8 @@ constexpr const CategoryScreen& ScreenOf(Category category) { return kCategorySc
 
 namespace category_table_checks {
 
-static_assert(kCategoryScreens.size() == kCategoryCount, "the category table needs one row per category");
-
-constexpr bool OneRowPerCategoryInOrder() {
-  for (Category category : kAllCategories)
-    if (kCategoryScreens[IndexOf(category)].category != category) return false;
-  return true;
-}
-static_assert(OneRowPerCategoryInOrder(), "the category table's rows go in the order of Category");
+static_assert(OneRowPerCategoryInOrder(kCategoryScreens),
+              "the category table needs one row per category, in the order of Category");
 
 // A row cut short is filled with empty names and zeros, which no category
 // has.

@@ -16,4 +16,15 @@ inline constexpr std::size_t kCategoryCount = kAllCategories.size();
 
 constexpr int IndexOf(Category category) { return static_cast<int>(category); }
 
+// Whether a table of rows, each naming its category, has one row per
+// category in the order of Category; the tables of the categories are held
+// to it at compile time.
+template <typename Row, std::size_t rows>
+constexpr bool OneRowPerCategoryInOrder(const std::array<Row, rows>& table) {
+  if (rows != kCategoryCount) return false;
+  for (Category category : kAllCategories)
+    if (table[IndexOf(category)].category != category) return false;
+  return true;
+}
+
 }  // namespace orbilex

@@ -62,14 +62,8 @@ inline constexpr std::array<std::string_view, kCategoryCount> kDataFiles = [] {
 
 namespace category_storage_checks {
 
-static_assert(kCategoryStorage.size() == kCategoryCount, "the storage table needs one row per category");
-
-constexpr bool OneRowPerCategoryInOrder() {
-  for (Category category : kAllCategories)
-    if (kCategoryStorage[IndexOf(category)].category != category) return false;
-  return true;
-}
-static_assert(OneRowPerCategoryInOrder(), "the storage table's rows go in the order of Category");
+static_assert(OneRowPerCategoryInOrder(kCategoryStorage),
+              "the storage table needs one row per category, in the order of Category");
 
 // A row cut short is filled with empty names and zeros, which no category
 // has.
