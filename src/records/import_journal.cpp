@@ -14,8 +14,13 @@ namespace orbilex {
 namespace {
 
 constexpr std::string_view kMagic = "ORBLXIMP";
-constexpr std::uint8_t kFormatVersion = 1;
-constexpr std::size_t kVersionAt = 8, kCountsAt = 9, kEntriesAt = kCountsAt + 4 * kCategoryCount;
+constexpr std::uint8_t kFormatVersion = 2;
+constexpr std::uint8_t kVersion1 = 1;
+constexpr std::size_t kVersionAt = 8, kCategoryCountAt = 9;
+// A journal of version 1 has no number of categories: it holds the counts
+// of the four that the program which wrote it had.
+constexpr std::size_t kVersion1Categories = 4;
+static_assert(kCategoryCount <= 0xFF, "the number of categories is written in one byte");
 // A journal longer than this is none of ours: no import gets near it.
 constexpr off_t kLongestJournal = off_t{1} << 30;
 
@@ -25,6 +30,23 @@ std::string BytesOf(const std::vector<AddressRecord>& records) {
   for (const AddressRecord& record : records)
     bytes.append(reinterpret_cast<const char*>(record.Stored().data()), kRecordSize);
   return bytes;
+}
+
+// How many counts a journal holds and where they begin, as its version
+// tells; nothing unless it is a journal of a version known.
+struct JournalHead {
+  std::size_t categories;
+  std::size_t countsAt;
+};
+
+std::optional<JournalHead> HeadOf(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() <= kCategoryCountAt || !std::equal(kMagic.begin(), kMagic.end(), bytes.begin()))
+    return std::nullopt;
+  switch (bytes[kVersionAt]) {
+    case kVersion1: return JournalHead{kVersion1Categories, kVersionAt + 1};
+    case kFormatVersion: return JournalHead{bytes[kCategoryCountAt], kCategoryCountAt + 1};
+    default: return std::nullopt;
+  }
 }
 
 // How far the import has got with one category.
@@ -106,6 +128,7 @@ void RefuseUnwritableDataFile(std::string_view dataFile) {
 std::string EncodeImportJournal(const ImportEntries& entries) {
   std::string bytes(kMagic);
   bytes += static_cast<char>(kFormatVersion);
+  bytes += static_cast<char>(kCategoryCount);
   for (const std::vector<AddressRecord>& records : entries)
     AppendLittleEndian(bytes, static_cast<std::uint32_t>(records.size()));
   for (const std::vector<AddressRecord>& records : entries) bytes += BytesOf(records);
@@ -114,17 +137,19 @@ std::string EncodeImportJournal(const ImportEntries& entries) {
 }
 
 std::optional<ImportEntries> DecodeImportJournal(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < kEntriesAt + kChecksumSize) return std::nullopt;
-  if (!std::equal(kMagic.begin(), kMagic.end(), bytes.begin()) || bytes[kVersionAt] != kFormatVersion)
-    return std::nullopt;
+  const std::optional<JournalHead> head = HeadOf(bytes);
+  // A journal of other categories than these is not misread as theirs.
+  if (!head || head->categories != kCategoryCount) return std::nullopt;
+  const std::size_t entriesAt = head->countsAt + 4 * kCategoryCount;
+  if (bytes.size() < entriesAt + kChecksumSize) return std::nullopt;
   std::uint64_t total = 0;
-  for (std::size_t i = 0; i < kCategoryCount; ++i) total += LittleEndianAt(bytes, kCountsAt + 4 * i);
-  if (bytes.size() != kEntriesAt + total * kRecordSize + kChecksumSize) return std::nullopt;
+  for (std::size_t i = 0; i < kCategoryCount; ++i) total += LittleEndianAt(bytes, head->countsAt + 4 * i);
+  if (bytes.size() != entriesAt + total * kRecordSize + kChecksumSize) return std::nullopt;
   if (!IsSealedRecord(bytes)) return std::nullopt;
   ImportEntries entries;
-  std::size_t at = kEntriesAt;
+  std::size_t at = entriesAt;
   for (std::size_t i = 0; i < kCategoryCount; ++i)
-    for (std::uint32_t n = LittleEndianAt(bytes, kCountsAt + 4 * i); n > 0; --n, at += kRecordSize) {
+    for (std::uint32_t n = LittleEndianAt(bytes, head->countsAt + 4 * i); n > 0; --n, at += kRecordSize) {
       AddressRecord record;
       std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), kRecordSize, record.Stored().begin());
       if (!IsStoredEntry(record)) return std::nullopt;
