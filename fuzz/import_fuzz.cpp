@@ -54,11 +54,11 @@ std::string Export(ExchangeFormat format) {
 
 // An entry the Add form could have taken into the category.
 bool AddFormCouldTake(Category category, RecordView entry) {
-  const CategoryProfile& profile = ProfileOf(category);
+  const CategoryStorage& storage = StorageOf(category);
   const std::string_view address = entry.Address(), description = entry.Description();
-  if (address.empty() || static_cast<int>(address.size()) > profile.add.addressLimit) return false;
+  if (address.empty() || static_cast<int>(address.size()) > storage.addressLimit) return false;
   if (static_cast<int>(description.size()) > kAddDescriptionLimit) return false;
-  if (profile.add.addressNeedsAt && address.find('@') == std::string_view::npos) return false;
+  if (storage.addressNeedsAt && address.find('@') == std::string_view::npos) return false;
   for (std::string_view text : {address, description})
     for (char c : text)
       if (c == 8 || c == 13 || c == 27) return false;
@@ -71,7 +71,7 @@ int FuzzImport(ExchangeFormat format, const std::uint8_t* data, std::size_t size
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   testkit::FaultFileSystem fs;
   testkit::ScopedFileSystem installed(fs);
-  const std::string email(ProfileOf(Category::Email).dataFile), www(ProfileOf(Category::Www).dataFile);
+  const std::string email(StorageOf(Category::Email).dataFile), www(StorageOf(Category::Www).dataFile);
   fs.PutFile(email, kOldEmail);
   fs.PutFile(www, kOldWww);
 
@@ -88,7 +88,7 @@ int FuzzImport(ExchangeFormat format, const std::uint8_t* data, std::size_t size
   }
   std::size_t stored = 0;
   for (Category category : kAllCategories) {
-    const std::optional<std::string> contents = fs.Contents(std::string(ProfileOf(category).dataFile));
+    const std::optional<std::string> contents = fs.Contents(std::string(StorageOf(category).dataFile));
     const std::string old = category == Category::Email ? kOldEmail : category == Category::Www ? kOldWww : "";
     if (!contents) {
       FUZZ_CHECK(old.empty());

@@ -65,7 +65,7 @@ bool IsScratchSpelling(const std::string& name) {
   return true;
 }
 
-std::string OtherFile(Category category) { return "stored in " + std::string(ProfileOf(category).dataFile); }
+std::string OtherFile(Category category) { return "stored in " + std::string(StorageOf(category).dataFile); }
 
 void Recover() {
   try {
@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       marker ? DecodeOwnerMarkerFile(std::span(reinterpret_cast<const std::uint8_t*>(marker->data()), marker->size()))
              : std::nullopt;
   const Category owner = decoded ? decoded->category : kAllCategories[shape & 3];
-  const std::string dataFile(ProfileOf(owner).dataFile);
+  const std::string dataFile(StorageOf(owner).dataFile);
   const std::optional<std::string> before =
       (flags & 8) ? std::optional(std::string(reinterpret_cast<const char*>(data), size)) : std::nullopt;
 
@@ -132,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (marker) fs.PutFile(std::string(OwnerMarkerFile), *marker);
   if (before) fs.PutFile(dataFile, *before);
   for (Category category : kAllCategories)
-    if (category != owner) fs.PutFile(std::string(ProfileOf(category).dataFile), OtherFile(category));
+    if (category != owner) fs.PutFile(std::string(StorageOf(category).dataFile), OtherFile(category));
   fs.SetDirectoryWritable(!readOnly);
   AnsweringBackend backend;
   InitTextScreen(backend);
@@ -151,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& name : fs.Names()) FUZZ_CHECK(!IsScratchSpelling(name));
   FUZZ_CHECK(!fs.Has(std::string(OwnerMarkerFile)));
   for (Category category : kAllCategories)
-    if (category != owner) FUZZ_CHECK(fs.Contents(std::string(ProfileOf(category).dataFile)) == OtherFile(category));
+    if (category != owner) FUZZ_CHECK(fs.Contents(std::string(StorageOf(category).dataFile)) == OtherFile(category));
   const std::optional<std::string> after = fs.Contents(dataFile);
   // The rebuild's own scratch file, where the marker says it used one: the
   // exact spelling, or else the one spelling there is.

@@ -61,7 +61,7 @@ void CheckField(const AddressRecord& record, std::string_view field) {
 // Reads the whole file as the list screen does; returns the exit code it
 // ended with (0 when it ended cleanly) and counts the records shown.
 int ReadAndShow(Category category, long& shown) {
-  const CategoryProfile& entry = ProfileOf(category);
+  const CategoryStorage& entry = StorageOf(category);
   ShowScreen(ListScreenImage(Attribute(13, 0), "E-Mail Database Address List", 27));
   const ScreenImage frame = Display().cells;
   SetWindow(ListWindow.left, ListWindow.top, ListWindow.right, ListWindow.bottom);
@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const Category category = kAllCategories[data[0] % kAllCategories.size()];
   const std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
-  const std::string name(ProfileOf(category).dataFile);
+  const std::string name(StorageOf(category).dataFile);
   const long wholeRecords = static_cast<long>(bytes.size() / kRecordSize);
   const bool whole = bytes.size() % kRecordSize == 0;
 

@@ -11,14 +11,15 @@ root=${1:-$(cd "$(dirname "$0")/../src" && pwd)}
 
 # What each layer may include, lowest layer first: layer folders, or single
 # headers of one. console and records stand side by side above support:
-# neither may include the other; the exchange formats know of the address
-# books only their category table, and nothing of the screen.
+# neither may include the other; the exchange formats know nothing of the
+# address books or the screen: what they need of a category is its storage
+# row in records.
 declare -A may_use=(
   [support]="support"
   [console]="support console"
   [records]="support records"
   [addressbook]="support console records addressbook"
-  [exchange]="support records addressbook/category_table.h exchange"
+  [exchange]="support records exchange"
   [shell]="support console records addressbook exchange shell"
 )
 # The terminal's own headers, and the files that may include them.

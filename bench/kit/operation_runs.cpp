@@ -42,7 +42,7 @@ const OperationRun* FindOperationRun(std::string_view name) {
   return nullptr;
 }
 
-std::string_view BenchDataFile() { return ProfileOf(kCategory).dataFile; }
-std::string_view BenchReportFile() { return ProfileOf(kCategory).reportFile; }
+std::string_view BenchDataFile() { return StorageOf(kCategory).dataFile; }
+std::string_view BenchReportFile() { return ScreenOf(kCategory).reportFile; }
 
 }  // namespace orbilex::bench

@@ -8,6 +8,7 @@
 #include "console/field_input.h"
 #include "console/text_screen.h"
 #include "records/address_file.h"
+#include "records/category_storage.h"
 #include "records/owner_marker.h"
 #include "records/scratch_copy.h"
 
@@ -41,12 +42,12 @@ void HoldForAdd(AddressBookLock& lock, const AddForm& form) {
 // Copies the old entries out to the scratch file, where there are any;
 // true when there were.
 bool CopyOut(Category category, RebuildMarker& marker) {
-  const CategoryProfile& profile = ProfileOf(category);
-  const bool hadEntries = FileExists(profile.dataFile);
+  const std::string_view dataFile = StorageOf(category).dataFile;
+  const bool hadEntries = FileExists(dataFile);
   if (hadEntries) {
-    if (profile.add.indicatorAtStart == IndicatorAtStart::ForTheCopyOutOnly) ShowWorkingIndicator();
+    if (ScreenOf(category).add.indicatorAtStart == IndicatorAtStart::ForTheCopyOutOnly) ShowWorkingIndicator();
     marker.Begin(category, RebuildOperation::Add, true);
-    CopyToScratch(profile.dataFile);
+    CopyToScratch(dataFile);
     marker.Enter(RebuildPhase::Rebuilding);
     HideWorkingIndicator();
   } else {
@@ -58,19 +59,19 @@ bool CopyOut(Category category, RebuildMarker& marker) {
 // The Add form: the address after its prefix, then, if one was typed, the
 // description. An E-Mail address without "@" is refused with a message and
 // counts as none.
-AddressRecord ReadNewEntry(const CategoryProfile& profile) {
+AddressRecord ReadNewEntry(const CategoryStorage& storage) {
   ShowCursor();
   ShowScreen(AddScreen);
   SetForeground(14);
   SetBackground(1);
   MoveCursor(kFieldColumn, kAddressRow);
-  WriteText(profile.addressPrefix);
-  std::string address = ReadField(profile.add.addressLimit);
+  WriteText(storage.addressPrefix);
+  std::string address = ReadField(storage.addressLimit);
   MoveCursor(kFieldColumn, kDescriptionRow);
   std::string description;
   if (!address.empty()) description = ReadField(kAddDescriptionLimit);
   HideCursor();
-  if (profile.add.addressNeedsAt && !address.empty() && address.find('@') == std::string::npos) {
+  if (storage.addressNeedsAt && !address.empty() && address.find('@') == std::string::npos) {
     MessageBox(kInvalidEmailAddress);
     address.clear();
   }
@@ -100,23 +101,23 @@ void CopyBack(const AddForm& form, bool hadEntries, RecordFile& data) {
 }  // namespace
 
 void AddAddress(Category category) {
-  const CategoryProfile& profile = ProfileOf(category);
+  const CategoryStorage& storage = StorageOf(category);
   AddressBookLock lock;
-  HoldForAdd(lock, profile.add);
+  HoldForAdd(lock, ScreenOf(category).add);
   RebuildMarker marker;
   const bool hadEntries = CopyOut(category, marker);
 
   // From here until the copy back the entries are only in the scratch file.
   RecordFile data;
-  data.Create(profile.dataFile);
-  const AddressRecord newEntry = ReadNewEntry(profile);
+  data.Create(storage.dataFile);
+  const AddressRecord newEntry = ReadNewEntry(storage);
   if (!newEntry.Address().empty()) {
     // From here a stop finishes the Add rather than undoing it.
     marker.EnterAddingEntry(newEntry);
     data.WriteRecord(newEntry);
   }
-  CopyBack(profile.add, hadEntries, data);
-  RemoveIfEmpty(profile.dataFile);
+  CopyBack(ScreenOf(category).add, hadEntries, data);
+  RemoveIfEmpty(storage.dataFile);
   marker.Remove();
   HideWorkingIndicator();
 }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "addressbook/category_table.h"
+#include "records/category_storage.h"
 #include "support/version.h"
 
 namespace orbilex {
@@ -29,7 +29,7 @@ std::string Joined(const Pieces&... pieces) {
 }  // namespace
 
 void WriteAddressReport(Category category, RecordFile& dataFile, ReportOutput& output) {
-  std::string_view prefix = ProfileOf(category).addressPrefix;
+  std::string_view prefix = StorageOf(category).addressPrefix;
 
   output.Put(Joined(Rule(), kLineEnd));
   output.Put(Joined(Spaces(29), "The Orbilex ", kLineEnd));

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "addressbook/category_table.h"
 #include "addressbook/displays.h"
 #include "console/text_screen.h"
+#include "records/category_storage.h"
 
 namespace orbilex {
 namespace {

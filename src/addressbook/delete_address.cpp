@@ -8,6 +8,7 @@
 #include "console/field_input.h"
 #include "console/text_screen.h"
 #include "records/address_file.h"
+#include "records/category_storage.h"
 #include "records/owner_marker.h"
 #include "records/scratch_copy.h"
 
@@ -29,7 +30,7 @@ constexpr int kPromptRow = 9;
 void CopyOut(Category category, RebuildMarker& marker) {
   ShowWorkingIndicator();
   marker.Begin(category, RebuildOperation::Delete, true);
-  CopyToScratch(ProfileOf(category).dataFile);
+  CopyToScratch(StorageOf(category).dataFile);
   marker.Enter(RebuildPhase::Rebuilding);
   HideWorkingIndicator();
 }
@@ -40,8 +41,8 @@ std::string ReadKeyAddress(Category category) {
   MoveCursor(kDeletePromptColumn, kPromptRow);
   SetForeground(14);
   SetBackground(1);
-  WriteText(ProfileOf(category).addressPrefix);
-  std::string key = ReadField(ProfileOf(category).deleteField.limit);
+  WriteText(StorageOf(category).addressPrefix);
+  std::string key = ReadField(ScreenOf(category).deleteField.limit);
   HideCursor();
   return key;
 }
@@ -66,7 +67,7 @@ void FilterBack(RecordFile& scratch, RecordFile& data, std::string_view dataFile
 }  // namespace
 
 void DeleteAddress(Category category) {
-  std::string_view dataFile = ProfileOf(category).dataFile;
+  std::string_view dataFile = StorageOf(category).dataFile;
   // No other copy of the program touches the files until Delete is over,
   // and whatever a stopped rebuild left is put back before this one begins.
   AddressBookLock lock;

@@ -10,6 +10,7 @@
 #include "console/text_screen.h"
 #include "records/address_file.h"
 #include "support/ascii_case.h"
+#include "records/category_storage.h"
 #include "support/dos_file.h"
 #include "support/failure.h"
 #include "support/printer_device.h"
@@ -48,9 +49,9 @@ void FileReport(Category category) {
   // The data file is opened first: one that cannot be opened leaves an
   // existing report untouched.
   RecordFile dataFile;
-  dataFile.OpenExisting(ProfileOf(category).dataFile);
+  dataFile.OpenExisting(StorageOf(category).dataFile);
   TextFile report;
-  IoCheck(report.Create(ProfileOf(category).reportFile));
+  IoCheck(report.Create(ScreenOf(category).reportFile));
   FileOutput output(report);
   WriteAddressReport(category, dataFile, output);
   IoCheck(report.Close());
@@ -69,7 +70,7 @@ void ShowPrinterNotReady() {
 void PrinterReport(Category category) {
   ShowWorkingIndicator();  // stays while the printer is tried
   RecordFile dataFile;
-  dataFile.OpenExisting(ProfileOf(category).dataFile);
+  dataFile.OpenExisting(StorageOf(category).dataFile);
   // The probe: one line end. Its failure, whatever the code, means the
   // printer is not there or not ready; the code is taken here, not checked.
   if (ThePrinter().Write("\r\n")) {
@@ -92,7 +93,7 @@ void PrintAddressList(Category category) {
   AddressBookLock lock;
   OnScreen screen;
   HoldAddressBooks(lock, LockMode::Shared, kDataFiles, screen);
-  if (!FileExists(ProfileOf(category).dataFile)) {
+  if (!FileExists(StorageOf(category).dataFile)) {
     ShowNoDataScreen();
     return;
   }

@@ -11,6 +11,7 @@
 #include "console/key_codes.h"
 #include "console/text_screen.h"
 #include "records/address_file.h"
+#include "records/category_storage.h"
 
 namespace orbilex {
 
@@ -27,7 +28,7 @@ namespace {
 // Writes one found entry into the list window.
 void WriteHit(Category category, const AddressRecord& record) {
   SetBackground(0);
-  WriteEntryLines("ADDRESS     : ", "DESCRIPTION : ", ProfileOf(category).addressPrefix, record);
+  WriteEntryLines("ADDRESS     : ", "DESCRIPTION : ", StorageOf(category).addressPrefix, record);
   SetForeground(14);
   WriteLine();
   WriteText("Press Any Key To Continue Search");
@@ -56,7 +57,7 @@ void ShowResultsScreen(Category category) {
   ShowScreen(SearchResultsScreen);
   SetForeground(15);
   SetBackground(0);
-  if (std::string_view title = ProfileOf(category).resultsTitle; !title.empty()) {
+  if (std::string_view title = ScreenOf(category).resultsTitle; !title.empty()) {
     WriteListTitle(title);
   }
   WriteListVersion();
@@ -72,7 +73,7 @@ void SearchForAddress(Category category) {
   AddressBookLock lock;
   OnScreen screen;
   HoldAddressBooks(lock, LockMode::Shared, kDataFiles, screen);
-  std::string_view dataFile = ProfileOf(category).dataFile;
+  std::string_view dataFile = StorageOf(category).dataFile;
   if (!FileExists(dataFile)) {
     ShowNoDataScreen();
     return;

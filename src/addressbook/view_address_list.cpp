@@ -7,6 +7,7 @@
 #include "console/key_codes.h"
 #include "console/text_screen.h"
 #include "records/address_file.h"
+#include "records/category_storage.h"
 
 namespace orbilex {
 
@@ -25,7 +26,7 @@ void WriteHeading(Category category) {
   SetForeground(15);
   SetBackground(0);
   WriteListVersion();
-  std::string_view title = ProfileOf(category).listTitle;
+  std::string_view title = ScreenOf(category).listTitle;
   if (!title.empty()) WriteListTitle(title);
 }
 
@@ -61,8 +62,8 @@ void ViewAddressList(Category category) {
   AddressBookLock lock;
   OnScreen screen;
   HoldAddressBooks(lock, LockMode::Shared, kDataFiles, screen);
-  const CategoryProfile& profile = ProfileOf(category);
-  if (!FileExists(profile.dataFile)) {
+  const CategoryStorage& storage = StorageOf(category);
+  if (!FileExists(storage.dataFile)) {
     ShowNoDataScreen();
     return;
   }
@@ -70,13 +71,13 @@ void ViewAddressList(Category category) {
   ShowScreen(AddressListScreen);
   WriteHeading(category);
   RecordFile data;
-  data.OpenExisting(profile.dataFile);
+  data.OpenExisting(storage.dataFile);
   SetWindow(ListWindow.left, ListWindow.top, ListWindow.right, ListWindow.bottom);
 
   // Every key but Esc goes on: to the next page, or to "Finished." when no
   // entry is left.
   for (;;) {
-    WritePage(data, profile.addressPrefix);
+    WritePage(data, storage.addressPrefix);
     if (ReadKey() == kEsc) break;
     if (data.AtEnd()) {
       WriteText("Finished.");

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "addressbook/category_table.h"
 #include "exchange/exchange_category.h"
 #include "exchange/exchange_text.h"
 #include "support/ascii_case.h"
+#include "records/category_storage.h"
 
 namespace orbilex {
 namespace {
@@ -65,7 +65,7 @@ Admission Refused(std::string reason) {
 
 std::optional<LinkScheme> SchemeOf(std::u32string_view address) {
   for (Category category : kAllCategories) {
-    const std::string_view prefix = ProfileOf(category).addressPrefix;
+    const std::string_view prefix = StorageOf(category).addressPrefix;
     if (!prefix.empty() && StartsWithIgnoringAsciiCase(address, Widened(prefix)))
       return LinkScheme{category, prefix.size(), false};
   }
@@ -82,7 +82,7 @@ Admission Admit(const ReadEntry& entry, bool httpsAsHttp) {
   std::u32string_view typed;  // what would have been typed after the prefix
   if (entry.category) {
     category = *entry.category;
-    const std::string_view prefix = ProfileOf(category).addressPrefix;
+    const std::string_view prefix = StorageOf(category).addressPrefix;
     typed = address;
     if (!prefix.empty()) {
       const bool https = scheme && scheme->https && category == Category::Www;
@@ -110,21 +110,21 @@ Admission Admit(const ReadEntry& entry, bool httpsAsHttp) {
     admission.httpsMadeHttp = true;
   }
 
-  const CategoryProfile& profile = ProfileOf(category);
+  const CategoryStorage& storage = StorageOf(category);
   std::string refusal;
   const std::optional<std::string> storedAddress = StoredText(typed, "the address", refusal);
   if (!storedAddress) return Refused(refusal);
   const std::optional<std::string> storedDescription = StoredText(entry.description, "the description", refusal);
   if (!storedDescription) return Refused(refusal);
   if (storedAddress->empty()) return Refused("an empty address");
-  if (static_cast<int>(storedAddress->size()) > profile.add.addressLimit)
+  if (static_cast<int>(storedAddress->size()) > storage.addressLimit)
     return Refused("an address of " + std::to_string(storedAddress->size()) + " characters: the Add form of " +
-                   std::string(CategoryTitle(category)) + " takes " + std::to_string(profile.add.addressLimit) +
-                   (profile.addressPrefix.empty() ? "" : " after " + std::string(profile.addressPrefix)));
+                   std::string(CategoryTitle(category)) + " takes " + std::to_string(storage.addressLimit) +
+                   (storage.addressPrefix.empty() ? "" : " after " + std::string(storage.addressPrefix)));
   if (static_cast<int>(storedDescription->size()) > kAddDescriptionLimit)
     return Refused("a description of " + std::to_string(storedDescription->size()) +
                    " characters: the Add form takes " + std::to_string(kAddDescriptionLimit));
-  if (profile.add.addressNeedsAt && storedAddress->find('@') == std::string::npos)
+  if (storage.addressNeedsAt && storedAddress->find('@') == std::string::npos)
     return Refused("an E-Mail address without @, which the Add form refuses");
   admission.category = category;
   admission.record = AddressRecord::Make(*storedAddress, *storedDescription);

@@ -1,12 +1,12 @@
 #include "exchange/entry_writer.h"
 
-#include "addressbook/category_table.h"
 #include "exchange/exchange_text.h"
+#include "records/category_storage.h"
 
 namespace orbilex {
 
 std::string FullAddress(Category category, RecordView entry) {
-  return std::string(ProfileOf(category).addressPrefix) + Utf8OfStored(entry.Address());
+  return std::string(StorageOf(category).addressPrefix) + Utf8OfStored(entry.Address());
 }
 
 }  // namespace orbilex

@@ -1,7 +1,7 @@
 #pragma once
 // The names under which the categories are exchanged: on the command line,
 // in the category field of CSV and JSON, and as the folders of a bookmark
-// file.
+// file. Each is the category's storage row's (records/category_storage.h).
 #include <optional>
 #include <string_view>
 

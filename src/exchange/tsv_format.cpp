@@ -1,9 +1,9 @@
 #include "exchange/tsv_format.h"
 
-#include "addressbook/category_table.h"
 #include "exchange/entry_rules.h"
 #include "exchange/exchange_text.h"
 #include "exchange/input_text.h"
+#include "records/category_storage.h"
 #include "support/cp437_glyphs.h"
 
 namespace orbilex {
@@ -25,7 +25,7 @@ class TsvWriter : public EntryWriter {
  public:
   using EntryWriter::EntryWriter;
   void Entry(Category category, RecordView entry) override {
-    std::string_view prefix = ProfileOf(category).addressPrefix;
+    std::string_view prefix = StorageOf(category).addressPrefix;
     // An E-Mail address has no prefix, so one that begins like a link
     // would be read back into another category.
     if (category == Category::Email && SchemeOf(TextOfStored(entry.Address()))) prefix = "mailto:";

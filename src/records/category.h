@@ -1,7 +1,7 @@
 #pragma once
-// The four address books as the files know them: the number of each is the
-// last digit of its data file's name and the byte that names it in the
-// owner marker. What else is fixed for each of them is the category table's.
+// The four address books. What is fixed for each of them below the screen
+// is its storage row (records/category_storage.h), what the user sees of it
+// the address books' category table (addressbook/category_table.h).
 #include <array>
 #include <cstddef>
 
@@ -15,5 +15,16 @@ inline constexpr std::array<Category, 4> kAllCategories = {Category::Email, Cate
 inline constexpr std::size_t kCategoryCount = kAllCategories.size();
 
 constexpr int IndexOf(Category category) { return static_cast<int>(category); }
+
+// Whether a table of rows, each naming its category, has one row per
+// category in the order of Category; the tables of the categories are held
+// to it at compile time.
+template <typename Row, std::size_t rows>
+constexpr bool OneRowPerCategoryInOrder(const std::array<Row, rows>& table) {
+  if (rows != kCategoryCount) return false;
+  for (Category category : kAllCategories)
+    if (table[IndexOf(category)].category != category) return false;
+  return true;
+}
 
 }  // namespace orbilex

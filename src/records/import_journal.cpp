@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "records/owner_marker.h"
+#include "records/record_codec.h"
 #include "records/scratch_copy.h"
-#include "support/crc32.h"
 #include "support/dos_file.h"
 #include "support/failure.h"
 #include "support/platform_error.h"
@@ -14,21 +14,15 @@ namespace orbilex {
 namespace {
 
 constexpr std::string_view kMagic = "ORBLXIMP";
-constexpr std::uint8_t kFormatVersion = 1;
-constexpr std::size_t kVersionAt = 8, kCountsAt = 9, kEntriesAt = kCountsAt + 4 * kCategoryCount;
-constexpr std::size_t kChecksumSize = 4;
+constexpr std::uint8_t kFormatVersion = 2;
+constexpr std::uint8_t kVersion1 = 1;
+constexpr std::size_t kVersionAt = 8, kCategoryCountAt = 9;
+// A journal of version 1 has no number of categories: it holds the counts
+// of the four that the program which wrote it had.
+constexpr std::size_t kVersion1Categories = 4;
+static_assert(kCategoryCount <= 0xFF, "the number of categories is written in one byte");
 // A journal longer than this is none of ours: no import gets near it.
 constexpr off_t kLongestJournal = off_t{1} << 30;
-
-void PutNumber(std::string& bytes, std::uint32_t number) {
-  for (int i = 0; i < 4; ++i) bytes += static_cast<char>((number >> (8 * i)) & 0xFF);
-}
-
-std::uint32_t NumberAt(std::span<const std::uint8_t> bytes, std::size_t at) {
-  std::uint32_t number = 0;
-  for (int i = 0; i < 4; ++i) number |= static_cast<std::uint32_t>(bytes[at + i]) << (8 * i);
-  return number;
-}
 
 std::string BytesOf(const std::vector<AddressRecord>& records) {
   std::string bytes;
@@ -36,6 +30,23 @@ std::string BytesOf(const std::vector<AddressRecord>& records) {
   for (const AddressRecord& record : records)
     bytes.append(reinterpret_cast<const char*>(record.Stored().data()), kRecordSize);
   return bytes;
+}
+
+// How many counts a journal holds and where they begin, as its version
+// tells; nothing unless it is a journal of a version known.
+struct JournalHead {
+  std::size_t categories;
+  std::size_t countsAt;
+};
+
+std::optional<JournalHead> HeadOf(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() <= kCategoryCountAt || !std::equal(kMagic.begin(), kMagic.end(), bytes.begin()))
+    return std::nullopt;
+  switch (bytes[kVersionAt]) {
+    case kVersion1: return JournalHead{kVersion1Categories, kVersionAt + 1};
+    case kFormatVersion: return JournalHead{bytes[kCategoryCountAt], kCategoryCountAt + 1};
+    default: return std::nullopt;
+  }
 }
 
 // How far the import has got with one category.
@@ -117,31 +128,31 @@ void RefuseUnwritableDataFile(std::string_view dataFile) {
 std::string EncodeImportJournal(const ImportEntries& entries) {
   std::string bytes(kMagic);
   bytes += static_cast<char>(kFormatVersion);
-  for (const std::vector<AddressRecord>& records : entries) PutNumber(bytes, static_cast<std::uint32_t>(records.size()));
+  bytes += static_cast<char>(kCategoryCount);
+  for (const std::vector<AddressRecord>& records : entries)
+    AppendLittleEndian(bytes, static_cast<std::uint32_t>(records.size()));
   for (const std::vector<AddressRecord>& records : entries) bytes += BytesOf(records);
-  PutNumber(bytes, Crc32(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
+  AppendSeal(bytes);
   return bytes;
 }
 
 std::optional<ImportEntries> DecodeImportJournal(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < kEntriesAt + kChecksumSize) return std::nullopt;
-  if (!std::equal(kMagic.begin(), kMagic.end(), bytes.begin()) || bytes[kVersionAt] != kFormatVersion)
-    return std::nullopt;
+  const std::optional<JournalHead> head = HeadOf(bytes);
+  // A journal of other categories than these is not misread as theirs.
+  if (!head || head->categories != kCategoryCount) return std::nullopt;
+  const std::size_t entriesAt = head->countsAt + 4 * kCategoryCount;
+  if (bytes.size() < entriesAt + kChecksumSize) return std::nullopt;
   std::uint64_t total = 0;
-  for (std::size_t i = 0; i < kCategoryCount; ++i) total += NumberAt(bytes, kCountsAt + 4 * i);
-  if (bytes.size() != kEntriesAt + total * kRecordSize + kChecksumSize) return std::nullopt;
-  const std::size_t checksumAt = bytes.size() - kChecksumSize;
-  if (NumberAt(bytes, checksumAt) != Crc32(bytes.first(checksumAt))) return std::nullopt;
+  for (std::size_t i = 0; i < kCategoryCount; ++i) total += LittleEndianAt(bytes, head->countsAt + 4 * i);
+  if (bytes.size() != entriesAt + total * kRecordSize + kChecksumSize) return std::nullopt;
+  if (!IsSealedRecord(bytes)) return std::nullopt;
   ImportEntries entries;
-  std::size_t at = kEntriesAt;
+  std::size_t at = entriesAt;
   for (std::size_t i = 0; i < kCategoryCount; ++i)
-    for (std::uint32_t n = NumberAt(bytes, kCountsAt + 4 * i); n > 0; --n, at += kRecordSize) {
+    for (std::uint32_t n = LittleEndianAt(bytes, head->countsAt + 4 * i); n > 0; --n, at += kRecordSize) {
       AddressRecord record;
       std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), kRecordSize, record.Stored().begin());
-      // A stored address is never empty, and no length passes the field.
-      if (record.Stored()[kAddressAt] == 0 || record.Stored()[kAddressAt] > kFieldCapacity ||
-          record.Stored()[kDescriptionAt] > kFieldCapacity)
-        return std::nullopt;
+      if (!IsStoredEntry(record)) return std::nullopt;
       entries[i].push_back(record);
     }
   return entries;

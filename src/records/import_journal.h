@@ -9,11 +9,16 @@
 // goes, and with it the import, before a data file was touched. So a stop
 // leaves either none of the new entries or all of them, never a part.
 //
-// Layout: "ORBLXIMP", the format version (1), the number of new entries of
-// each category (four 32-bit counts, least significant byte first), the
-// entries' 142-byte records in the order of Category and, within one, in
-// the order they go in front of the old entries, and the CRC-32 of all the
-// bytes before it.
+// Layout: "ORBLXIMP", the format version (2), the number of categories
+// (one byte), the number of new entries of each category (32-bit counts,
+// least significant byte first), the entries' 142-byte records in the
+// order of Category and, within one, in the order they go in front of the
+// old entries, and the CRC-32 of all the bytes before it. A journal of
+// version 1, which earlier versions of the program wrote (a stop may leave
+// one across an upgrade), is the same without the number of categories
+// and holds four counts; it is still read. One of another version or
+// another number of categories is not read as this program's: it counts
+// as a journal that is not whole.
 //
 // Whether a category already has its entries is told from its data file:
 // an import adds no entry identical to one stored, so a data file that
@@ -41,7 +46,8 @@ inline constexpr std::string_view ImportJournalDraft = "ORBLEX.IM$";
 using ImportEntries = std::array<std::vector<AddressRecord>, kCategoryCount>;
 
 std::string EncodeImportJournal(const ImportEntries& entries);
-// Nothing unless the bytes are a whole journal of this format.
+// Nothing unless the bytes are a whole journal of this format, or of
+// version 1, with the program's number of categories.
 std::optional<ImportEntries> DecodeImportJournal(std::span<const std::uint8_t> bytes);
 
 // Puts the entries in front of the old ones of their categories, all of

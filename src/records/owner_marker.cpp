@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "support/crc32.h"
+#include "records/category_storage.h"
+#include "records/record_codec.h"
 #include "support/failure.h"
 #include "support/platform_error.h"
 
@@ -29,16 +30,9 @@ constexpr RecordLayout LayoutAfter(std::size_t categoryAt) {
 constexpr RecordLayout kLayout = LayoutAfter(kSequenceAt + 4);
 constexpr RecordLayout kVersion1Layout = LayoutAfter(kVersionAt + 1);
 static_assert(kLayout.size == kOwnerMarkerSize && kVersion1Layout.size == kOwnerMarkerVersion1Size);
-
-std::uint32_t LittleEndianAt(std::span<const std::uint8_t> bytes, std::size_t at) {
-  std::uint32_t value = 0;
-  for (int i = 0; i < 4; ++i) value |= static_cast<std::uint32_t>(bytes[at + i]) << (8 * i);
-  return value;
-}
-
-void PutLittleEndian(std::span<std::uint8_t> bytes, std::size_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
+// The checksum is a record's last field, as SealRecord writes it.
+static_assert(kLayout.checksum + kChecksumSize == kLayout.size &&
+              kVersion1Layout.checksum + kChecksumSize == kVersion1Layout.size);
 
 bool ValidPhaseOf(RebuildOperation operation, std::uint8_t phase) {
   switch (phase) {
@@ -57,13 +51,13 @@ OwnerMarkerBytes EncodeOwnerMarker(const OwnerMarker& marker) {
   std::memcpy(bytes.data(), kMagic.data(), kMagic.size());
   bytes[kVersionAt] = kFormatVersion;
   PutLittleEndian(bytes, kSequenceAt, marker.sequence);
-  bytes[kLayout.category] = static_cast<std::uint8_t>(IndexOf(marker.category));
+  bytes[kLayout.category] = StorageOf(marker.category).number;
   bytes[kLayout.operation] = static_cast<std::uint8_t>(marker.operation);
   bytes[kLayout.phase] = static_cast<std::uint8_t>(marker.phase);
   bytes[kLayout.flags] = (marker.scratchUsed ? kScratchUsedFlag : 0) | (marker.newEntry ? kNewEntryFlag : 0);
   if (marker.newEntry)
     std::copy_n(marker.newEntry->Stored().begin(), kRecordSize, bytes.begin() + static_cast<long>(kLayout.entry));
-  PutLittleEndian(bytes, kLayout.checksum, Crc32(std::span(bytes).first(kLayout.checksum)));
+  SealRecord(bytes);
   return bytes;
 }
 
@@ -73,14 +67,15 @@ std::optional<OwnerMarker> DecodeOwnerMarker(std::span<const std::uint8_t> bytes
   if (version != kFormatVersion && version != kVersion1) return std::nullopt;
   const RecordLayout& at = version == kFormatVersion ? kLayout : kVersion1Layout;
   if (bytes.size() != at.size) return std::nullopt;
-  if (LittleEndianAt(bytes, at.checksum) != Crc32(bytes.first(at.checksum))) return std::nullopt;
-  if (bytes[at.category] >= kAllCategories.size()) return std::nullopt;
+  if (!IsSealedRecord(bytes)) return std::nullopt;
+  const std::optional<Category> category = CategoryNumbered(bytes[at.category]);
+  if (!category) return std::nullopt;
   const std::uint8_t operation = bytes[at.operation], flags = bytes[at.flags];
   if (operation != static_cast<std::uint8_t>(RebuildOperation::Add) &&
       operation != static_cast<std::uint8_t>(RebuildOperation::Delete))
     return std::nullopt;
   OwnerMarker marker;
-  marker.category = kAllCategories[bytes[at.category]];
+  marker.category = *category;
   marker.operation = static_cast<RebuildOperation>(operation);
   marker.sequence = version == kFormatVersion ? LittleEndianAt(bytes, kSequenceAt) : 0;
   if (!ValidPhaseOf(marker.operation, bytes[at.phase]) || (flags & ~(kScratchUsedFlag | kNewEntryFlag)) != 0)
@@ -94,9 +89,7 @@ std::optional<OwnerMarker> DecodeOwnerMarker(std::span<const std::uint8_t> bytes
   if (flags & kNewEntryFlag) {
     AddressRecord entry;
     std::copy_n(bytes.begin() + static_cast<long>(at.entry), kRecordSize, entry.Stored().begin());
-    if (entry.Stored()[kAddressAt] == 0 || entry.Stored()[kAddressAt] > kFieldCapacity ||
-        entry.Stored()[kDescriptionAt] > kFieldCapacity)
-      return std::nullopt;
+    if (!IsStoredEntry(entry)) return std::nullopt;
     marker.newEntry = entry;
   }
   return marker;

@@ -17,7 +17,8 @@
 //   0   8  "ORBLXOWN"
 //   8   1  format version, 2
 //   9   4  sequence number, from 1, least significant byte first
-//   13  1  category (0 E-Mail, 1 FTP, 2 TELNET, 3 WWW)
+//   13  1  category, its storage row's number (0 E-Mail, 1 FTP, 2 TELNET,
+//          3 WWW)
 //   14  1  operation (1 Add, 2 Delete)
 //   15  1  phase (1 to 4, RebuildPhase)
 //   16  1  flags (1: a scratch file is used, 2: the new entry follows)

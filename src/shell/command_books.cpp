@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "addressbook/category_table.h"
+#include "records/category_storage.h"
 #include "support/dos_file.h"
 
 namespace orbilex {
@@ -34,7 +34,7 @@ bool OnStandardError::Tell(const RecoveryResult& result) {
 }
 
 void ForEachEntry(Category category, const std::function<void(RecordView)>& take) {
-  const std::string_view dataFile = ProfileOf(category).dataFile;
+  const std::string_view dataFile = StorageOf(category).dataFile;
   if (!FileExists(dataFile)) return;
   RecordFile data;
   data.OpenExisting(dataFile);

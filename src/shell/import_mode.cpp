@@ -7,9 +7,9 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "addressbook/category_table.h"
 #include "exchange/entry_rules.h"
 #include "exchange/exchange_text.h"
+#include "records/category_storage.h"
 #include "records/import_journal.h"
 #include "shell/command_books.h"
 #include "support/dos_file.h"
@@ -60,7 +60,7 @@ void SortOutRepeats(std::vector<Item>& items) {
     wanted[IndexOf(*item.admission.category)] = true;
   }
   for (Category category : kAllCategories) {
-    const std::string_view dataFile = ProfileOf(category).dataFile;
+    const std::string_view dataFile = StorageOf(category).dataFile;
     if (!wanted[IndexOf(category)] || !FileExists(dataFile)) continue;
     // Read as Add copies it out: a data file without a whole record stops
     // the import here, before anything is written.

@@ -2,7 +2,10 @@
 // The pointer selector that both menu levels run: a triangle in front of the
 // current item, moved by the arrows (or the capitals H, P, K, M) with wrap
 // at both ends, or by the item's digit; Enter runs the item under it.
+#include <array>
+#include <cstddef>
 #include <functional>
+#include <string_view>
 
 #include "console/screen_image.h"
 
@@ -16,6 +19,31 @@ enum class MenuRedraw {
   // action left on the display.
   BeforeEveryKey,
 };
+
+// One item of a menu's table, from which both the menu's image and its
+// selector are made, so that an item and its action cannot disagree: the
+// image writes the text after the item's number ("1. "), and Enter on the
+// item runs its action.
+template <typename Action>
+struct MenuItem {
+  std::string_view text;
+  Action action;  // none on the last item, which leaves the menu
+};
+
+// A table one digit can choose from, whose last item, and only that one,
+// leaves.
+template <typename Action, std::size_t items>
+constexpr bool LastItemLeaves(const std::array<MenuItem<Action>, items>& table) {
+  if (items < 2 || items > 9) return false;
+  for (std::size_t i = 0; i < items; ++i)
+    if (table[i].text.empty() || (table[i].action == nullptr) != (i + 1 == items)) return false;
+  return true;
+}
+
+template <typename Action, std::size_t items>
+constexpr int ItemCount(const std::array<MenuItem<Action>, items>&) {
+  return static_cast<int>(items);
+}
 
 struct Menu {
   const ScreenImage* image;

@@ -115,7 +115,7 @@ TEST(AddAddress, OnlyEmailAddressesNeedAnAtSign) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     testkit::OperationSession s;
-    const std::string_view dataFile = ProfileOf(c.category).dataFile;
+    const std::string_view dataFile = StorageOf(c.category).dataFile;
     WriteDataFile(dataFile, kOldEntries);
     std::string message;
     s.keys.Keys(c.typed).Key(13).Keys("note").Key(13);

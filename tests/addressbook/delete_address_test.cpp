@@ -99,7 +99,7 @@ TEST_F(DeleteAddressTest, FieldFollowsThePrefixAndStopsAtTheLimit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.prefix);
-    std::string dataFile(ProfileOf(c.category).dataFile);
+    std::string dataFile(StorageOf(c.category).dataFile);
     const Entry tooLong{std::string(c.limit + 1, 'x'), "too long"};
     const Entry fits{std::string(c.limit, 'x'), "fits"};
     WriteDataFile(dataFile, {tooLong, fits});
@@ -193,10 +193,10 @@ TEST_F(DeleteAddressTest, FilesHoldWhatEachStepLeaves) {
 // file, though the other categories have theirs.
 TEST_F(DeleteAddressTest, MissingDataFileShowsTheNoDataScreenAndChangesNothing) {
   for (Category missing : kAllCategories) {
-    SCOPED_TRACE(ProfileOf(missing).dataFile);
+    SCOPED_TRACE(StorageOf(missing).dataFile);
     testkit::OperationSession fresh;
     for (Category other : kAllCategories)
-      if (other != missing) WriteDataFile(ProfileOf(other).dataFile, {{"a.org", "kept"}});
+      if (other != missing) WriteDataFile(StorageOf(other).dataFile, {{"a.org", "kept"}});
 
     DisplayState waiting;
     fresh.keys.Then([&] { waiting = Display(); }).Key(' ');
@@ -207,11 +207,11 @@ TEST_F(DeleteAddressTest, MissingDataFileShowsTheNoDataScreenAndChangesNothing) 
     EXPECT_TRUE(fresh.keys.ScriptDone());
     EXPECT_TRUE(IndicatorHidden(Display().cells));
     EXPECT_FALSE(PathExists("ORBLEX.$$$"));
-    EXPECT_FALSE(PathExists(ProfileOf(missing).dataFile));
+    EXPECT_FALSE(PathExists(StorageOf(missing).dataFile));
     const std::vector<Entry> kept{{"a.org", "kept"}};
     for (Category other : kAllCategories)
       if (other != missing) {
-        EXPECT_EQ(ReadEntries(ProfileOf(other).dataFile), kept);
+        EXPECT_EQ(ReadEntries(StorageOf(other).dataFile), kept);
       }
   }
 }

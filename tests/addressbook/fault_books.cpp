@@ -14,7 +14,7 @@ namespace orbilex::testkit {
 void PutBooks(FaultFileSystem& fs, const Books& books) {
   for (Category category : kAllCategories) {
     const std::vector<Entry>& entries = books[IndexOf(category)];
-    if (!entries.empty()) fs.PutFile(std::string(ProfileOf(category).dataFile), RecordBytes(entries));
+    if (!entries.empty()) fs.PutFile(std::string(StorageOf(category).dataFile), RecordBytes(entries));
   }
 }
 
@@ -166,11 +166,11 @@ std::string CheckBooks(const FaultFileSystem& fs, const Books& before, Category 
                        const std::vector<std::vector<Entry>>& allowed) {
   for (const std::string& name : fs.Names()) {
     bool dataFile = false;
-    for (Category category : kAllCategories) dataFile = dataFile || name == ProfileOf(category).dataFile;
+    for (Category category : kAllCategories) dataFile = dataFile || name == StorageOf(category).dataFile;
     if (!dataFile) return "left behind: " + name;
   }
   for (Category category : kAllCategories) {
-    const std::string name(ProfileOf(category).dataFile);
+    const std::string name(StorageOf(category).dataFile);
     std::optional<std::vector<Entry>> found = EntriesIn(fs, name);
     if (found && found->empty()) return name + " is there without an entry";
     std::vector<Entry> entries = found.value_or(std::vector<Entry>{});

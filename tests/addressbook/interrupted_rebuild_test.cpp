@@ -163,7 +163,7 @@ TEST(InterruptedRebuild, AStopAfterTheEntryWasTypedFinishesTheAdd) {
     SCOPED_TRACE(scenario.name);
     StopPointRun run = RunOf(scenario, [](int) { return std::string(); });
     const std::vector<testkit::OperationRecord> calls = testkit::CallsOf(run);
-    const std::string dataFile(ProfileOf(scenario.category).dataFile);
+    const std::string dataFile(StorageOf(scenario.category).dataFile);
     long firstWrite = 0;
     for (const testkit::OperationRecord& call : calls)
       if (call.operation == FileOperation::Write && call.target == dataFile) {
@@ -253,7 +253,7 @@ std::vector<std::string> Shown(const WaitingOperation& operation, Category categ
   std::vector<std::string> shown;
   for (const auto& [address, description] : entries)
     if (std::string_view(operation.name) != "Search" || description.find('e') != std::string::npos)
-      shown.push_back(std::string(ProfileOf(category).addressPrefix) + address);
+      shown.push_back(std::string(StorageOf(category).addressPrefix) + address);
   return shown;
 }
 
@@ -275,7 +275,7 @@ TEST(InterruptedRebuild, AWaitingCopyFindsEveryEntryWhereverTheCopyBeforeItWasKi
         std::vector<std::vector<Entry>> allowed = {scenario.after};
         if (exitCode != 0) allowed.push_back(scenario.before);
         if (operation.shows != WaitingOperation::Shows::Nothing) {
-          const std::string report(ProfileOf(scenario.category).reportFile);
+          const std::string report(ScreenOf(scenario.category).reportFile);
           const std::vector<std::string> seen = operation.shows == WaitingOperation::Shows::Listing
                                                     ? testkit::AddressesListed()
                                                     : testkit::AddressesReported(fs.Contents(report).value_or(""));

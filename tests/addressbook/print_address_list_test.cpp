@@ -74,7 +74,7 @@ void StoreEntries(Category category, const std::vector<Entry>& entries, std::str
     const auto& stored = record.Stored();
     bytes.append(reinterpret_cast<const char*>(stored.data()), stored.size());
   }
-  WriteFileBytes(ProfileOf(category).dataFile, bytes + extra);
+  WriteFileBytes(StorageOf(category).dataFile, bytes + extra);
 }
 
 class PrintAddressListTest : public testkit::ConsoleTest {
@@ -100,7 +100,7 @@ class PrintAddressListTest : public testkit::ConsoleTest {
   std::string FileReportOf(Category category) {
     backend.Key('F');
     PrintAddressList(category);
-    return ReadFileBytes(ProfileOf(category).reportFile);
+    return ReadFileBytes(ScreenOf(category).reportFile);
   }
 
   std::string Shown() const { return ScreenText(backend.Shown().cells); }
@@ -155,7 +155,7 @@ TEST_F(PrintAddressListTest, ReportSizeFollowsTheCategoryAndTheRecordCount) {
   };
   for (Case c : {Case{Category::Www, 1, 572}, Case{Category::Email, 1, 565}, Case{Category::Ftp, 1, 571},
                  Case{Category::Telnet, 1, 574}, Case{Category::Www, 2, 627}, Case{Category::Www, 5, 792}}) {
-    SCOPED_TRACE(std::string(ProfileOf(c.category).reportFile) + " with " + std::to_string(c.records));
+    SCOPED_TRACE(std::string(ScreenOf(c.category).reportFile) + " with " + std::to_string(c.records));
     StoreEntries(c.category, std::vector<Entry>(c.records, {"a", "b"}));
     std::string report = FileReportOf(c.category);
     EXPECT_EQ(report.size(), c.size);

@@ -130,7 +130,7 @@ TEST_F(SearchForAddressTest, HitBlockAndTitlePerCategory) {
     SCOPED_TRACE(c.titleRow);
     testkit::OperationSession fresh;
     const std::vector<Entry> stored{{"other.example", "nothing here"}, {"host.example", "Mirror of everything"}};
-    WriteDataFile(ProfileOf(c.category).dataFile, stored);
+    WriteDataFile(StorageOf(c.category).dataFile, stored);
 
     SearchSeen seen = Search(fresh.keys, c.category, "Mirror");
 
@@ -163,7 +163,7 @@ TEST_F(SearchForAddressTest, HitBlockAndTitlePerCategory) {
 
     EXPECT_EQ(seen.finishedRow, 14);
     EXPECT_EQ(Display().cells.AttributeAt(3, 14), Attribute(14, 0));
-    EXPECT_EQ(testkit::ReadEntries(ProfileOf(c.category).dataFile), stored);
+    EXPECT_EQ(testkit::ReadEntries(StorageOf(c.category).dataFile), stored);
   }
 }
 
@@ -293,10 +293,10 @@ TEST_F(SearchForAddressTest, RecallBringsBackThePreviousSearchText) {
 
 TEST_F(SearchForAddressTest, MissingDataFileShowsTheNoDataScreenBeforeAnyPrompt) {
   for (Category missing : kAllCategories) {
-    SCOPED_TRACE(ProfileOf(missing).dataFile);
+    SCOPED_TRACE(StorageOf(missing).dataFile);
     testkit::OperationSession fresh;
     for (Category other : kAllCategories)
-      if (other != missing) WriteDataFile(ProfileOf(other).dataFile, {{"a.org", "x"}});
+      if (other != missing) WriteDataFile(StorageOf(other).dataFile, {{"a.org", "x"}});
     HideCursor();
     fresh.keys.Key('x');
     SearchForAddress(missing);
@@ -304,7 +304,7 @@ TEST_F(SearchForAddressTest, MissingDataFileShowsTheNoDataScreenBeforeAnyPrompt)
     EXPECT_EQ(fresh.keys.KeysWaitedFor(), 1);
     EXPECT_EQ(Display().cells, NoDataScreen);
     EXPECT_FALSE(Display().cursorVisible);
-    EXPECT_FALSE(PathExists(ProfileOf(missing).dataFile));
+    EXPECT_FALSE(PathExists(StorageOf(missing).dataFile));
   }
 }
 

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "records/address_file.h"
-#include "addressbook/category_table.h"
+#include "records/category_storage.h"
+#include "records/scratch_copy.h"
 #include "support/dos_file.h"
 #include "support/failure.h"
 
@@ -24,7 +25,7 @@ using testkit::Lines;
 using testkit::StopPointReport;
 using testkit::StopPointRun;
 
-const std::string kData{ProfileOf(Category::Ftp).dataFile};
+const std::string kData{StorageOf(Category::Ftp).dataFile};
 const std::string kScratch{ScratchFile};
 const std::vector<std::string> kStored = {"a", "b", "c"};
 

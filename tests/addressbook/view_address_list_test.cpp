@@ -97,7 +97,7 @@ TEST(ViewAddressList, HeadingAndPrefixDependOnTheCategory) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rowFour);
     testkit::OperationSession s;
-    WriteDataFile(ProfileOf(c.category).dataFile, {{"someone@example.org", "d"}});
+    WriteDataFile(StorageOf(c.category).dataFile, {{"someone@example.org", "d"}});
     ScreenImage shown;
     s.keys.Then([&] { shown = Display().cells; }).Key(27);
 

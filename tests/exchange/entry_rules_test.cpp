@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "addressbook/category_table.h"
+#include "records/category_storage.h"
 
 namespace orbilex {
 namespace {
@@ -89,18 +89,18 @@ std::vector<Case> Cases() {
   };
   // Each category's address limit, counted in characters after its prefix.
   for (Category category : kAllCategories) {
-    const CategoryProfile& profile = ProfileOf(category);
-    const std::u32string prefix(profile.addressPrefix.begin(), profile.addressPrefix.end());
-    const std::size_t limit = static_cast<std::size_t>(profile.add.addressLimit);
-    const std::u32string at = profile.add.addressNeedsAt ? U"@" : U"";
+    const CategoryStorage& storage = StorageOf(category);
+    const std::u32string prefix(storage.addressPrefix.begin(), storage.addressPrefix.end());
+    const std::size_t limit = static_cast<std::size_t>(storage.addressLimit);
+    const std::u32string at = storage.addressNeedsAt ? U"@" : U"";
     // Two-byte characters count as one each.
     const std::u32string longest = std::u32string(limit - at.size(), U'\u00E9') + at;
-    cases.push_back({"at the limit of " + std::string(profile.dataFile), Bare(prefix + longest), false, category,
+    cases.push_back({"at the limit of " + std::string(storage.dataFile), Bare(prefix + longest), false, category,
                      std::string(limit - at.size(), '\x82') + (at.empty() ? "" : "@"), ""});
-    cases.push_back({"past the limit of " + std::string(profile.dataFile), Bare(prefix + U"x" + longest), false,
+    cases.push_back({"past the limit of " + std::string(storage.dataFile), Bare(prefix + U"x" + longest), false,
                      std::nullopt, "",
                      "an address of " + std::to_string(limit + 1) + " characters: the Add form of " +
-                         std::string(profile.mainMenuItem.substr(3)) + " takes " + std::to_string(limit)});
+                         std::string(storage.title) + " takes " + std::to_string(limit)});
   }
   return cases;
 }

@@ -9,12 +9,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "addressbook/category_table.h"
+#include "records/category_storage.h"
 #include "records/owner_marker.h"
 #include "records/scratch_copy.h"
+#include "support/crc32.h"
 #include "support/failure.h"
 #include "testkit/fault_file_system.h"
 #include "testkit/stop_points.h"
@@ -184,6 +186,80 @@ TEST(ImportJournalTest, ADraftOrABrokenJournalGoesAndNothingIsImported) {
     fs.PutFile(std::string(name), bytes);
     EXPECT_EQ(Recover(), "");
     EXPECT_EQ(StateOf(fs), "before");
+  }
+}
+
+// A journal laid out by hand: "ORBLXIMP", the version, the number of
+// categories where one is given, a count of new entries per category
+// (least significant byte first), the records, and the CRC-32 of it all.
+std::string JournalBytes(std::uint8_t version, std::optional<std::uint8_t> categories,
+                         const std::vector<Addresses>& books) {
+  std::string bytes = "ORBLXIMP";
+  bytes += static_cast<char>(version);
+  if (categories) bytes += static_cast<char>(*categories);
+  auto put = [&bytes](std::uint32_t number) {
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>(number >> (8 * i));
+  };
+  for (const Addresses& book : books) put(static_cast<std::uint32_t>(book.size()));
+  for (const Addresses& book : books) bytes += BytesOf(book);
+  put(Crc32(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
+  return bytes;
+}
+
+std::optional<ImportEntries> Decoded(const std::string& bytes) {
+  return DecodeImportJournal(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+// The recovery's work on the journal: "before", "after", or what is wrong.
+std::string StateAfterRecoveringFrom(const std::string& journal) {
+  FaultFileSystem fs;
+  testkit::ScopedFileSystem installed(fs);
+  PutBefore(fs);
+  fs.PutFile(std::string(ImportJournalFile), journal);
+  if (std::string problem = Recover(); !problem.empty()) return problem;
+  return StateOf(fs);
+}
+
+const std::vector<Addresses> kNewBooks(kNew.begin(), kNew.end());
+
+TEST(ImportJournalTest, TheJournalNamesItsVersionAndNumberOfCategories) {
+  EXPECT_EQ(EncodeImportJournal(EntriesOf(kNew)), JournalBytes(2, kCategoryCount, kNewBooks));
+}
+
+// A stop may leave a journal of the version before across an upgrade: it
+// has no number of categories, and the four counts of the four categories.
+TEST(ImportJournalTest, AJournalOfTheVersionBeforeIsStillCarriedOut) {
+  const std::string journal = JournalBytes(1, std::nullopt, kNewBooks);
+  const std::optional<ImportEntries> read = Decoded(journal);
+  ASSERT_TRUE(read.has_value());
+  for (std::size_t i = 0; i < kCategoryCount; ++i) {
+    ASSERT_EQ((*read)[i].size(), kNew[i].size());
+    for (std::size_t n = 0; n < kNew[i].size(); ++n) EXPECT_EQ((*read)[i][n].Address(), kNew[i][n]);
+  }
+  EXPECT_EQ(StateAfterRecoveringFrom(journal), "after");
+}
+
+// A journal of another shape, whole as it may be, is not misread as one of
+// these categories: it goes, as one that is not whole does, and nothing of
+// it is imported.
+TEST(ImportJournalTest, AJournalOfAnotherShapeIsNotReadAndNothingIsImported) {
+  std::vector<Addresses> three(kNewBooks.begin(), kNewBooks.end() - 1);
+  std::vector<Addresses> five = kNewBooks;
+  five.push_back({"fifth.example"});
+  const struct {
+    std::string name, journal;
+  } cases[] = {
+      {"a later version", JournalBytes(3, kCategoryCount, kNewBooks)},
+      {"three categories", JournalBytes(2, 3, three)},
+      {"five categories", JournalBytes(2, 5, five)},
+      {"five categories named, four counted", JournalBytes(2, 5, kNewBooks)},
+      {"version 1 with five counts", JournalBytes(1, std::nullopt, five)},
+      {"version 2 without the number of categories", JournalBytes(2, std::nullopt, kNewBooks)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(Decoded(c.journal).has_value());
+    EXPECT_EQ(StateAfterRecoveringFrom(c.journal), "before");
   }
 }
 

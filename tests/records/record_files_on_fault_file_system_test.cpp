@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "records/address_file.h"
-#include "addressbook/category_table.h"
+#include "records/category_storage.h"
+#include "records/scratch_copy.h"
 #include "support/failure.h"
 #include "support/file_system.h"
 #include "testkit/fault_file_system.h"
@@ -114,7 +115,7 @@ Outcome RunIn(World& world, const Case& c) {
   return outcome;
 }
 
-const std::string kData{ProfileOf(Category::Email).dataFile};
+const std::string kData{StorageOf(Category::Email).dataFile};
 const std::string kScratch{ScratchFile};
 
 std::string Entry(const std::string& name, const std::string& bytes) { return name + "=" + bytes + "\n"; }

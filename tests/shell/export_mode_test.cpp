@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "addressbook/category_table.h"
+#include "records/category_storage.h"
 #include "records/owner_marker.h"
 #include "records/scratch_copy.h"
 #include "shell/command_line.h"
@@ -19,9 +19,9 @@ namespace {
 using testkit::RunCommand;
 
 void PutBooks() {
-  testkit::WriteDataFile(ProfileOf(Category::Email).dataFile, {{"b@x", "Bee"}, {"a@x", "Ay"}});
-  testkit::WriteDataFile(ProfileOf(Category::Telnet).dataFile, {{"bbs", "Board"}});
-  testkit::WriteDataFile(ProfileOf(Category::Www).dataFile, {{"w/", "Web"}});
+  testkit::WriteDataFile(StorageOf(Category::Email).dataFile, {{"b@x", "Bee"}, {"a@x", "Ay"}});
+  testkit::WriteDataFile(StorageOf(Category::Telnet).dataFile, {{"bbs", "Board"}});
+  testkit::WriteDataFile(StorageOf(Category::Www).dataFile, {{"w/", "Web"}});
 }
 
 // Every name with its bytes and its time of change.
@@ -52,8 +52,8 @@ TEST(ExportModeTest, PutsBackWhatAStoppedRebuildLeftBeforeItReads) {
   PutBooks();
   // An Add to WWW stopped while its form was shown: the data file empty,
   // the entries in the scratch file, the marker saying whose they are.
-  testkit::WriteFileBytes(ScratchFile, testkit::ReadFileBytes(ProfileOf(Category::Www).dataFile));
-  testkit::WriteFileBytes(ProfileOf(Category::Www).dataFile, "");
+  testkit::WriteFileBytes(ScratchFile, testkit::ReadFileBytes(StorageOf(Category::Www).dataFile));
+  testkit::WriteFileBytes(StorageOf(Category::Www).dataFile, "");
   OwnerMarker marker{Category::Www, RebuildOperation::Add, RebuildPhase::Rebuilding, true, std::nullopt};
   const OwnerMarkerBytes bytes = EncodeOwnerMarker(marker);
   testkit::WriteFileBytes(OwnerMarkerFile, std::string(bytes.begin(), bytes.end()));
@@ -90,7 +90,7 @@ TEST(ExportModeTest, AStandardOutputThatTakesNothingEndsWithTheCodeOfAFullDisk) 
 
 TEST(ExportModeTest, ADamagedDataFileNamesTheFile) {
   testkit::TempDirectory directory;
-  testkit::WriteFileBytes(ProfileOf(Category::Ftp).dataFile, std::string(200, 'x'));
+  testkit::WriteFileBytes(StorageOf(Category::Ftp).dataFile, std::string(200, 'x'));
   const testkit::CommandResult result = RunCommand({"export", "ftp"});
   EXPECT_EQ(result.exitCode, 100);
   EXPECT_TRUE(result.err.starts_with("orbilex: orblex.001: a record read came back short (not a whole number of "

@@ -6,8 +6,8 @@
 
 #include <fcntl.h>
 
-#include "addressbook/category_table.h"
 #include "records/address_book_lock.h"
+#include "records/category_storage.h"
 #include "testkit/command_run.h"
 #include "testkit/data_file_fixture.h"
 #include "testkit/fault_file_system.h"
@@ -20,8 +20,8 @@ using testkit::Entry;
 using testkit::ReadEntries;
 using testkit::RunCommand;
 
-const std::string kWww(ProfileOf(Category::Www).dataFile);
-const std::string kEmail(ProfileOf(Category::Email).dataFile);
+const std::string kWww(StorageOf(Category::Www).dataFile);
+const std::string kEmail(StorageOf(Category::Email).dataFile);
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -146,7 +146,7 @@ TEST(ImportModeTest, WaitsWhileAnotherCopyAddsOrDeletesAndSaysSo) {
   EXPECT_EQ(Lines(result.err), (std::vector<std::string>{
                                    "orbilex: waiting while another copy of Orbilex adds or deletes entries...",
                                    "orbilex: import: 1 stored, 0 skipped as already there, 0 refused"}));
-  EXPECT_TRUE(fs.Has(std::string(ProfileOf(Category::Telnet).dataFile)));
+  EXPECT_TRUE(fs.Has(std::string(StorageOf(Category::Telnet).dataFile)));
 }
 
 TEST(ImportModeTest, AFailedFileOperationNamesTheFileAndTheReasonAndEndsWithItsCode) {

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "addressbook/category_table.h"
+#include "records/category_storage.h"
 #include "testkit/command_run.h"
 #include "testkit/data_file_fixture.h"
 #include "testkit/stop_points.h"
@@ -34,8 +34,8 @@ const std::string kAfter =
     "http://two.example/\tTwo\n";
 
 void PutBooks(FaultFileSystem& fs) {
-  fs.PutFile(std::string(ProfileOf(Category::Email).dataFile), testkit::RecordBytes({{"old@example.org", "Old mail"}}));
-  fs.PutFile(std::string(ProfileOf(Category::Www).dataFile),
+  fs.PutFile(std::string(StorageOf(Category::Email).dataFile), testkit::RecordBytes({{"old@example.org", "Old mail"}}));
+  fs.PutFile(std::string(StorageOf(Category::Www).dataFile),
              testkit::RecordBytes({{"one.example/", "One"}, {"two.example/", "Two"}}));
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "console/text_screen.h"
@@ -21,6 +22,22 @@ constexpr Byte kUp = 72, kDown = 80;
 // Menus shaped as the program's two kinds.
 const Menu kMainKind{&MainMenuScreen, 5, 5, MenuRedraw::OnEntryAndAfterAction, false};
 const Menu kCategoryKind{&CategoryMenuScreen(Category::Email), 6, 4, MenuRedraw::BeforeEveryKey, true};
+
+// A menu's table compiles only with items one digit each can choose, the
+// last of them, and only that one, leaving the menu.
+void Act() {}
+using Item = MenuItem<void (*)()>;
+static_assert(LastItemLeaves(std::to_array<Item>({{"Run", Act}, {"Leave", nullptr}})));
+static_assert(!LastItemLeaves(std::to_array<Item>({{"Run", Act}, {"Run", Act}})), "no way out");
+static_assert(!LastItemLeaves(std::to_array<Item>({{"Leave", nullptr}, {"Run", Act}})), "leaves before the last");
+static_assert(!LastItemLeaves(std::to_array<Item>({{"Leave", nullptr}})), "nothing to choose");
+static_assert(!LastItemLeaves(std::to_array<Item>({{"", Act}, {"Leave", nullptr}})), "an item without its text");
+static_assert(!LastItemLeaves([] {
+  std::array<Item, 10> items{};
+  for (Item& item : items) item = {"Run", Act};
+  items.back().action = nullptr;
+  return items;
+}()), "more items than digits");
 
 class MenuSelectorTest : public testkit::ConsoleTest {
  protected:

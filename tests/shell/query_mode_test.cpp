@@ -3,7 +3,7 @@
 // address, a TAB, the name, a TAB and other information.
 #include <gtest/gtest.h>
 
-#include "addressbook/category_table.h"
+#include "records/category_storage.h"
 #include "testkit/command_run.h"
 #include "testkit/data_file_fixture.h"
 #include "testkit/temp_directory.h"
@@ -37,13 +37,13 @@ std::vector<QueryResult> AsMuttReadsIt(const std::string& out, std::string& mess
 }
 
 void PutBooks() {
-  testkit::WriteDataFile(ProfileOf(Category::Email).dataFile,
+  testkit::WriteDataFile(StorageOf(Category::Email).dataFile,
                          {{"jurgen@example.de", "J\x81rgen M\x81ller"},       // ü
                           {"FRANCOIS@example.fr", "Fran\x87ois \x90tienne"},  // ç, É
                           {"smith@example.com", "John\tSmith"},
                           {"nobody@example.org", "\x9a" "ber"}});             // Ü
   // Not an E-Mail entry: never found.
-  testkit::WriteDataFile(ProfileOf(Category::Www).dataFile, {{"smith.example/", "Smith's page"}});
+  testkit::WriteDataFile(StorageOf(Category::Www).dataFile, {{"smith.example/", "Smith's page"}});
 }
 
 TEST(QueryModeTest, FindsTheAddressOrNameInAnyLetterCaseInMuttsFormat) {

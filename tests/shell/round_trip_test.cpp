@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "addressbook/category_table.h"
+#include "records/category_storage.h"
 #include "testkit/command_run.h"
 #include "testkit/data_file_fixture.h"
 #include "testkit/exchange_fixture.h"
@@ -20,7 +20,7 @@ TEST(RoundTripTest, ExportThenImportIntoAnEmptyDirectoryGivesTheSameDataFiles) {
   std::filesystem::create_directory("books");
   std::filesystem::current_path(root / "books");
   const testkit::StoredBooks books = testkit::EveryByteBooks();
-  for (Category category : kAllCategories) testkit::WriteDataFile(ProfileOf(category).dataFile, books[IndexOf(category)]);
+  for (Category category : kAllCategories) testkit::WriteDataFile(StorageOf(category).dataFile, books[IndexOf(category)]);
 
   for (const char* format : {"tsv", "csv", "html", "vcard", "json"}) {
     SCOPED_TRACE(format);
@@ -38,7 +38,7 @@ TEST(RoundTripTest, ExportThenImportIntoAnEmptyDirectoryGivesTheSameDataFiles) {
                                     : books[0].size() + books[1].size() + books[2].size() + books[3].size();
     EXPECT_EQ(imported.err, "orbilex: import: " + std::to_string(count) + " stored, 0 skipped as already there, 0 refused\n");
     for (Category category : kAllCategories) {
-      const std::string name(ProfileOf(category).dataFile);
+      const std::string name(StorageOf(category).dataFile);
       if (vcard && category != Category::Email) {
         EXPECT_FALSE(testkit::PathExists(name)) << name;
         continue;
