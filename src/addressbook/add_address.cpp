@@ -36,7 +36,7 @@ void HoldForAdd(AddressBookLock& lock, const AddForm& form) {
   // No other copy of the program touches the files until Add is over, and
   // whatever a stopped rebuild left is put back before this one begins.
   OnScreen screen(indicatorFirst);
-  if (HoldAddressBooks(lock, LockMode::Exclusive, kDataFiles, screen) && indicatorFirst) ShowWorkingIndicator();
+  if (HoldAddressBooks(lock, LockMode::Exclusive, screen) && indicatorFirst) ShowWorkingIndicator();
 }
 
 // Copies the old entries out to the scratch file, where there are any;

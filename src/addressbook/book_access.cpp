@@ -68,7 +68,7 @@ bool OnScreen::Tell(const RecoveryResult& result) {
 void RecoverAtStartUpAndTell() {
   // A new run: nothing has been told yet.
   toldLeftAsIs.clear();
-  OnScreen().Tell(RecoverAtStartUp(kDataFiles));
+  OnScreen().Tell(RecoverAtStartUp());
 }
 
 }  // namespace orbilex

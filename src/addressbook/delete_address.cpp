@@ -72,7 +72,7 @@ void DeleteAddress(Category category) {
   // and whatever a stopped rebuild left is put back before this one begins.
   AddressBookLock lock;
   OnScreen screen;
-  HoldAddressBooks(lock, LockMode::Exclusive, kDataFiles, screen);
+  HoldAddressBooks(lock, LockMode::Exclusive, screen);
   if (!FileExists(dataFile)) {
     ShowNoDataScreen();
   } else {

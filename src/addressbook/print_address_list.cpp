@@ -92,7 +92,7 @@ void PrintAddressList(Category category) {
   // what a stopped rebuild left is back in its category first.
   AddressBookLock lock;
   OnScreen screen;
-  HoldAddressBooks(lock, LockMode::Shared, kDataFiles, screen);
+  HoldAddressBooks(lock, LockMode::Shared, screen);
   if (!FileExists(StorageOf(category).dataFile)) {
     ShowNoDataScreen();
     return;

@@ -72,7 +72,7 @@ void SearchForAddress(Category category) {
   // what a stopped rebuild left is back in its category first.
   AddressBookLock lock;
   OnScreen screen;
-  HoldAddressBooks(lock, LockMode::Shared, kDataFiles, screen);
+  HoldAddressBooks(lock, LockMode::Shared, screen);
   std::string_view dataFile = StorageOf(category).dataFile;
   if (!FileExists(dataFile)) {
     ShowNoDataScreen();

@@ -61,7 +61,7 @@ void ViewAddressList(Category category) {
   // what a stopped rebuild left is back in its category first.
   AddressBookLock lock;
   OnScreen screen;
-  HoldAddressBooks(lock, LockMode::Shared, kDataFiles, screen);
+  HoldAddressBooks(lock, LockMode::Shared, screen);
   const CategoryStorage& storage = StorageOf(category);
   if (!FileExists(storage.dataFile)) {
     ShowNoDataScreen();

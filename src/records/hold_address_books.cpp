@@ -11,8 +11,7 @@ void Take(AddressBookLock& lock, LockMode mode, BookCallbacks& callbacks) {
 
 }  // namespace
 
-bool HoldAddressBooks(AddressBookLock& lock, LockMode mode, const DataFileNames& dataFiles,
-                      BookCallbacks& callbacks) {
+bool HoldAddressBooks(AddressBookLock& lock, LockMode mode, BookCallbacks& callbacks) {
   constexpr int kMostRounds = 8;
   bool told = false;
   for (int round = 0;; ++round) {
@@ -24,7 +23,7 @@ bool HoldAddressBooks(AddressBookLock& lock, LockMode mode, const DataFileNames&
       lock.Release();
       Take(lock, LockMode::Exclusive, callbacks);
     }
-    const RecoveryResult result = RecoverInterruptedRebuild(dataFiles);
+    const RecoveryResult result = RecoverInterruptedRebuild();
     told = callbacks.Tell(result) || told;
     if (result.outcome == RecoveryResult::Outcome::LeftAsIs) {
       if (mode == LockMode::Exclusive) RaiseFailure(result.cannotWrite);

@@ -31,7 +31,6 @@ class BookCallbacks {
 // reads the files as they stand. Another round is needed only when another
 // copy was stopped in between; the rounds are bounded all the same, so
 // that nothing keeps a reader waiting. True when any recovery was told.
-bool HoldAddressBooks(AddressBookLock& lock, LockMode mode, const DataFileNames& dataFiles,
-                      BookCallbacks& callbacks);
+bool HoldAddressBooks(AddressBookLock& lock, LockMode mode, BookCallbacks& callbacks);
 
 }  // namespace orbilex

@@ -1,3 +1,4 @@
+#include "records/category_storage.h"
 #include "records/import_journal.h"
 
 #include <algorithm>
@@ -100,11 +101,11 @@ void AddInFront(Category category, std::string_view dataFile, const std::vector<
   marker.Remove();
 }
 
-void CarryOut(const ImportEntries& entries, const DataFileNames& dataFiles) {
+void CarryOut(const ImportEntries& entries) {
   for (Category category : kAllCategories) {
     const std::vector<AddressRecord>& records = entries[IndexOf(category)];
     if (records.empty()) continue;
-    const std::string_view dataFile = dataFiles[IndexOf(category)];
+    const std::string_view dataFile = kDataFiles[IndexOf(category)];
     switch (ProgressOf(dataFile, BytesOf(records))) {
       case Progress::Done: break;
       case Progress::Absent:
@@ -158,11 +159,11 @@ std::optional<ImportEntries> DecodeImportJournal(std::span<const std::uint8_t> b
   return entries;
 }
 
-void ImportIntoCategories(const ImportEntries& entries, const DataFileNames& dataFiles) {
+void ImportIntoCategories(const ImportEntries& entries) {
   bool any = false;
   for (Category category : kAllCategories)
     if (!entries[IndexOf(category)].empty()) {
-      RefuseUnwritableDataFile(dataFiles[IndexOf(category)]);
+      RefuseUnwritableDataFile(kDataFiles[IndexOf(category)]);
       any = true;
     }
   if (!any) return;
@@ -176,10 +177,10 @@ void ImportIntoCategories(const ImportEntries& entries, const DataFileNames& dat
   IoCheck(draft.Close());
   IoCheck(RenameFile(ImportJournalDraft, ImportJournalFile));
   MakeNamesDurable();
-  CarryOut(entries, dataFiles);
+  CarryOut(entries);
 }
 
-bool FinishStoppedImport(const DataFileNames& dataFiles) {
+bool FinishStoppedImport() {
   if (FileExists(ImportJournalDraft)) {
     EraseFile(ImportJournalDraft);
     MakeNamesDurable();
@@ -209,7 +210,7 @@ bool FinishStoppedImport(const DataFileNames& dataFiles) {
     MakeNamesDurable();
     return false;
   }
-  CarryOut(*entries, dataFiles);
+  CarryOut(*entries);
   return true;
 }
 

@@ -55,11 +55,11 @@ std::optional<ImportEntries> DecodeImportJournal(std::span<const std::uint8_t> b
 // import through. The caller holds the AddressBookLock exclusively and has
 // run the recovery. No entry may be identical to one stored in its
 // category: that is how a carried-out category is told.
-void ImportIntoCategories(const ImportEntries& entries, const DataFileNames& dataFiles);
+void ImportIntoCategories(const ImportEntries& entries);
 
 // The recovery's part for a stopped import: a draft goes, a whole journal
 // is carried out and removed, a journal that is not whole is removed.
 // True when entries went in.
-bool FinishStoppedImport(const DataFileNames& dataFiles);
+bool FinishStoppedImport();
 
 }  // namespace orbilex

@@ -13,6 +13,7 @@
 #include "records/address_file.h"
 #include "records/import_journal.h"
 #include "records/owner_marker.h"
+#include "records/category_storage.h"
 #include "records/scratch_copy.h"
 #include "support/dos_file.h"
 #include "support/file_system.h"
@@ -200,7 +201,7 @@ namespace {
 
 // The recovery of the rebuild an owner marker speaks of, and of every
 // scratch file and marker besides.
-RecoveryResult RecoverMarkedRebuild(const DataFileNames& dataFiles, const LeftOvers& left) {
+RecoveryResult RecoverMarkedRebuild(const LeftOvers& left) {
   const std::vector<std::string>& scratchFiles = left.scratchFiles;
   const std::vector<std::string>& markerFiles = left.markerFiles;
   if (scratchFiles.empty() && markerFiles.empty()) return {};
@@ -220,13 +221,13 @@ RecoveryResult RecoverMarkedRebuild(const DataFileNames& dataFiles, const LeftOv
     // nothing and would stop every later operation of its category. It goes
     // first: once the scratch files are kept aside, nothing may be left to
     // tell a later recovery that there is anything to do.
-    for (std::string_view dataFile : dataFiles) RemoveIfLeftEmpty(dataFile);
+    for (std::string_view dataFile : kDataFiles) RemoveIfLeftEmpty(dataFile);
   }
   // Every spelling but the rebuild's own is kept aside before anything
   // else uses the name.
   for (const std::string& spelling : scratchFiles)
     if (spelling != ownScratch) result.keptAs.push_back(KeepScratchFile(spelling));
-  if (marker) Recover(*marker, ownScratch, dataFiles[IndexOf(marker->category)], result);
+  if (marker) Recover(*marker, ownScratch, kDataFiles[IndexOf(marker->category)], result);
   // The marker of the rebuild goes last; others of its name (spelled
   // otherwise, and no rebuild's) before it.
   for (auto spelling = markerFiles.rbegin(); spelling != markerFiles.rend(); ++spelling) RemoveFile(*spelling);
@@ -235,7 +236,7 @@ RecoveryResult RecoverMarkedRebuild(const DataFileNames& dataFiles, const LeftOv
 
 }  // namespace
 
-RecoveryResult RecoverInterruptedRebuild(const DataFileNames& dataFiles) {
+RecoveryResult RecoverInterruptedRebuild() {
   // Nothing is judged on half of what is there: a directory that cannot be
   // listed stops the program.
   LeftOvers left;
@@ -253,19 +254,19 @@ RecoveryResult RecoverInterruptedRebuild(const DataFileNames& dataFiles) {
     return result;
   }
   IoCheck(std::move(unwritable));
-  RecoveryResult result = RecoverMarkedRebuild(dataFiles, left);
+  RecoveryResult result = RecoverMarkedRebuild(left);
   // Then an import stopped between its categories, whose rebuild of the one
   // under way is now undone, is carried through from its journal.
-  if (!left.journalFiles.empty() && FinishStoppedImport(dataFiles) &&
+  if (!left.journalFiles.empty() && FinishStoppedImport() &&
       result.outcome == RecoveryResult::Outcome::Nothing)
     result.outcome = RecoveryResult::Outcome::Restored;
   return result;
 }
 
-RecoveryResult RecoverAtStartUp(const DataFileNames& dataFiles) {
+RecoveryResult RecoverAtStartUp() {
   AddressBookLock lock;
   if (!lock.TryHold(LockMode::Exclusive)) return {};
-  return RecoverInterruptedRebuild(dataFiles);
+  return RecoverInterruptedRebuild();
 }
 
 }  // namespace orbilex

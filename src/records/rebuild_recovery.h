@@ -26,9 +26,6 @@
 
 namespace orbilex {
 
-// The data file of each category, in the order of Category.
-using DataFileNames = std::array<std::string_view, kCategoryCount>;
-
 struct RecoveryResult {
   enum class Outcome {
     Nothing,     // nothing was left over, or nothing needed putting back
@@ -55,10 +52,10 @@ bool RebuildLeftOver();
 // Puts back what a stopped rebuild left, then carries through an import
 // that was stopped (records/import_journal); the caller holds the
 // AddressBookLock exclusively.
-RecoveryResult RecoverInterruptedRebuild(const DataFileNames& dataFiles);
+RecoveryResult RecoverInterruptedRebuild();
 
 // At start-up: the recovery, unless another copy of the program holds the
 // lock (its rebuild is not stopped, only under way).
-RecoveryResult RecoverAtStartUp(const DataFileNames& dataFiles);
+RecoveryResult RecoverAtStartUp();
 
 }  // namespace orbilex

@@ -14,7 +14,7 @@ constexpr std::size_t kPiece = 64 * 1024;
 int RunExport(const CommandLine& command, const CommandStreams& streams) {
   AddressBookLock lock;
   OnStandardError callbacks(streams);
-  HoldAddressBooks(lock, LockMode::Shared, kDataFiles, callbacks);
+  HoldAddressBooks(lock, LockMode::Shared, callbacks);
   std::string text;
   const std::unique_ptr<EntryWriter> writer = MakeEntryWriter(command.format, text);
   writer->Begin();

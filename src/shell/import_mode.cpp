@@ -136,7 +136,7 @@ int ImportSources(const std::vector<ImportSource>& sources, std::optional<Exchan
 
   AddressBookLock lock;
   OnStandardError callbacks(streams);
-  HoldAddressBooks(lock, LockMode::Exclusive, kDataFiles, callbacks);
+  HoldAddressBooks(lock, LockMode::Exclusive, callbacks);
   SortOutRepeats(items);
 
   ImportEntries entries;
@@ -164,7 +164,7 @@ int ImportSources(const std::vector<ImportSource>& sources, std::optional<Exchan
         break;
     }
   }
-  ImportIntoCategories(entries, kDataFiles);
+  ImportIntoCategories(entries);
   lock.Release();
 
   std::string counts = std::to_string(stored) + " stored, " + std::to_string(skipped) +

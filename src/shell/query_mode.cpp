@@ -24,7 +24,7 @@ int RunQuery(const CommandLine& command, const CommandStreams& streams) {
   const std::u32string wanted = Folded(*text);
   AddressBookLock lock;
   OnStandardError callbacks(streams);
-  HoldAddressBooks(lock, LockMode::Shared, kDataFiles, callbacks);
+  HoldAddressBooks(lock, LockMode::Shared, callbacks);
   std::string lines;
   long found = 0;
   ForEachEntry(Category::Email, [&](RecordView entry) {

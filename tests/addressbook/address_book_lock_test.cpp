@@ -203,7 +203,7 @@ TEST(AddressBookLock, TheIndicatorIsPutBackAsItWasBeforeTheWait) {
     });
     AddressBookLock lock;
     OnScreen screen(shownBefore);
-    HoldAddressBooks(lock, LockMode::Exclusive, kDataFiles, screen);
+    HoldAddressBooks(lock, LockMode::Exclusive, screen);
     EXPECT_EQ(files.events, std::vector<std::string>{"wait shown"});
     EXPECT_EQ(testkit::WorkingIndicatorShown(), shownBefore);
   }

@@ -84,7 +84,7 @@ std::string StateOf(const FaultFileSystem& fs) {
 
 std::string Recover() {
   try {
-    RecoverInterruptedRebuild(kDataFiles);
+    RecoverInterruptedRebuild();
   } catch (const ProgramExit& exit) {
     return "the recovery stopped with " + std::to_string(exit.exitCode);
   }
@@ -94,7 +94,7 @@ std::string Recover() {
 StopPointRun ImportRun() {
   StopPointRun run;
   run.setUp = PutBefore;
-  run.program = [] { ImportIntoCategories(EntriesOf(kNew), kDataFiles); };
+  run.program = [] { ImportIntoCategories(EntriesOf(kNew)); };
   run.check = [](FaultFileSystem& fs, int exitCode) -> std::string {
     if (std::string problem = Recover(); !problem.empty()) return problem;
     const std::string state = StateOf(fs);
