@@ -20,7 +20,10 @@ void AddressBookLock::OpenDirectory() {
 bool AddressBookLock::Hold(LockMode mode, const std::function<void()>& whileWaiting) {
   OpenDirectory();
   const bool exclusive = mode == LockMode::Exclusive;
-  if (Files().Lock(directory_, exclusive, false) == 0) return false;
+  if (Files().Lock(directory_, exclusive, false) == 0) {
+    listing_.emplace();
+    return false;
+  }
   if (errno != EWOULDBLOCK) RaiseFailure(SystemFailure(".", errno));
   whileWaiting();
   // Each wait lasts until a signal arrives or an interval has passed.
@@ -28,12 +31,16 @@ bool AddressBookLock::Hold(LockMode mode, const std::function<void()>& whileWait
     if (errno != EINTR && errno != EWOULDBLOCK) RaiseFailure(SystemFailure(".", errno));
     whileWaiting();
   }
+  listing_.emplace();
   return true;
 }
 
 bool AddressBookLock::TryHold(LockMode mode) {
   OpenDirectory();
-  if (Files().Lock(directory_, mode == LockMode::Exclusive, false) == 0) return true;
+  if (Files().Lock(directory_, mode == LockMode::Exclusive, false) == 0) {
+    listing_.emplace();
+    return true;
+  }
   if (errno != EWOULDBLOCK) RaiseFailure(SystemFailure(".", errno));
   Release();
   return false;
@@ -41,6 +48,7 @@ bool AddressBookLock::TryHold(LockMode mode) {
 
 void AddressBookLock::Release() {
   if (directory_ < 0) return;
+  listing_.reset();
   Files().Close(directory_);
   directory_ = -1;
 }

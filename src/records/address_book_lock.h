@@ -7,6 +7,9 @@
 // own, works in a directory nobody may write, and is let go by the system
 // when the program ends, however it ends.
 #include <functional>
+#include <optional>
+
+#include "support/dos_file.h"
 
 namespace orbilex {
 
@@ -35,6 +38,9 @@ class AddressBookLock {
  private:
   void OpenDirectory();
   int directory_ = -1;
+  // While the lock is held no other copy changes a name, so the directory
+  // is listed once.
+  std::optional<ListingReuse> listing_;
 };
 
 }  // namespace orbilex

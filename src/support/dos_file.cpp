@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -48,14 +49,49 @@ std::optional<std::string> SpellingTried(std::string_view name) {
   return std::nullopt;
 }
 
+// The listing that lookups reuse while a ListingReuse lives.
+struct ReusedListing {
+  int users = 0;
+  bool listed = false;
+  std::vector<std::string> names;
+};
+ReusedListing reused;
+
+// The directory's names: the reused listing where there is one, taken at
+// its first use, else a listing of their own. Null when the directory
+// cannot be listed (errno tells why).
+const std::vector<std::string>* ListNames(std::vector<std::string>& own) {
+  if (reused.users == 0) return Files().ListDirectory(own) ? &own : nullptr;
+  if (!reused.listed) reused.listed = Files().ListDirectory(reused.names);
+  return reused.listed ? &reused.names : nullptr;
+}
+
+void NoteRemoved(const std::string& spelling) {
+  if (reused.listed) std::erase(reused.names, spelling);
+}
+
+void NoteCreated(const std::string& spelling) {
+  if (reused.listed && std::find(reused.names.begin(), reused.names.end(), spelling) == reused.names.end())
+    reused.names.push_back(spelling);
+}
+
 }  // namespace
+
+ListingReuse::ListingReuse() { ++reused.users; }
+
+ListingReuse::~ListingReuse() {
+  if (--reused.users > 0) return;
+  reused.listed = false;
+  reused.names.clear();
+}
 
 std::optional<std::string> FindDirectoryEntry(std::string_view name) {
   if (!IsPlainName(name)) return std::nullopt;
-  std::vector<std::string> names;
-  if (!Files().ListDirectory(names)) return SpellingTried(name);
+  std::vector<std::string> own;
+  const std::vector<std::string>* names = ListNames(own);
+  if (names == nullptr) return SpellingTried(name);
   std::optional<std::string> found;
-  for (const std::string& entry : names) {
+  for (const std::string& entry : *names) {
     if (entry == name) return entry;
     if (!found && EqualIgnoringAsciiCase(entry, name)) found = entry;
   }
@@ -64,11 +100,12 @@ std::optional<std::string> FindDirectoryEntry(std::string_view name) {
 
 Failure FindEverySpelling(std::span<const std::string_view> names, std::span<std::vector<std::string>> spellings) {
   for (std::vector<std::string>& found : spellings) found.clear();
-  std::vector<std::string> entries;
-  if (!Files().ListDirectory(entries)) return SystemFailure(".", errno);
+  std::vector<std::string> own;
+  const std::vector<std::string>* entries = ListNames(own);
+  if (entries == nullptr) return SystemFailure(".", errno);
   for (std::size_t i = 0; i < names.size() && i < spellings.size(); ++i) {
     if (!IsPlainName(names[i])) continue;
-    for (const std::string& entry : entries) {
+    for (const std::string& entry : *entries) {
       if (!EqualIgnoringAsciiCase(entry, names[i])) continue;
       // The exact spelling comes first, as FindDirectoryEntry gives it.
       if (entry == names[i]) {
@@ -100,6 +137,7 @@ Failure DeleteFile(std::string_view name) {
   std::optional<std::string> entry = FindDirectoryEntry(name);
   if (!entry) return Failure{kFileMissing, std::string(name)};
   if (Files().Unlink(entry->c_str()) != 0) return SystemFailure(*entry, errno);
+  NoteRemoved(*entry);
   return {};
 }
 
@@ -107,7 +145,10 @@ Failure RenameFile(std::string_view name, std::string_view newName) {
   std::optional<std::string> entry = FindDirectoryEntry(name);
   if (!entry) return Failure{kFileMissing, std::string(name)};
   if (!IsPlainName(newName)) return Failure{kAccessDenied, std::string(newName)};
-  if (Files().Rename(entry->c_str(), std::string(newName).c_str()) != 0) return SystemFailure(*entry, errno);
+  const std::string spelled(newName);
+  if (Files().Rename(entry->c_str(), spelled.c_str()) != 0) return SystemFailure(*entry, errno);
+  NoteRemoved(*entry);
+  NoteCreated(spelled);
   return {};
 }
 
@@ -150,6 +191,7 @@ Failure DosFile::Create(std::string_view name) {
   }
   int fd = Files().Open(spelling.c_str(), flags, 0666);
   if (fd < 0) return SystemFailure(spelling, errno);
+  NoteCreated(spelling);
   fd_ = fd;
   name_ = spelling;
   return {};

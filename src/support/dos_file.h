@@ -31,6 +31,18 @@ Failure FindEverySpelling(std::string_view name, std::vector<std::string>& spell
 // The same for several names from one listing: spellings[i] for names[i].
 Failure FindEverySpelling(std::span<const std::string_view> names, std::span<std::vector<std::string>> spellings);
 
+// While one lives, the current directory is listed at most once: every
+// lookup of a name reads that listing, which the program's own creations,
+// removals and renames through these functions keep up to date. For file
+// work under the address books' lock, while no other copy changes a name.
+class ListingReuse {
+ public:
+  ListingReuse();
+  ~ListingReuse();
+  ListingReuse(const ListingReuse&) = delete;
+  ListingReuse& operator=(const ListingReuse&) = delete;
+};
+
 // True when a regular file of that name (ignoring case) is in the current
 // directory; a link counts as what it leads to, one that leads nowhere as
 // absent. Opens nothing. A listed name that cannot be looked at counts as

@@ -58,6 +58,18 @@ bool FileSystem::ListDirectory(std::vector<std::string>& names) {
   return true;
 }
 
+int FileSystem::ReadLink(const char* path, std::string& target) {
+  char buffer[4096];
+  const ssize_t length = ::readlink(path, buffer, sizeof buffer);
+  if (length < 0) return -1;
+  if (static_cast<std::size_t>(length) == sizeof buffer) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  target.assign(buffer, static_cast<std::size_t>(length));
+  return 0;
+}
+
 FileSystem& Files() {
   // Each call is a system call that may keep the user waiting.
   PresentBeforeWaiting();

@@ -414,6 +414,11 @@ bool FaultFileSystem::ListDirectory(std::vector<std::string>& names) {
   return true;
 }
 
+int FaultFileSystem::ReadLink(const char*, std::string&) {
+  errno = EINVAL;
+  return -1;
+}
+
 int FaultFileSystem::Lock(int fd, bool exclusive, bool wait) {
   if (!Begin(FileOperation::Lock, TargetOf(fd))) return -1;
   Descriptor* d = Find(fd);

@@ -137,6 +137,8 @@ class FaultFileSystem : public FileSystem {
   int Access(const char* path, int mode) override;
   bool ListDirectory(std::vector<std::string>& names) override;
   int Lock(int fd, bool exclusive, bool wait) override;
+  // It holds no links: every path is a file or nothing.
+  int ReadLink(const char* path, std::string& target) override;
 
  private:
   struct Node;
