@@ -86,7 +86,11 @@ ScreenRenderer::ScreenRenderer(const TerminalCapabilities& capabilities, const T
     : c_(capabilities),
       motion_(capabilities),
       glyphs_(TerminalGlyphs(charset, capabilities)),
-      lineDrawing_(capabilities) {
+      lineDrawing_(capabilities),
+      foregrounds_(capabilities.setForeground, 16),
+      backgrounds_(capabilities.setBackground, 16),
+      eraseChars_(capabilities.eraseChars, kScreenColumns + 1),
+      repeatChar_(capabilities.repeatChar, kScreenColumns + 1) {
   // The repeat is used only where it prints the character itself first and
   // the repetition after it, as a sequence of its own.
   const std::string probe = Expand(c_.repeatChar, 'x', 2);
@@ -141,16 +145,6 @@ int ScreenRenderer::ErasePen(Cell wanted) const {
   return kNoPen;
 }
 
-const std::string& ScreenRenderer::ColourCode(std::array<Expansion, 16>& cache, const std::string& capability,
-                                              int colour) const {
-  Expansion& slot = cache[colour];
-  if (!slot.made) {
-    slot.bytes = Expand(capability, colour);
-    slot.made = true;
-  }
-  return slot.bytes;
-}
-
 int ScreenRenderer::PenBytes(int attribute, std::string* out) const {
   if (attribute < 0) return 0;
   attribute &= 0x7F;
@@ -186,8 +180,8 @@ int ScreenRenderer::PenBytes(int attribute, std::string* out) const {
     }
     colour &= 7;
   }
-  return cost + Colours(newForeground ? ColourCode(foregrounds_, c_.setForeground, colour) : kNone,
-                        newBackground ? ColourCode(backgrounds_, c_.setBackground, TerminalColour(background)) : kNone,
+  return cost + Colours(newForeground ? foregrounds_.Get(colour, colour) : kNone,
+                        newBackground ? backgrounds_.Get(TerminalColour(background), TerminalColour(background)) : kNone,
                         out);
 }
 
@@ -200,14 +194,7 @@ void ScreenRenderer::SetPen(int attribute, std::string& out) {
   shown_.pen = attribute & 0x7F;
 }
 
-const std::string& ScreenRenderer::EraseChars(int count) const {
-  Expansion& slot = eraseChars_[count];
-  if (!slot.made) {
-    slot.bytes = Expand(c_.eraseChars, count);
-    slot.made = true;
-  }
-  return slot.bytes;
-}
+const std::string& ScreenRenderer::EraseChars(int count) const { return eraseChars_.Get(count, count); }
 
 void ScreenRenderer::MoveTo(int column, int row, std::string& out) {
   const RowReprint reprint(*this, row);
@@ -220,13 +207,8 @@ int ScreenRenderer::MoveCost(int fromColumn, int toColumn, int row) const {
   return motion_.Cost(TerminalCursor::At(fromColumn, row), toColumn, row, &reprint);
 }
 
-const std::string& ScreenRenderer::RepeatSuffix(int count) const {
-  Expansion& slot = repeatSuffix_[count];
-  if (!slot.made) {
-    slot.bytes = Expand(c_.repeatChar, 'x', count).substr(1);
-    slot.made = true;
-  }
-  return slot.bytes;
+std::string_view ScreenRenderer::RepeatSuffix(int count) const {
+  return std::string_view(repeatChar_.Get(count, 'x', count)).substr(1);
 }
 
 // Prints count cells from the column on, all the same wanted cell when there

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "console/cursor_motion.h"
 #include "console/screen_backend.h"
@@ -69,10 +70,6 @@ class ScreenRenderer {
   std::size_t MovedLeast(int top, int bottom, int count) const;
   void PlaceCursor(const DisplayState& state, std::string& out);
 
-  struct Expansion {
-    bool made = false;
-    std::string bytes;
-  };
   void WantRows(const DisplayState& state, std::uint32_t rows);
   // Whether the terminal is as large as the screen: nothing lies beyond it
   // that erasing in a colour could paint.
@@ -92,12 +89,11 @@ class ScreenRenderer {
   int PenBytes(int attribute, std::string* out) const;
   int PenCost(int attribute) const;
   void SetPen(int attribute, std::string& out);
-  const std::string& ColourCode(std::array<Expansion, 16>& cache, const std::string& capability, int colour) const;
   const std::string& EraseChars(int count) const;
   void MoveTo(int column, int row, std::string& out);
   void PrintRun(int column, int row, int count, bool repeat, std::string& out);
   int MoveCost(int fromColumn, int toColumn, int row) const;
-  const std::string& RepeatSuffix(int count) const;
+  std::string_view RepeatSuffix(int count) const;
 
   const TerminalCapabilities& c_;
   CursorMotion motion_;
@@ -115,9 +111,9 @@ class ScreenRenderer {
   // The cells wanted in this Render, as the terminal would show them, and
   // the attributes to print them in.
   std::array<Cell, kScreenCells> wanted_{};
-  // Expansions, each made once when first needed.
-  mutable std::array<Expansion, 16> foregrounds_, backgrounds_;
-  mutable std::array<Expansion, kScreenColumns + 1> repeatSuffix_, eraseChars_;
+  // The colours, the erase of n characters and the repeat of a character
+  // n times in all (the character 'x').
+  ExpansionCache foregrounds_, backgrounds_, eraseChars_, repeatChar_;
   bool canRepeat_ = false;
 };
 
