@@ -77,11 +77,12 @@ std::optional<Candidate> DrawnAfterMoving(const DrawingKit& kit, const WantedScr
 // an erase leaves.
 std::size_t LeastAfterMoving(const DrawingKit& kit, const WantedScreen& wanted, const TerminalPicture& shown, int top,
                              int bottom, int count);
-// The whole terminal cleared, then every row drawn. Where the terminal is
-// as large as the screen, it is cleared in the commonest blank of the
-// wanted screen (every row of which must be filled in); a larger one in
-// its own colours, which the cells beyond the screen keep. The first clear
-// after the terminal was taken over resets the attributes first.
+// The whole terminal cleared, then every row drawn (every row of the
+// wanted screen filled in). Where the terminal is as large as the screen
+// and an erase can make it, it is cleared in the wanted screen's commonest
+// blank; otherwise in its own colours, which the cells beyond a larger
+// screen keep. The first clear of a terminal whose attributes are not
+// known resets them first.
 Candidate DrawnAfterClearing(const DrawingKit& kit, const WantedScreen& wanted, const TerminalPicture& shown,
                              bool firstClear);
 

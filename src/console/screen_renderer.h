@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "console/colour_pen.h"
+#include "console/colour_pen.h"  // TerminalColour, for whatever shows the same colours
 #include "console/drawing_kit.h"
 #include "console/screen_backend.h"
 #include "console/screen_drawing.h"
