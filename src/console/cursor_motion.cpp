@@ -9,45 +9,17 @@ int Length(const std::string& bytes) { return static_cast<int>(bytes.size()); }
 
 }  // namespace
 
-const std::string& CursorMotion::Cached(Expansion& slot, const std::string& capability, int first,
-                                        int second) const {
-  if (!slot.made) {
-    slot.bytes = Expand(capability, first, second);
-    slot.made = true;
-  }
-  return slot.bytes;
-}
+CursorMotion::CursorMotion(const TerminalCapabilities& capabilities)
+    : c_(capabilities),
+      rows_(c_.cursorDown, c_.cursorUp, c_.parmDown, c_.parmUp, c_.rowAddress, kScreenRows),
+      columns_(c_.cursorRight, c_.cursorLeft, c_.parmRight, c_.parmLeft, c_.columnAddress, kScreenColumns),
+      cursorAddress_(c_.cursorAddress, kScreenCells) {}
 
 const std::string& CursorMotion::CursorAddress(int column, int row) const {
-  return Cached(cursorAddress_[(row - 1) * kScreenColumns + (column - 1)], c_.cursorAddress, row - 1, column - 1);
-}
-const std::string& CursorMotion::RowAddress(int row) const { return Cached(rowAddress_[row], c_.rowAddress, row - 1); }
-const std::string& CursorMotion::ColumnAddress(int column) const {
-  return Cached(columnAddress_[column], c_.columnAddress, column - 1);
-}
-const std::string& CursorMotion::ParmDown(int n) const { return Cached(parmDown_[n], c_.parmDown, n); }
-const std::string& CursorMotion::ParmUp(int n) const { return Cached(parmUp_[n], c_.parmUp, n); }
-const std::string& CursorMotion::ParmRight(int n) const { return Cached(parmRight_[n], c_.parmRight, n); }
-const std::string& CursorMotion::ParmLeft(int n) const { return Cached(parmLeft_[n], c_.parmLeft, n); }
-
-CursorMotion::Step CursorMotion::Vertical(int from, int to) const {
-  using Kind = Step::Kind;
-  Step best;
-  best.cost = kImpossible;
-  if (from == to) return {Kind::None, 0, 0};
-  auto keep = [&best](Kind kind, int count, int cost) {
-    if (cost < best.cost) best = {kind, count, cost};
-  };
-  const int n = to > from ? to - from : from - to;
-  const std::string& one = to > from ? c_.cursorDown : c_.cursorUp;
-  const std::string& many = to > from ? c_.parmDown : c_.parmUp;
-  if (!one.empty()) keep(Kind::Repeated, n, Length(one) * n);
-  if (!many.empty()) keep(Kind::Parameterised, n, Length(to > from ? ParmDown(n) : ParmUp(n)));
-  if (!c_.rowAddress.empty()) keep(Kind::Address, to, Length(RowAddress(to)));
-  return best;
+  return cursorAddress_.Get((row - 1) * kScreenColumns + (column - 1), row - 1, column - 1);
 }
 
-CursorMotion::Step CursorMotion::Horizontal(int from, int to, const Reprint* reprint) const {
+CursorMotion::Step CursorMotion::Along(const Axis& axis, int from, int to, const Reprint* reprint) {
   using Kind = Step::Kind;
   Step best;
   best.cost = kImpossible;
@@ -55,14 +27,35 @@ CursorMotion::Step CursorMotion::Horizontal(int from, int to, const Reprint* rep
   auto keep = [&best](Kind kind, int count, int cost) {
     if (cost >= 0 && cost < best.cost) best = {kind, count, cost};
   };
-  const int n = to > from ? to - from : from - to;
-  const std::string& one = to > from ? c_.cursorRight : c_.cursorLeft;
-  const std::string& many = to > from ? c_.parmRight : c_.parmLeft;
-  if (!one.empty()) keep(Kind::Repeated, n, Length(one) * n);
-  if (!many.empty()) keep(Kind::Parameterised, n, Length(to > from ? ParmRight(n) : ParmLeft(n)));
-  if (to > from && reprint != nullptr) keep(Kind::Reprint, n, reprint->Cost(from, to));
-  if (!c_.columnAddress.empty()) keep(Kind::Address, to, Length(ColumnAddress(to)));
+  const bool forward = to > from;
+  const int n = forward ? to - from : from - to;
+  if (!axis.One(forward).empty()) keep(Kind::Repeated, n, Length(axis.One(forward)) * n);
+  if (!axis.Many(forward).Empty()) keep(Kind::Parameterised, n, Length(axis.Many(forward).Get(n, n)));
+  if (forward && reprint != nullptr) keep(Kind::Reprint, n, reprint->Cost(from, to));
+  if (!axis.address.Empty()) keep(Kind::Address, to, Length(axis.Address(to)));
   return best;
+}
+
+void CursorMotion::AppendStep(const Axis& axis, const Step& step, int from, int to, const Reprint* reprint,
+                              std::string& out) {
+  using Kind = Step::Kind;
+  const bool forward = to > from;
+  switch (step.kind) {
+    case Kind::Repeated:
+      for (int i = 0; i < step.count; ++i) out += axis.One(forward);
+      break;
+    case Kind::Parameterised:
+      out += axis.Many(forward).Get(step.count, step.count);
+      break;
+    case Kind::Address:
+      out += axis.Address(to);
+      break;
+    case Kind::Reprint:
+      reprint->Append(from, to, out);
+      break;
+    default:
+      break;
+  }
 }
 
 CursorMotion::Plan CursorMotion::Best(const TerminalCursor& from, int column, int row, const Reprint* reprint) const {
@@ -76,15 +69,17 @@ CursorMotion::Plan CursorMotion::Best(const TerminalCursor& from, int column, in
   };
   const Step none{Step::Kind::None, 0, 0};
   if (!c_.cursorAddress.empty()) keep(Start::CursorAddress, Length(CursorAddress(column, row)), none, none);
-  if (from.known == Known::Both) keep(Start::Here, 0, Vertical(from.row, row), Horizontal(from.column, column, reprint));
+  if (from.known == Known::Both)
+    keep(Start::Here, 0, Along(rows_, from.row, row, nullptr), Along(columns_, from.column, column, reprint));
   if (from.known != Known::Nothing) {
     // A carriage return or a column address is sure even when the column is not.
-    const Step down = Vertical(from.row, row);
+    const Step down = Along(rows_, from.row, row, nullptr);
     if (!c_.carriageReturn.empty())
-      keep(Start::CarriageReturn, Length(c_.carriageReturn), down, Horizontal(1, column, reprint));
-    if (!c_.columnAddress.empty()) keep(Start::ColumnAddress, Length(ColumnAddress(column)), down, none);
+      keep(Start::CarriageReturn, Length(c_.carriageReturn), down, Along(columns_, 1, column, reprint));
+    if (!c_.columnAddress.empty()) keep(Start::ColumnAddress, Length(columns_.Address(column)), down, none);
   }
-  if (!c_.cursorHome.empty()) keep(Start::Home, Length(c_.cursorHome), Vertical(1, row), Horizontal(1, column, reprint));
+  if (!c_.cursorHome.empty())
+    keep(Start::Home, Length(c_.cursorHome), Along(rows_, 1, row, nullptr), Along(columns_, 1, column, reprint));
   return best;
 }
 
@@ -97,7 +92,6 @@ int CursorMotion::Cost(const TerminalCursor& from, int column, int row, const Re
 void CursorMotion::Append(const TerminalCursor& from, int column, int row, std::string& out,
                           const Reprint* reprint) const {
   using Start = Plan::Start;
-  using Kind = Step::Kind;
   if (from.known == TerminalCursor::Known::Both && from.column == column && from.row == row) return;
   const Plan plan = Best(from, column, row, reprint);
   if (plan.cost >= kImpossible) return;
@@ -118,41 +112,12 @@ void CursorMotion::Append(const TerminalCursor& from, int column, int row, std::
       fromColumn = 1;
       break;
     case Start::ColumnAddress:
-      out += ColumnAddress(column);
+      out += columns_.Address(column);
       fromColumn = column;
       break;
   }
-  const Step& v = plan.vertical;
-  switch (v.kind) {
-    case Kind::Repeated:
-      for (int i = 0; i < v.count; ++i) out += row > fromRow ? c_.cursorDown : c_.cursorUp;
-      break;
-    case Kind::Parameterised:
-      out += row > fromRow ? ParmDown(v.count) : ParmUp(v.count);
-      break;
-    case Kind::Address:
-      out += RowAddress(row);
-      break;
-    default:
-      break;
-  }
-  const Step& h = plan.horizontal;
-  switch (h.kind) {
-    case Kind::Repeated:
-      for (int i = 0; i < h.count; ++i) out += column > fromColumn ? c_.cursorRight : c_.cursorLeft;
-      break;
-    case Kind::Parameterised:
-      out += column > fromColumn ? ParmRight(h.count) : ParmLeft(h.count);
-      break;
-    case Kind::Address:
-      out += ColumnAddress(column);
-      break;
-    case Kind::Reprint:
-      reprint->Append(fromColumn, column, out);
-      break;
-    default:
-      break;
-  }
+  AppendStep(rows_, plan.vertical, fromRow, row, nullptr, out);
+  AppendStep(columns_, plan.horizontal, fromColumn, column, reprint, out);
 }
 
 std::string CursorMotion::Cheapest(const TerminalCursor& from, int column, int row, const Reprint* reprint) const {

@@ -4,7 +4,6 @@
 // first, or printing again the cells it has to pass over. The candidates are
 // weighed by their lengths, kept per terminal as each is first needed, and
 // only the one chosen is written out.
-#include <array>
 #include <string>
 
 #include "console/screen_image.h"
@@ -42,7 +41,7 @@ class Reprint {
 
 class CursorMotion {
  public:
-  explicit CursorMotion(const TerminalCapabilities& capabilities) : c_(capabilities) {}
+  explicit CursorMotion(const TerminalCapabilities& capabilities);
 
   // The length of the shortest bytes that move the cursor from where it is
   // to (column, row), a cell of the screen; 0 when it is there.
@@ -54,10 +53,29 @@ class CursorMotion {
   std::string Cheapest(const TerminalCursor& from, int column, int row, const Reprint* reprint = nullptr) const;
 
  private:
+  // The ways of moving along one axis (down the rows, or along a row, the
+  // places 1-based): one place forward or back at a time, n places forward
+  // or back, or straight to a place.
+  struct Axis {
+    Axis(const std::string& forwardOne, const std::string& backOne, const std::string& forwardMany,
+         const std::string& backMany, const std::string& address, int places)
+        : forwardOne(forwardOne),
+          backOne(backOne),
+          forwardMany(forwardMany, places + 1),
+          backMany(backMany, places + 1),
+          address(address, places + 1) {}
+    const std::string& forwardOne;
+    const std::string& backOne;
+    ExpansionCache forwardMany, backMany, address;
+
+    const std::string& One(bool forward) const { return forward ? forwardOne : backOne; }
+    const ExpansionCache& Many(bool forward) const { return forward ? forwardMany : backMany; }
+    const std::string& Address(int place) const { return address.Get(place, place - 1); }
+  };
   // One way of moving along one axis.
   struct Step {
     enum class Kind { None, Repeated, Parameterised, Address, Reprint, Impossible } kind = Kind::Impossible;
-    int count = 0;  // cells, or the target (1-based) for an address
+    int count = 0;  // places, or the target (1-based) for an address
     int cost = 0;
   };
   // A whole move: what comes first, then the vertical and horizontal steps.
@@ -68,28 +86,16 @@ class CursorMotion {
   };
 
   Plan Best(const TerminalCursor& from, int column, int row, const Reprint* reprint) const;
-  Step Vertical(int from, int to) const;
-  Step Horizontal(int from, int to, const Reprint* reprint) const;
-
-  // The expansions, each made once when first needed; unset while empty
-  // and not yet made.
-  struct Expansion {
-    bool made = false;
-    std::string bytes;
-  };
-  const std::string& Cached(Expansion& slot, const std::string& capability, int first, int second = 0) const;
+  // The cheapest step from one place to another on the axis; only a step
+  // along a row may print cells again.
+  static Step Along(const Axis& axis, int from, int to, const Reprint* reprint);
+  static void AppendStep(const Axis& axis, const Step& step, int from, int to, const Reprint* reprint,
+                         std::string& out);
   const std::string& CursorAddress(int column, int row) const;
-  const std::string& RowAddress(int row) const;
-  const std::string& ColumnAddress(int column) const;
-  const std::string& ParmDown(int n) const;
-  const std::string& ParmUp(int n) const;
-  const std::string& ParmRight(int n) const;
-  const std::string& ParmLeft(int n) const;
 
   const TerminalCapabilities& c_;
-  mutable std::array<Expansion, kScreenCells> cursorAddress_;
-  mutable std::array<Expansion, kScreenRows + 1> rowAddress_, parmDown_, parmUp_;
-  mutable std::array<Expansion, kScreenColumns + 1> columnAddress_, parmRight_, parmLeft_;
+  Axis rows_, columns_;
+  ExpansionCache cursorAddress_;
 };
 
 }  // namespace orbilex

@@ -1,26 +1,23 @@
 #pragma once
 // Keeps what the terminal shows and turns a DisplayState into the bytes that
-// make the terminal show it: only the cells that differ, reached by the
-// cheapest cursor moves, with a colour change only where the colour does.
-// Where the terminal offers them and they save bytes, blank runs are erased
-// (erase characters, to the end of the line, the whole screen in the colour
-// in effect), runs of one character repeated, and rows that moved up are
-// moved on the terminal too (a scroll region, or deleting and inserting
-// lines). It writes nothing itself; the caller sends the bytes in one write.
-#include <array>
+// make the terminal show it: of the ways of drawing it (screen_drawing), the
+// one of the fewest bytes. Where the terminal offers them and they save
+// bytes, blank runs are erased (erase characters, to the end of the line,
+// the whole screen in the colour in effect), runs of one character
+// repeated, and rows that moved up are moved on the terminal too (a scroll
+// region, or deleting and inserting lines). It writes nothing itself; the
+// caller sends the bytes in one write.
 #include <cstdint>
 #include <string>
 
-#include "console/cursor_motion.h"
+#include "console/colour_pen.h"  // TerminalColour, for whatever shows the same colours
+#include "console/drawing_kit.h"
 #include "console/screen_backend.h"
+#include "console/screen_drawing.h"
 #include "console/terminal_capabilities.h"
 #include "console/terminal_charset.h"
-#include "console/terminal_glyphs.h"
 
 namespace orbilex {
-
-// The terminal colour (ANSI order, 0 to 15) that shows a PC colour.
-int TerminalColour(int pcColour);
 
 class ScreenRenderer {
  public:
@@ -45,80 +42,26 @@ class ScreenRenderer {
   // a visible cursor at the given cell.
   void Release(int cursorColumn, int cursorRow, std::string& out);
 
-  // A cell as the terminal shows it: the code in the low byte, the
-  // attribute in the high one.
-  using Cell = std::uint16_t;
-
  private:
-  // What the terminal shows; copied to weigh one way of drawing against
-  // another.
-  struct Picture {
-    std::array<Cell, kScreenCells> cells{};
-    std::uint32_t unknownRows = 0;  // rows with a cell not known
-    TerminalCursor cursor;
-    int pen = -1;  // the attribute in effect; -1 while the terminal's own colours are
-  };
-  class RowReprint;
+  // The rows to compare: those changed or not known, the rows told moved,
+  // every row before the first clear.
+  std::uint32_t RowsToCompare(const ScreenChanges& changes) const;
+  // The bold blank under a visible cursor to print, -1 for none.
+  int BoldBlankToPrint(const DisplayState& state, std::uint32_t rows);
+  // The cheapest way of drawing on a terminal cleared before: in place,
+  // after moving the rows told moved, or after clearing it.
+  Candidate Cheapest(const DisplayState& state, const ScreenChanges& changes, std::uint32_t rows,
+                     WantedScreen& wanted) const;
+  // Whether clearing the terminal in a blank of the screen can be weighed.
+  bool CanClearInBlank() const;
 
-  void Draw(const DisplayState& state, std::uint32_t rows, std::string& out);
-  void DrawRow(int row, std::string& out);
-  void DrawCells(int row, Cell* shown, const Cell* wanted, bool lastCellApart, std::string& out);
-  void ClearScreen(std::string& out);
-  bool MoveRows(int top, int bottom, int count, std::string& out);
-  // Bytes that moving the rows and drawing them takes at the least.
-  std::size_t MovedLeast(int top, int bottom, int count) const;
-  void PlaceCursor(const DisplayState& state, std::string& out);
-
-  struct Expansion {
-    bool made = false;
-    std::string bytes;
-  };
-  void WantRows(const DisplayState& state, std::uint32_t rows);
-  // Whether the terminal is as large as the screen: nothing lies beyond it
-  // that erasing in a colour could paint.
-  bool FitsScreen() const;
-  Cell Look(Byte code, Byte attribute) const;
-  // Whether an erase leaves out the bold of a bright foreground (which a
-  // blank does not show).
-  bool BoldBlanksLookPlain() const;
-  static bool Holds(int row, int first, int last, int cell);
-  // What an erase in the pen leaves in a cell, or kUnknownCell.
-  Cell Erased(int pen) const;
-  // The pen to erase in so that the blank cells look like this cell; -1 when
-  // no erase can.
-  int ErasePen(Cell wanted) const;
-  // The bytes that make the attribute the pen (appended unless out is
-  // null), their number returned; the pen itself stays.
-  int PenBytes(int attribute, std::string* out) const;
-  int PenCost(int attribute) const;
-  void SetPen(int attribute, std::string& out);
-  const std::string& ColourCode(std::array<Expansion, 16>& cache, const std::string& capability, int colour) const;
-  const std::string& EraseChars(int count) const;
-  void MoveTo(int column, int row, std::string& out);
-  void PrintRun(int column, int row, int count, bool repeat, std::string& out);
-  int MoveCost(int fromColumn, int toColumn, int row) const;
-  const std::string& RepeatSuffix(int count) const;
-
+  DrawingKit kit_;
   const TerminalCapabilities& c_;
-  CursorMotion motion_;
-  GlyphTable glyphs_;
-  LineDrawingSwitch lineDrawing_;
-  int columns_ = kScreenColumns;
-  int rows_ = kScreenRows;
-  Picture shown_;
+  TerminalPicture shown_;
   bool cleared_ = false;
   int cursorVisible_ = -1;  // -1 while not known
   // The cell under the cursor printed as a bold blank last, -1 for none.
   int boldCursorCell_ = -1;
-  // The cell every way of drawing in this Render prints, -1 for none.
-  int printedCell_ = -1;
-  // The cells wanted in this Render, as the terminal would show them, and
-  // the attributes to print them in.
-  std::array<Cell, kScreenCells> wanted_{};
-  // Expansions, each made once when first needed.
-  mutable std::array<Expansion, 16> foregrounds_, backgrounds_;
-  mutable std::array<Expansion, kScreenColumns + 1> repeatSuffix_, eraseChars_;
-  bool canRepeat_ = false;
 };
 
 }  // namespace orbilex

@@ -33,6 +33,29 @@ std::string StringCapability(const char* name) {
   return WithoutPadding(value);
 }
 
+// The string capabilities by their terminfo names.
+struct TerminfoString {
+  const char* name;
+  std::string TerminalCapabilities::*member;
+};
+using T = TerminalCapabilities;
+constexpr TerminfoString kTerminfoStrings[] = {
+    {"cup", &T::cursorAddress},       {"hpa", &T::columnAddress},       {"vpa", &T::rowAddress},
+    {"cuf1", &T::cursorRight},        {"cub1", &T::cursorLeft},         {"cuu1", &T::cursorUp},
+    {"cud1", &T::cursorDown},         {"cuf", &T::parmRight},           {"cub", &T::parmLeft},
+    {"cuu", &T::parmUp},              {"cud", &T::parmDown},            {"cr", &T::carriageReturn},
+    {"home", &T::cursorHome},         {"clear", &T::clearScreen},       {"el", &T::clearToLineEnd},
+    {"ech", &T::eraseChars},          {"rep", &T::repeatChar},          {"csr", &T::scrollRegion},
+    {"ind", &T::scrollForward},       {"indn", &T::parmScrollForward},  {"dl1", &T::deleteLine},
+    {"dl", &T::parmDeleteLine},       {"il1", &T::insertLine},          {"il", &T::parmInsertLine},
+    {"sgr0", &T::exitAttributes},     {"op", &T::originalColours},      {"setaf", &T::setForeground},
+    {"setab", &T::setBackground},     {"bold", &T::enterBold},          {"civis", &T::cursorInvisible},
+    {"cnorm", &T::cursorNormal},      {"bel", &T::bell},                {"rmam", &T::exitAutoMargins},
+    {"smam", &T::enterAutoMargins},   {"rev", &T::enterReverse},        {"smso", &T::enterStandout},
+    {"acsc", &T::lineDrawingMap},     {"smacs", &T::enterLineDrawing},  {"rmacs", &T::exitLineDrawing},
+    {"enacs", &T::enableLineDrawing}, {"BE", &T::enterPasteMarks},      {"BD", &T::exitPasteMarks},
+};
+
 // Extended keys as terminfo names them, with their PC scan codes.
 struct TerminfoKey {
   const char* name;
@@ -61,53 +84,12 @@ bool LoadTerminfo(const std::string& terminalType, TerminalCapabilities& capabil
   if (previous != nullptr && previous != cur_term) del_curterm(previous);
 
   TerminalCapabilities c;
-  c.cursorAddress = StringCapability("cup");
-  c.columnAddress = StringCapability("hpa");
-  c.rowAddress = StringCapability("vpa");
-  c.cursorRight = StringCapability("cuf1");
-  c.cursorLeft = StringCapability("cub1");
-  c.cursorUp = StringCapability("cuu1");
-  c.cursorDown = StringCapability("cud1");
-  c.parmRight = StringCapability("cuf");
-  c.parmLeft = StringCapability("cub");
-  c.parmUp = StringCapability("cuu");
-  c.parmDown = StringCapability("cud");
-  c.carriageReturn = StringCapability("cr");
-  c.cursorHome = StringCapability("home");
-  c.clearScreen = StringCapability("clear");
+  for (const TerminfoString& string : kTerminfoStrings) c.*string.member = StringCapability(string.name);
   c.backColourErase = tigetflag("bce") > 0;
-  c.clearToLineEnd = StringCapability("el");
-  c.eraseChars = StringCapability("ech");
-  c.repeatChar = StringCapability("rep");
-  c.scrollRegion = StringCapability("csr");
-  c.scrollForward = StringCapability("ind");
-  c.parmScrollForward = StringCapability("indn");
-  c.deleteLine = StringCapability("dl1");
-  c.parmDeleteLine = StringCapability("dl");
-  c.insertLine = StringCapability("il1");
-  c.parmInsertLine = StringCapability("il");
-  c.exitAttributes = StringCapability("sgr0");
-  c.originalColours = StringCapability("op");
-  c.setForeground = StringCapability("setaf");
-  c.setBackground = StringCapability("setab");
-  c.enterBold = StringCapability("bold");
-  c.colours = tigetnum("colors");
-  if (c.colours < 0 || c.setForeground.empty() || c.setBackground.empty()) c.colours = 0;
-  c.cursorInvisible = StringCapability("civis");
-  c.cursorNormal = StringCapability("cnorm");
-  c.bell = StringCapability("bel");
   c.autoMargins = tigetflag("am") > 0;
   c.newlineGlitch = tigetflag("xenl") > 0;
-  c.exitAutoMargins = StringCapability("rmam");
-  c.enterAutoMargins = StringCapability("smam");
-  c.enterReverse = StringCapability("rev");
-  c.enterStandout = StringCapability("smso");
-  c.lineDrawingMap = StringCapability("acsc");
-  c.enterLineDrawing = StringCapability("smacs");
-  c.exitLineDrawing = StringCapability("rmacs");
-  c.enableLineDrawing = StringCapability("enacs");
-  c.enterPasteMarks = StringCapability("BE");
-  c.exitPasteMarks = StringCapability("BD");
+  c.colours = tigetnum("colors");
+  if (c.colours < 0 || c.setForeground.empty() || c.setBackground.empty()) c.colours = 0;
   for (const TerminfoKey& key : kTerminfoKeys) {
     std::string bytes = StringCapability(key.name);
     // Only escape sequences: single control bytes are decoded as such.

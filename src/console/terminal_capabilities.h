@@ -2,6 +2,8 @@
 // What a terminal can do, as the strings that make it do it: read once from
 // the terminfo database, or filled in by hand (tests). Parameterised strings
 // keep their terminfo form and are expanded with Expand.
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,5 +75,27 @@ bool LoadTerminfo(const std::string& terminalType, TerminalCapabilities& capabil
 // The parameterised capability with its parameters put in; empty when the
 // capability is empty.
 std::string Expand(const std::string& capability, int first, int second = 0);
+
+// The expansions of one parameterised capability, each made when it is
+// first asked for and kept in its slot: a slot always stands for the same
+// parameters (a cell, a count, a colour).
+class ExpansionCache {
+ public:
+  // The capability lives as long as the cache.
+  ExpansionCache(const std::string& capability, std::size_t slots) : capability_(&capability), slots_(slots) {}
+
+  // Whether the terminal lacks the capability.
+  bool Empty() const { return capability_->empty(); }
+  // The capability expanded with the parameters, kept in the slot.
+  const std::string& Get(std::size_t slot, int first, int second = 0) const {
+    std::optional<std::string>& kept = slots_[slot];
+    if (!kept) kept = Expand(*capability_, first, second);
+    return *kept;
+  }
+
+ private:
+  const std::string* capability_;
+  mutable std::vector<std::optional<std::string>> slots_;
+};
 
 }  // namespace orbilex

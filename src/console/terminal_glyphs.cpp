@@ -109,12 +109,12 @@ GlyphTable TerminalGlyphs(const TerminalCharset& charset, const TerminalCapabili
 void LineDrawingSwitch::Select(bool lineDrawing, std::string& out) {
   if (Shows(lineDrawing)) return;
   if (lineDrawing) {
-    if (!enabled_) out += c_.enableLineDrawing;
+    if (!enabled_) out += c_->enableLineDrawing;
     enabled_ = true;
-    out += c_.enterLineDrawing;
+    out += c_->enterLineDrawing;
     state_ = State::On;
   } else {
-    out += c_.exitLineDrawing;
+    out += c_->exitLineDrawing;
     state_ = State::Off;
   }
 }

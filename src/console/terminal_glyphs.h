@@ -27,10 +27,12 @@ GlyphTable TerminalGlyphs(const TerminalCharset& charset, const TerminalCapabili
 char StandIn(Byte code);
 
 // Whether the terminal is in its line-drawing set, and the bytes that switch
-// it in and out.
+// it in and out. A value: copied with what the terminal shows, it goes back
+// with it when bytes made for it are dropped.
 class LineDrawingSwitch {
  public:
-  explicit LineDrawingSwitch(const TerminalCapabilities& capabilities) : c_(capabilities) {}
+  // The capabilities live as long as the switch and its copies.
+  explicit LineDrawingSwitch(const TerminalCapabilities& capabilities) : c_(&capabilities) {}
 
   // Appends what puts the terminal in (or out of) its line-drawing set,
   // where it is not known to be there already.
@@ -41,16 +43,6 @@ class LineDrawingSwitch {
   void AttributesSent() {
     if (state_ == State::On) state_ = State::Unknown;
   }
-  // The switch's state, to go back to when bytes made for it are dropped.
-  struct Mark {
-    int state;
-    bool enabled;
-  };
-  Mark Save() const { return {static_cast<int>(state_), enabled_}; }
-  void Restore(Mark mark) {
-    state_ = static_cast<State>(mark.state);
-    enabled_ = mark.enabled;
-  }
   // The terminal may have been reset meanwhile (resumed after a stop, a
   // new size): the set is selected for it again before its next use.
   void Invalidate() {
@@ -60,7 +52,7 @@ class LineDrawingSwitch {
 
  private:
   enum class State { Off, On, Unknown };
-  const TerminalCapabilities& c_;
+  const TerminalCapabilities* c_;
   State state_ = State::Off;
   bool enabled_ = false;  // the terminal was told which set is its line-drawing one
 };
