@@ -9,8 +9,7 @@
 #include "console/text_screen.h"
 #include "records/address_file.h"
 #include "records/category_storage.h"
-#include "records/owner_marker.h"
-#include "records/scratch_copy.h"
+#include "records/data_file_rebuild.h"
 
 namespace orbilex {
 
@@ -28,30 +27,31 @@ constexpr int kFieldColumn = 22;
 constexpr int kAddressRow = 10;
 constexpr int kDescriptionRow = 11;
 
-// Takes the lock, with the WorkingIndicator up from the start where the
-// category's form has it so.
-void HoldForAdd(AddressBookLock& lock, const AddForm& form) {
-  const bool indicatorFirst = form.indicatorAtStart == IndicatorAtStart::BeforeTheTest;
-  if (indicatorFirst) ShowWorkingIndicator();
-  // No other copy of the program touches the files until Add is over, and
-  // whatever a stopped rebuild left is put back before this one begins.
-  OnScreen screen(indicatorFirst);
-  if (HoldAddressBooks(lock, LockMode::Exclusive, screen) && indicatorFirst) ShowWorkingIndicator();
+// Takes the lock for file work, with the WorkingIndicator already shown
+// or not; a recovery told meanwhile leaves the indicator as it was.
+void HoldForAdd(AddressBookLock& lock, bool indicatorShown) {
+  OnScreen screen(indicatorShown);
+  if (HoldAddressBooks(lock, LockMode::Exclusive, screen) && indicatorShown) ShowWorkingIndicator();
 }
 
-// Copies the old entries out to the scratch file, where there are any;
-// true when there were.
-bool CopyOut(Category category, RebuildMarker& marker) {
+// Before the form: whatever a stopped change left is put back, and the data
+// file is tested as a change will use it, with the WorkingIndicator up as
+// the category's form has it. True when the category has entries. The
+// lock goes with the file work: no other copy waits on the form.
+bool CheckBeforeTheForm(Category category) {
   const std::string_view dataFile = StorageOf(category).dataFile;
+  const AddForm& form = ScreenOf(category).add;
+  const bool indicatorFirst = form.indicatorAtStart == IndicatorAtStart::BeforeTheTest;
+  if (indicatorFirst) ShowWorkingIndicator();
+  AddressBookLock lock;
+  HoldForAdd(lock, indicatorFirst);
   const bool hadEntries = FileExists(dataFile);
   if (hadEntries) {
-    if (ScreenOf(category).add.indicatorAtStart == IndicatorAtStart::ForTheCopyOutOnly) ShowWorkingIndicator();
-    marker.Begin(category, RebuildOperation::Add, true);
-    CopyToScratch(dataFile);
-    marker.Enter(RebuildPhase::Rebuilding);
+    if (form.indicatorAtStart == IndicatorAtStart::ForTheCopyOutOnly) ShowWorkingIndicator();
+    CheckDataFile(dataFile);
     HideWorkingIndicator();
   } else {
-    marker.Begin(category, RebuildOperation::Add, false);
+    CheckDataFile(dataFile);  // no plain file of that name either
   }
   return hadEntries;
 }
@@ -78,47 +78,24 @@ AddressRecord ReadNewEntry(const CategoryStorage& storage) {
   return AddressRecord::Make(address, description);
 }
 
-// Copies the old entries back after the new one and makes the data file
-// durable; the scratch file goes only once the rebuilt data file is on disk.
-void CopyBack(const AddForm& form, bool hadEntries, RecordFile& data) {
-  if (form.indicatorForCopyBack == IndicatorForCopyBack::Always) ShowWorkingIndicator();
-  // Only the scratch file this Add made is copied back: a file of that name
-  // that appeared while the form was shown, when the category was empty,
-  // is nobody's entries of this category.
-  const bool copyBack = hadEntries && FileExists(form.scratchName);
-  if (copyBack) {
-    if (form.indicatorForCopyBack == IndicatorForCopyBack::WhenScratchExists) ShowWorkingIndicator();
-    RecordFile scratch;
-    scratch.OpenExisting(form.scratchName);
-    CopyRecords(scratch, data);
-    scratch.Close();
-  }
-  data.Sync();
-  data.Close();
-  if (copyBack) EraseFile(form.scratchName);
+// Puts the new entry in front of the category as it stands now, whatever
+// another copy stored or deleted while the form was shown.
+void Store(Category category, bool hadEntries, const AddressRecord& newEntry) {
+  const AddForm& form = ScreenOf(category).add;
+  const bool indicatorShown = form.indicatorForCopyBack == IndicatorForCopyBack::Always ||
+                              (form.indicatorForCopyBack == IndicatorForCopyBack::WhenScratchExists && hadEntries);
+  if (indicatorShown) ShowWorkingIndicator();
+  if (newEntry.Address().empty()) return;
+  AddressBookLock lock;
+  HoldForAdd(lock, indicatorShown);
+  AddInFront(category, newEntry);
 }
 
 }  // namespace
 
 void AddAddress(Category category) {
-  const CategoryStorage& storage = StorageOf(category);
-  AddressBookLock lock;
-  HoldForAdd(lock, ScreenOf(category).add);
-  RebuildMarker marker;
-  const bool hadEntries = CopyOut(category, marker);
-
-  // From here until the copy back the entries are only in the scratch file.
-  RecordFile data;
-  data.Create(storage.dataFile);
-  const AddressRecord newEntry = ReadNewEntry(storage);
-  if (!newEntry.Address().empty()) {
-    // From here a stop finishes the Add rather than undoing it.
-    marker.EnterAddingEntry(newEntry);
-    data.WriteRecord(newEntry);
-  }
-  CopyBack(ScreenOf(category).add, hadEntries, data);
-  RemoveIfEmpty(storage.dataFile);
-  marker.Remove();
+  const bool hadEntries = CheckBeforeTheForm(category);
+  Store(category, hadEntries, ReadNewEntry(StorageOf(category)));
   HideWorkingIndicator();
 }
 

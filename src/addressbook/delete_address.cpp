@@ -9,8 +9,7 @@
 #include "console/text_screen.h"
 #include "records/address_file.h"
 #include "records/category_storage.h"
-#include "records/owner_marker.h"
-#include "records/scratch_copy.h"
+#include "records/data_file_rebuild.h"
 
 namespace orbilex {
 
@@ -25,16 +24,6 @@ namespace {
 
 constexpr int kPromptRow = 9;
 
-// Copies every entry of the data file into the scratch file, so that the
-// data file can be rebuilt from it after the key is typed.
-void CopyOut(Category category, RebuildMarker& marker) {
-  ShowWorkingIndicator();
-  marker.Begin(category, RebuildOperation::Delete, true);
-  CopyToScratch(StorageOf(category).dataFile);
-  marker.Enter(RebuildPhase::Rebuilding);
-  HideWorkingIndicator();
-}
-
 std::string ReadKeyAddress(Category category) {
   ShowCursor();
   ShowScreen(DeleteScreen);
@@ -47,53 +36,43 @@ std::string ReadKeyAddress(Category category) {
   return key;
 }
 
-// Writes every entry of the scratch file whose address is not identical to
-// the key back into the emptied data file, in order, and makes the result
-// durable: from then on the deletion stands. Both files stay open.
-void FilterBack(RecordFile& scratch, RecordFile& data, std::string_view dataFile, std::string_view key,
-                RebuildMarker& marker) {
-  ShowWorkingIndicator();
-  scratch.OpenExisting(ScratchFile);
-  data.Create(dataFile);
-  AddressRecord record;
-  do {
-    scratch.ReadRecord(record);
-    if (record.Address() != key) data.WriteRecord(record);
-  } while (!scratch.AtEnd());
-  data.Sync();
-  marker.Enter(RebuildPhase::Filtered);
+// Removes the entries of the key from the category as it stands now,
+// whatever another copy stored or deleted while the field was shown; true
+// when any went. Stored addresses are never empty, so an empty key removes
+// nothing, and touches no file.
+bool Remove(std::string_view dataFile, const std::string& key) {
+  if (key.empty()) return false;
+  AddressBookLock lock;
+  OnScreen screen(true);
+  if (HoldAddressBooks(lock, LockMode::Exclusive, screen)) ShowWorkingIndicator();
+  return RemoveAddress(dataFile, key) > 0;
 }
 
 }  // namespace
 
 void DeleteAddress(Category category) {
   std::string_view dataFile = StorageOf(category).dataFile;
-  // No other copy of the program touches the files until Delete is over,
-  // and whatever a stopped rebuild left is put back before this one begins.
-  AddressBookLock lock;
-  OnScreen screen;
-  HoldAddressBooks(lock, LockMode::Exclusive, screen);
-  if (!FileExists(dataFile)) {
-    ShowNoDataScreen();
-  } else {
-    RebuildMarker marker;
-    CopyOut(category, marker);
-    std::string key = ReadKeyAddress(category);
-
-    RecordFile scratch;
-    RecordFile data;
-    FilterBack(scratch, data, dataFile, key, marker);
-    HideWorkingIndicator();
-    // Stored addresses are never empty, so an empty key removes nothing.
-    MessageBox(data.RecordCount() < scratch.RecordCount() ? kAddressDeleted : kAddressNotFound);
-
+  {
+    // Whatever a stopped change left is put back first, and the data file
+    // is tested as the change will use it. The lock goes with the file
+    // work: no other copy waits on the field.
+    AddressBookLock lock;
+    OnScreen screen;
+    HoldAddressBooks(lock, LockMode::Exclusive, screen);
+    if (!FileExists(dataFile)) {
+      ShowNoDataScreen();
+      HideWorkingIndicator();
+      return;
+    }
     ShowWorkingIndicator();
-    scratch.Close();
-    data.Close();
-    EraseFile(ScratchFile);
-    RemoveIfEmpty(dataFile);
-    marker.Remove();
+    CheckDataFile(dataFile);
+    HideWorkingIndicator();
   }
+  const std::string key = ReadKeyAddress(category);
+  ShowWorkingIndicator();
+  const bool removed = Remove(dataFile, key);
+  HideWorkingIndicator();
+  MessageBox(removed ? kAddressDeleted : kAddressNotFound);
   HideWorkingIndicator();
 }
 

@@ -68,20 +68,27 @@ void ShowResultsScreen(Category category) {
 constexpr ScreenImage SearchResultsScreen = ListScreenImage(Attribute(9, 0), kEmailResultsTitle, kListTitleColumn);
 
 void SearchForAddress(Category category) {
-  // Another copy of the program never rebuilds the data file meanwhile, and
-  // what a stopped rebuild left is back in its category first.
-  AddressBookLock lock;
-  OnScreen screen;
-  HoldAddressBooks(lock, LockMode::Shared, screen);
+  // What a stopped change left is back in its category first. The data file
+  // is opened before the text is asked for, and the lock goes with that:
+  // the search reads the category as it was then, whatever another copy
+  // changes meanwhile. A file that cannot be opened stops the program once
+  // the text is typed.
   std::string_view dataFile = StorageOf(category).dataFile;
-  if (!FileExists(dataFile)) {
-    ShowNoDataScreen();
-    return;
+  RecordFile data;
+  Failure opened;
+  {
+    AddressBookLock lock;
+    OnScreen screen;
+    HoldAddressBooks(lock, LockMode::Shared, screen);
+    if (!FileExists(dataFile)) {
+      ShowNoDataScreen();
+      return;
+    }
+    opened = data.Open(dataFile);
   }
   std::string text = ReadSearchText();
 
-  RecordFile data;
-  data.OpenExisting(dataFile);
+  IoCheck(std::move(opened));
   ShowResultsScreen(category);
   SetWindow(ListWindow.left, ListWindow.top, ListWindow.right, ListWindow.bottom);
 

@@ -57,8 +57,9 @@ void WritePage(RecordFile& data, std::string_view prefix) {
 }  // namespace
 
 void ViewAddressList(Category category) {
-  // Another copy of the program never rebuilds the data file meanwhile, and
-  // what a stopped rebuild left is back in its category first.
+  // What a stopped change left is back in its category first. The lock goes
+  // once the data file is open: a change another copy makes meanwhile puts
+  // a new file in its place, and the pages list the open one to its end.
   AddressBookLock lock;
   OnScreen screen;
   HoldAddressBooks(lock, LockMode::Shared, screen);
@@ -72,6 +73,7 @@ void ViewAddressList(Category category) {
   WriteHeading(category);
   RecordFile data;
   data.OpenExisting(storage.dataFile);
+  lock.Release();
   SetWindow(ListWindow.left, ListWindow.top, ListWindow.right, ListWindow.bottom);
 
   // Every key but Esc goes on: to the next page, or to "Finished." when no

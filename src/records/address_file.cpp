@@ -94,18 +94,24 @@ void RecordFile::WriteHeld() {
   IoCheck(WriteHeldBytes(bufferUsed_));
 }
 
-void RecordFile::OpenExisting(std::string_view name) {
+Failure RecordFile::Open(std::string_view name) {
   WriteHeld();  // the records held for the file open so far
   Reset();
   Failure failure = file_.OpenExisting(name);
   if (!failure) failure = file_.Length(length_);
-  IoCheck(std::move(failure));
+  return failure;
 }
 
 void RecordFile::Create(std::string_view name) {
   WriteHeld();
   Reset();
   IoCheck(file_.Create(name));
+}
+
+void RecordFile::CreateAt(const std::string& path, mode_t mode) {
+  WriteHeld();
+  Reset();
+  IoCheck(file_.CreateAt(path, mode));
 }
 
 void RecordFile::FailNotOpen() const { RaiseFailure(file_.NotOpen()); }

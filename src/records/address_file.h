@@ -77,8 +77,12 @@ class RecordFile {
   // stopping, and the file gets what it would have had without the holding.
   ~RecordFile();
 
-  void OpenExisting(std::string_view name);
+  void OpenExisting(std::string_view name) { IoCheck(Open(name)); }
+  // The same, giving back what failed rather than stopping the program.
+  Failure Open(std::string_view name);
   void Create(std::string_view name);
+  // A new file of the program's own at the path (DosFile::CreateAt).
+  void CreateAt(const std::string& path, mode_t mode);
   void ReadRecord(AddressRecord& record) { record = AddressRecord(ReadRecordInPlace()); }
   // Reads the next record without copying it out of the read-ahead: the
   // view is good until the next call on this file.

@@ -1,12 +1,12 @@
-#include "records/category_storage.h"
 #include "records/import_journal.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "records/category_storage.h"
+#include "records/data_file_rebuild.h"
 #include "records/owner_marker.h"
 #include "records/record_codec.h"
-#include "records/scratch_copy.h"
 #include "support/dos_file.h"
 #include "support/failure.h"
 #include "support/platform_error.h"
@@ -73,34 +73,6 @@ Progress ProgressOf(std::string_view dataFile, const std::string& newBytes) {
   return head.size() == newBytes.size() ? Progress::Done : Progress::Partial;
 }
 
-// The data file anew from the new entries and, where there were entries
-// before, the scratch copy of them, as Add rebuilds it: the owner marker
-// tells the recovery to roll a stopped rebuild back to the old entries,
-// after which the journal carries it out again.
-void AddInFront(Category category, std::string_view dataFile, const std::vector<AddressRecord>& records,
-                bool oldEntries) {
-  RebuildMarker marker;
-  marker.Begin(category, RebuildOperation::Add, oldEntries);
-  if (oldEntries) {
-    CopyToScratch(dataFile);
-    marker.Enter(RebuildPhase::Rebuilding);
-  }
-  RecordFile data;
-  data.Create(dataFile);
-  for (const AddressRecord& record : records) data.WriteRecord(record);
-  if (oldEntries) {
-    RecordFile scratch;
-    scratch.OpenExisting(ScratchFile);
-    CopyRecords(scratch, data);
-    scratch.Close();
-  }
-  // The scratch file goes only once the rebuilt data file is on disk.
-  data.Sync();
-  data.Close();
-  if (oldEntries) EraseFile(ScratchFile);
-  marker.Remove();
-}
-
 void CarryOut(const ImportEntries& entries) {
   for (Category category : kAllCategories) {
     const std::vector<AddressRecord>& records = entries[IndexOf(category)];
@@ -108,9 +80,12 @@ void CarryOut(const ImportEntries& entries) {
     const std::string_view dataFile = kDataFiles[IndexOf(category)];
     switch (ProgressOf(dataFile, BytesOf(records))) {
       case Progress::Done: break;
+      // Only a rebuild in place, as an earlier version made it, leaves a
+      // data file with part of the new entries: the category had none
+      // before.
       case Progress::Absent:
-      case Progress::Partial: AddInFront(category, dataFile, records, false); break;
-      case Progress::NotBegun: AddInFront(category, dataFile, records, true); break;
+      case Progress::Partial: PutInFront(dataFile, records, false); break;
+      case Progress::NotBegun: PutInFront(dataFile, records); break;
     }
   }
   EraseFile(ImportJournalFile);

@@ -27,7 +27,13 @@ constexpr RecordLayout LayoutAfter(std::size_t categoryAt) {
   return {categoryAt + 4 + kRecordSize + 4, categoryAt,     categoryAt + 1, categoryAt + 2,
           categoryAt + 3,                    categoryAt + 4, categoryAt + 4 + kRecordSize};
 }
+constexpr std::uint8_t kVersion3 = 3;
 constexpr RecordLayout kLayout = LayoutAfter(kSequenceAt + 4);
+// Version 3 adds the count of records before the checksum.
+constexpr std::size_t kRecordsBeforeAt = kLayout.checksum;
+constexpr RecordLayout kVersion3Layout = {kLayout.size + 4, kLayout.category, kLayout.operation, kLayout.phase,
+                                          kLayout.flags,    kLayout.entry,    kLayout.checksum + 4};
+static_assert(kVersion3Layout.size == kOwnerMarkerVersion3Size);
 constexpr RecordLayout kVersion1Layout = LayoutAfter(kVersionAt + 1);
 static_assert(kLayout.size == kOwnerMarkerSize && kVersion1Layout.size == kOwnerMarkerVersion1Size);
 // The checksum is a record's last field, as SealRecord writes it.
@@ -46,10 +52,12 @@ bool ValidPhaseOf(RebuildOperation operation, std::uint8_t phase) {
 
 }  // namespace
 
-OwnerMarkerBytes EncodeOwnerMarker(const OwnerMarker& marker) {
-  OwnerMarkerBytes bytes{};
+namespace {
+
+// The fields of a record of version 2 or 3.
+void PutFields(std::span<std::uint8_t> bytes, std::uint8_t version, const OwnerMarker& marker) {
   std::memcpy(bytes.data(), kMagic.data(), kMagic.size());
-  bytes[kVersionAt] = kFormatVersion;
+  bytes[kVersionAt] = version;
   PutLittleEndian(bytes, kSequenceAt, marker.sequence);
   bytes[kLayout.category] = StorageOf(marker.category).number;
   bytes[kLayout.operation] = static_cast<std::uint8_t>(marker.operation);
@@ -57,6 +65,21 @@ OwnerMarkerBytes EncodeOwnerMarker(const OwnerMarker& marker) {
   bytes[kLayout.flags] = (marker.scratchUsed ? kScratchUsedFlag : 0) | (marker.newEntry ? kNewEntryFlag : 0);
   if (marker.newEntry)
     std::copy_n(marker.newEntry->Stored().begin(), kRecordSize, bytes.begin() + static_cast<long>(kLayout.entry));
+}
+
+}  // namespace
+
+OwnerMarkerBytes EncodeOwnerMarker(const OwnerMarker& marker) {
+  OwnerMarkerBytes bytes{};
+  PutFields(bytes, kFormatVersion, marker);
+  SealRecord(bytes);
+  return bytes;
+}
+
+std::array<std::uint8_t, kOwnerMarkerVersion3Size> EncodeAddInFrontMarker(const OwnerMarker& marker) {
+  std::array<std::uint8_t, kOwnerMarkerVersion3Size> bytes{};
+  PutFields(bytes, kVersion3, marker);
+  PutLittleEndian(bytes, kRecordsBeforeAt, marker.recordsBefore.value_or(0));
   SealRecord(bytes);
   return bytes;
 }
@@ -64,8 +87,8 @@ OwnerMarkerBytes EncodeOwnerMarker(const OwnerMarker& marker) {
 std::optional<OwnerMarker> DecodeOwnerMarker(std::span<const std::uint8_t> bytes) {
   if (bytes.size() <= kVersionAt || !std::equal(kMagic.begin(), kMagic.end(), bytes.begin())) return std::nullopt;
   const std::uint8_t version = bytes[kVersionAt];
-  if (version != kFormatVersion && version != kVersion1) return std::nullopt;
-  const RecordLayout& at = version == kFormatVersion ? kLayout : kVersion1Layout;
+  if (version != kFormatVersion && version != kVersion1 && version != kVersion3) return std::nullopt;
+  const RecordLayout& at = version == kFormatVersion ? kLayout : version == kVersion3 ? kVersion3Layout : kVersion1Layout;
   if (bytes.size() != at.size) return std::nullopt;
   if (!IsSealedRecord(bytes)) return std::nullopt;
   const std::optional<Category> category = CategoryNumbered(bytes[at.category]);
@@ -77,7 +100,7 @@ std::optional<OwnerMarker> DecodeOwnerMarker(std::span<const std::uint8_t> bytes
   OwnerMarker marker;
   marker.category = *category;
   marker.operation = static_cast<RebuildOperation>(operation);
-  marker.sequence = version == kFormatVersion ? LittleEndianAt(bytes, kSequenceAt) : 0;
+  marker.sequence = version == kVersion1 ? 0 : LittleEndianAt(bytes, kSequenceAt);
   if (!ValidPhaseOf(marker.operation, bytes[at.phase]) || (flags & ~(kScratchUsedFlag | kNewEntryFlag)) != 0)
     return std::nullopt;
   marker.phase = static_cast<RebuildPhase>(bytes[at.phase]);
@@ -92,12 +115,20 @@ std::optional<OwnerMarker> DecodeOwnerMarker(std::span<const std::uint8_t> bytes
     if (!IsStoredEntry(entry)) return std::nullopt;
     marker.newEntry = entry;
   }
+  // Version 3 is only ever an Add that puts its entry in front.
+  if (version == kVersion3) {
+    if (marker.operation != RebuildOperation::Add || marker.phase != RebuildPhase::AddingEntry || marker.scratchUsed)
+      return std::nullopt;
+    marker.recordsBefore = LittleEndianAt(bytes, kRecordsBeforeAt);
+  }
   return marker;
 }
 
 std::optional<OwnerMarker> DecodeOwnerMarkerFile(std::span<const std::uint8_t> bytes) {
   if (bytes.size() > static_cast<std::size_t>(kOwnerMarkerFileSize)) return std::nullopt;
-  if (bytes.size() == static_cast<std::size_t>(kOwnerMarkerVersion1Size)) return DecodeOwnerMarker(bytes);
+  if (bytes.size() == static_cast<std::size_t>(kOwnerMarkerVersion1Size) ||
+      bytes.size() == static_cast<std::size_t>(kOwnerMarkerVersion3Size))
+    return DecodeOwnerMarker(bytes);
   std::optional<OwnerMarker> latest;
   for (std::size_t at = 0; at + kOwnerMarkerSize <= bytes.size(); at += kOwnerMarkerSize) {
     std::optional<OwnerMarker> slot = DecodeOwnerMarker(bytes.subspan(at, kOwnerMarkerSize));
@@ -120,46 +151,19 @@ std::optional<OwnerMarker> ReadOwnerMarker(std::string_view name) {
   return DecodeOwnerMarkerFile(std::span(bytes).first(got));
 }
 
-void RebuildMarker::Begin(Category category, RebuildOperation operation, bool scratchUsed) {
-  marker_ = OwnerMarker{category, operation, scratchUsed ? RebuildPhase::CopyingOut : RebuildPhase::Rebuilding,
-                        scratchUsed, std::nullopt, 1};
+AddMarker::AddMarker(Category category, const AddressRecord& newEntry, long recordsBefore) {
+  OwnerMarker marker{category, RebuildOperation::Add, RebuildPhase::AddingEntry, false, newEntry, 1,
+                     static_cast<std::uint32_t>(recordsBefore)};
+  const auto bytes = EncodeAddInFrontMarker(marker);
   IoCheck(file_.Create(OwnerMarkerFile));
-  // Both slots at once, the second empty: the file has its whole length
-  // from the start, and no later record makes it grow.
-  std::array<std::uint8_t, kOwnerMarkerFileSize> bytes{};
-  const OwnerMarkerBytes first = EncodeOwnerMarker(marker_);
-  std::copy(first.begin(), first.end(), bytes.begin());
   IoCheck(file_.Write(bytes.data(), bytes.size()));
   IoCheck(file_.Sync());
   MakeNamesDurable();
 }
 
-void RebuildMarker::Enter(RebuildPhase phase) {
-  marker_.phase = phase;
-  marker_.newEntry.reset();
-  Write();
-}
-
-void RebuildMarker::EnterAddingEntry(const AddressRecord& newEntry) {
-  marker_.phase = RebuildPhase::AddingEntry;
-  marker_.newEntry = newEntry;
-  Write();
-}
-
-void RebuildMarker::Write() {
-  ++marker_.sequence;
-  const OwnerMarkerBytes bytes = EncodeOwnerMarker(marker_);
-  // Record 1 went to slot 0, record 2 goes to slot 1, and so on by turns.
-  IoCheck(file_.Seek(static_cast<off_t>((marker_.sequence - 1) % kOwnerMarkerSlots) * kOwnerMarkerSize));
-  IoCheck(file_.Write(bytes.data(), bytes.size()));
-  IoCheck(file_.Sync());
-}
-
-void RebuildMarker::Remove() {
-  MakeNamesDurable();
+void AddMarker::Remove() {
   IoCheck(file_.Close());
   IoCheck(DeleteFile(OwnerMarkerFile));
-  MakeNamesDurable();
 }
 
 void MakeNamesDurable() { IoCheck(SyncDirectory()); }

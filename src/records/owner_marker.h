@@ -1,8 +1,27 @@
 #pragma once
-// The owner marker: a small file that exists only while Add or Delete
-// rebuilds a data file through the scratch file. It names the category and
-// the operation and tells how far the rebuild has got, so that the entries
-// of a rebuild that was stopped can be put back where they belong.
+// The owner marker: a small file that exists only while an Add stores its
+// entry. It names the category and holds the new entry, so that an Add
+// stopped after the user typed its entry is finished by the next start.
+//
+// Markers of version 3 are what the program writes: one record, the whole
+// file, written once and made durable (its name included) before the new
+// data file is begun:
+//   0   8  "ORBLXOWN"
+//   8   1  format version, 3
+//   9   4  sequence number, 1
+//   13  1  category, its storage row's number
+//   14  1  operation, 1 (Add)
+//   15  1  phase, 3 (AddingEntry)
+//   16  1  flags, 2 (the new entry follows)
+//   17  142 the new entry as stored in a data file
+//   159 4  how many records the data file held when the Add began storing
+//          its entry, least significant byte first: the next start tells
+//          from it whether the new data file took the old one's place
+//   163 4  CRC-32 of bytes 0 to 162
+//
+// Earlier versions of the program rebuilt a data file in place through the
+// scratch file, and their marker told how far the rebuild had got. Their
+// markers are still read, so that what such a program left is put back:
 //
 // The file, "ORBLEX.OWN", has two slots of one record each, at offsets 0
 // and 163. The first phase is written to slot 0 (with the second slot's
@@ -71,20 +90,26 @@ struct OwnerMarker {
   std::optional<AddressRecord> newEntry;  // only while AddingEntry
   // Which of two records was written later; a record of version 1 has 0.
   std::uint32_t sequence = 1;
+  // Version 3: the Add puts its entry in front of the data file as it
+  // stands, which held this many records when it began.
+  std::optional<std::uint32_t> recordsBefore;
 };
 
 inline constexpr int kOwnerMarkerSize = 163;
+inline constexpr int kOwnerMarkerVersion3Size = kOwnerMarkerSize + 4;
 inline constexpr int kOwnerMarkerVersion1Size = 159;
 inline constexpr int kOwnerMarkerSlots = 2;
 inline constexpr int kOwnerMarkerFileSize = kOwnerMarkerSlots * kOwnerMarkerSize;
 using OwnerMarkerBytes = std::array<std::uint8_t, kOwnerMarkerSize>;
 
-// One record of the current version.
+// One record of version 2.
 OwnerMarkerBytes EncodeOwnerMarker(const OwnerMarker& marker);
+// The record of version 3 of an Add that puts its entry in front.
+std::array<std::uint8_t, kOwnerMarkerVersion3Size> EncodeAddInFrontMarker(const OwnerMarker& marker);
 // Nothing unless the bytes are one whole record, of either version.
 std::optional<OwnerMarker> DecodeOwnerMarker(std::span<const std::uint8_t> bytes);
 // The marker a file's bytes hold: of the whole records in its slots the
-// one with the highest sequence number (a file of version 1 is one
+// one with the highest sequence number (a file of version 1 or 3 is one
 // record); nothing when there is none or the file is longer than two slots.
 std::optional<OwnerMarker> DecodeOwnerMarkerFile(std::span<const std::uint8_t> bytes);
 
@@ -93,27 +118,17 @@ std::optional<OwnerMarker> DecodeOwnerMarkerFile(std::span<const std::uint8_t> b
 // read it stops the program.
 std::optional<OwnerMarker> ReadOwnerMarker(std::string_view name = OwnerMarkerFile);
 
-// The marker of the rebuild under way. A stop leaves it where it is; only
-// Remove takes it away.
-class RebuildMarker {
+// The marker of an Add that stores its entry: written and made durable,
+// its name included, before the new data file is begun. A stop leaves it
+// where it is; the Add removes it once the new data file is in place.
+class AddMarker {
  public:
-  // Writes the marker and makes it durable, its name included, before the
-  // rebuild creates the scratch file. A rebuild that uses a scratch file
-  // begins CopyingOut, one that does not begins Rebuilding.
-  void Begin(Category category, RebuildOperation operation, bool scratchUsed);
-  // Moves on to the phase; durable before it returns.
-  void Enter(RebuildPhase phase);
-  void EnterAddingEntry(const AddressRecord& newEntry);
-  // Makes the rebuild's last changes of names durable (the scratch file's
-  // removal, the data file's creation or removal), then removes the marker
-  // and makes that durable as well.
+  AddMarker(Category category, const AddressRecord& newEntry, long recordsBefore);
+  // Removes the marker; the caller then makes the names durable.
   void Remove();
 
  private:
-  // Writes the next record into the slot the last one did not use.
-  void Write();
   DosFile file_;
-  OwnerMarker marker_;
 };
 
 // Makes the current directory's names durable, or stops the program.

@@ -14,6 +14,7 @@
 #include "records/import_journal.h"
 #include "records/owner_marker.h"
 #include "records/category_storage.h"
+#include "records/data_file_rebuild.h"
 #include "records/scratch_copy.h"
 #include "support/dos_file.h"
 #include "support/file_system.h"
@@ -28,24 +29,29 @@ constexpr std::size_t kCopyBlock = 64 * 1024;
 // What a rebuild may have left: every scratch file and every marker, each
 // spelling of the name that is a plain file (or a link to one); one that
 // cannot be looked at counts, as FileExists counts it; and an import's
-// journal. One listing finds them all, as every operation looks before it
-// begins.
+// journal; and a data file's new file that a stop left unfinished, under
+// the one spelling the program gives it. One listing finds them all, as
+// every operation looks before it begins.
 struct LeftOvers {
   std::vector<std::string> scratchFiles, markerFiles;
   // An import's journal and its draft (records/import_journal).
   std::vector<std::string> journalFiles;
-  bool Empty() const { return scratchFiles.empty() && markerFiles.empty() && journalFiles.empty(); }
+  std::vector<std::string> newFiles;
+  bool Empty() const {
+    return scratchFiles.empty() && markerFiles.empty() && journalFiles.empty() && newFiles.empty();
+  }
 };
 
 Failure FindLeftOvers(LeftOvers& left) {
-  constexpr std::array<std::string_view, 4> kNames = {ScratchFile, OwnerMarkerFile, ImportJournalFile,
-                                                      ImportJournalDraft};
-  std::array<std::vector<std::string>, 4> spellings;
+  constexpr std::array<std::string_view, 5> kNames = {ScratchFile, OwnerMarkerFile, ImportJournalFile,
+                                                      ImportJournalDraft, RebuildFile};
+  std::array<std::vector<std::string>, 5> spellings;
   Failure listed = FindEverySpelling(kNames, spellings);
   // The journal and its draft are found into one list.
-  const std::array<std::vector<std::string>*, 4> lists = {&left.scratchFiles, &left.markerFiles, &left.journalFiles,
-                                                          &left.journalFiles};
+  const std::array<std::vector<std::string>*, 5> lists = {&left.scratchFiles, &left.markerFiles, &left.journalFiles,
+                                                          &left.journalFiles, &left.newFiles};
   for (std::vector<std::string>* files : lists) files->clear();
+  std::erase_if(spellings[4], [](const std::string& spelling) { return spelling != RebuildFile; });
   for (std::size_t i = 0; i < kNames.size(); ++i) {
     std::vector<std::string>& files = *lists[i];
     for (const std::string& spelling : spellings[i]) {
@@ -139,11 +145,34 @@ void RemoveFile(const std::string& spelling) {
   MakeNamesDurable();
 }
 
+// An Add that puts its entry in front of the data file as it stands: over
+// when the data file holds one record more than it did, beginning with the
+// entry; else done now, or, without room for it, given up, the data file
+// as it was.
+void FinishAddInFront(const OwnerMarker& marker, std::string_view dataFile, RecoveryResult& result) {
+  off_t length = 0;
+  AddressRecord first;
+  if (FileExists(dataFile)) {
+    DosFile file;
+    IoCheck(file.OpenExisting(dataFile));
+    IoCheck(file.Length(length));
+    std::size_t got = 0;
+    IoCheck(file.Read(first.Stored().data(), kRecordSize, got));
+    IoCheck(file.Close());
+  }
+  const off_t before = static_cast<off_t>(*marker.recordsBefore) * kRecordSize;
+  if (length == before + kRecordSize && first.Stored() == marker.newEntry->Stored()) return;
+  if (length != before) return;  // no state an Add leaves: nothing is touched
+  result.outcome = PutInFrontIfRoom(dataFile, *marker.newEntry) ? RecoveryResult::Outcome::Restored
+                                                                 : RecoveryResult::Outcome::RolledBack;
+}
+
 // Puts back what the rebuild the marker tells of left: ownScratch is the
 // spelling of its scratch file, when one is there. Other scratch files
 // have been kept aside already.
 void Recover(const OwnerMarker& marker, const std::optional<std::string>& ownScratch, std::string_view dataFile,
              RecoveryResult& result) {
+  if (marker.recordsBefore) return FinishAddInFront(marker, dataFile, result);
   switch (marker.phase) {
     case RebuildPhase::CopyingOut:
       // The data file was never touched; the copy is incomplete.
@@ -248,12 +277,15 @@ RecoveryResult RecoverInterruptedRebuild() {
   if (unwritable.code == kAccessDenied || unwritable.code == kWriteProtected) {
     RecoveryResult result;
     result.outcome = RecoveryResult::Outcome::LeftAsIs;
-    for (const auto* files : {&left.scratchFiles, &left.markerFiles, &left.journalFiles})
+    for (const auto* files : {&left.scratchFiles, &left.markerFiles, &left.journalFiles, &left.newFiles})
       result.leftAsIs.insert(result.leftAsIs.end(), files->begin(), files->end());
     result.cannotWrite = std::move(unwritable);
     return result;
   }
   IoCheck(std::move(unwritable));
+  // A change stopped before its new file took the data file's place left the
+  // data file whole: the unfinished new file is all there is to undo.
+  for (const std::string& spelling : left.newFiles) RemoveFile(spelling);
   RecoveryResult result = RecoverMarkedRebuild(left);
   // Then an import stopped between its categories, whose rebuild of the one
   // under way is now undone, is carried through from its journal.

@@ -8,7 +8,7 @@
 namespace orbilex {
 
 void OnStandardError::Waiting() {
-  if (!saidWaiting_) Say(streams_, "waiting while another copy of Orbilex adds or deletes entries...");
+  if (!saidWaiting_) Say(streams_, "waiting while another copy of Orbilex works on the address books...");
   saidWaiting_ = true;
 }
 
@@ -33,13 +33,24 @@ bool OnStandardError::Tell(const RecoveryResult& result) {
   return result.outcome != RecoveryResult::Outcome::Nothing || !result.keptAs.empty();
 }
 
-void ForEachEntry(Category category, const std::function<void(RecordView)>& take) {
-  const std::string_view dataFile = StorageOf(category).dataFile;
-  if (!FileExists(dataFile)) return;
-  RecordFile data;
-  data.OpenExisting(dataFile);
-  while (!data.AtEnd()) take(data.ReadRecordInPlace());
-  data.Close();
+OpenBooks OpenAddressBooks(std::span<const Category> categories, const CommandStreams& streams) {
+  AddressBookLock lock;
+  OnStandardError callbacks(streams);
+  HoldAddressBooks(lock, LockMode::Shared, callbacks);
+  OpenBooks books;
+  for (Category category : categories) {
+    const std::string_view dataFile = StorageOf(category).dataFile;
+    if (books[IndexOf(category)] || !FileExists(dataFile)) continue;
+    books[IndexOf(category)] = std::make_unique<RecordFile>();
+    books[IndexOf(category)]->OpenExisting(dataFile);
+  }
+  return books;
+}
+
+void ForEachEntry(const OpenBooks& books, Category category, const std::function<void(RecordView)>& take) {
+  RecordFile* data = books[IndexOf(category)].get();
+  if (data == nullptr) return;
+  while (!data->AtEnd()) take(data->ReadRecordInPlace());
 }
 
 }  // namespace orbilex

@@ -3,7 +3,10 @@
 // as the full-screen operations take it, with a word on standard error
 // while another copy makes it wait, and whatever a stopped rebuild left put
 // back before anything is read.
+#include <array>
 #include <functional>
+#include <memory>
+#include <span>
 
 #include "records/address_book_lock.h"
 #include "records/address_file.h"
@@ -28,8 +31,16 @@ class OnStandardError : public BookCallbacks {
   bool saidWaiting_ = false;
 };
 
-// Each entry of the category's data file, in order; none when it has no
-// data file.
-void ForEachEntry(Category category, const std::function<void(RecordView)>& take);
+// Each category's data file, opened; none for a category without one.
+using OpenBooks = std::array<std::unique_ptr<RecordFile>, kCategoryCount>;
+
+// Takes the lock shared, with nothing of a stopped change left, opens the
+// data files of the categories and lets the lock go: read afterwards, at
+// the reader's pace, they are the address books as they stood at that
+// moment, whatever another copy changes meanwhile.
+OpenBooks OpenAddressBooks(std::span<const Category> categories, const CommandStreams& streams);
+
+// Each entry of the opened data file, in order; none when there is none.
+void ForEachEntry(const OpenBooks& books, Category category, const std::function<void(RecordView)>& take);
 
 }  // namespace orbilex

@@ -1,6 +1,5 @@
 #include "shell/export_mode.h"
 
-#include "addressbook/category_table.h"
 #include "shell/command_books.h"
 
 namespace orbilex {
@@ -12,15 +11,13 @@ constexpr std::size_t kPiece = 64 * 1024;
 }  // namespace
 
 int RunExport(const CommandLine& command, const CommandStreams& streams) {
-  AddressBookLock lock;
-  OnStandardError callbacks(streams);
-  HoldAddressBooks(lock, LockMode::Shared, callbacks);
+  const OpenBooks books = OpenAddressBooks(command.categories, streams);
   std::string text;
   const std::unique_ptr<EntryWriter> writer = MakeEntryWriter(command.format, text);
   writer->Begin();
   for (Category category : command.categories) {
     writer->BeginCategory(category);
-    ForEachEntry(category, [&](RecordView entry) {
+    ForEachEntry(books, category, [&](RecordView entry) {
       writer->Entry(category, entry);
       if (text.size() >= kPiece) Emit(streams, text);
     });

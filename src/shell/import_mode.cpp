@@ -134,12 +134,20 @@ int ImportSources(const std::vector<ImportSource>& sources, std::optional<Exchan
     }
   }
 
+  // The lock covers the file work: the test against what is stored and the
+  // change. What is said of each entry waits until the lock is let go, so
+  // that a slow standard error keeps no other copy waiting.
   AddressBookLock lock;
   OnStandardError callbacks(streams);
   HoldAddressBooks(lock, LockMode::Exclusive, callbacks);
   SortOutRepeats(items);
 
   ImportEntries entries;
+  for (const Item& item : items)
+    if (item.outcome == Item::Outcome::Stored) entries[IndexOf(*item.admission.category)].push_back(item.admission.record);
+  ImportIntoCategories(entries);
+  lock.Release();
+
   long stored = 0, skipped = 0, refused = 0;
   for (const Item& item : items) {
     const std::string place = PlaceOf(sources, item);
@@ -160,12 +168,9 @@ int ImportSources(const std::vector<ImportSource>& sources, std::optional<Exchan
       case Item::Outcome::Stored:
         ++stored;
         if (item.admission.httpsMadeHttp) Say(streams, place + ": stored under http://: " + Shown(item.entry));
-        entries[IndexOf(*item.admission.category)].push_back(item.admission.record);
         break;
     }
   }
-  ImportIntoCategories(entries);
-  lock.Release();
 
   std::string counts = std::to_string(stored) + " stored, " + std::to_string(skipped) +
                        " skipped as already there, " + std::to_string(refused) + " refused";

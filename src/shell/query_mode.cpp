@@ -1,7 +1,6 @@
 #include "shell/query_mode.h"
 
 #include "exchange/exchange_text.h"
-#include "addressbook/category_table.h"
 #include "shell/command_books.h"
 
 namespace orbilex {
@@ -22,19 +21,16 @@ int RunQuery(const CommandLine& command, const CommandStreams& streams) {
     return 2;
   }
   const std::u32string wanted = Folded(*text);
-  AddressBookLock lock;
-  OnStandardError callbacks(streams);
-  HoldAddressBooks(lock, LockMode::Shared, callbacks);
+  const OpenBooks books = OpenAddressBooks(std::array{Category::Email}, streams);
   std::string lines;
   long found = 0;
-  ForEachEntry(Category::Email, [&](RecordView entry) {
+  ForEachEntry(books, Category::Email, [&](RecordView entry) {
     const std::u32string address = TextOfStored(entry.Address()), description = TextOfStored(entry.Description());
     if (Folded(address).find(wanted) == std::u32string::npos && Folded(description).find(wanted) == std::u32string::npos)
       return;
     ++found;
     lines += Utf8Of(address) + "\t" + Utf8Of(description) + "\t\n";
   });
-  lock.Release();
   std::string out = found == 0 ? "Orbilex: no E-Mail entry matches\n"
                                : "Orbilex: " + std::to_string(found) + (found == 1 ? " entry" : " entries") + "\n";
   out += lines;

@@ -197,6 +197,23 @@ Failure DosFile::Create(std::string_view name) {
   return {};
 }
 
+Failure DosFile::CreateAt(const std::string& path, mode_t mode) {
+  if (fd_ >= 0) (void)Close();
+  // A leftover of the name goes first, so that the new file is made where
+  // the name is, never where a link there would lead.
+  const bool plain = DirectoryOf(path).empty();
+  if (!plain || FindDirectoryEntry(path) == path) {
+    if (Files().Unlink(path.c_str()) != 0 && !NothingThere(errno)) return SystemFailure(path, errno);
+    if (plain) NoteRemoved(path);
+  }
+  int fd = Files().Open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, mode);
+  if (fd < 0) return SystemFailure(path, errno);
+  if (plain) NoteCreated(path);
+  fd_ = fd;
+  name_ = path;
+  return {};
+}
+
 Failure DosFile::NotOpen() const { return Failure{kGeneralFailure, name_}; }
 
 Failure DosFile::Read(void* buffer, std::size_t size, std::size_t& got) {
@@ -261,12 +278,38 @@ Failure DosFile::Close() {
   return {};
 }
 
-Failure SyncDirectory() {
-  int fd = Files().Open(".", O_RDONLY | O_DIRECTORY, 0);
-  if (fd < 0) return SystemFailure(".", errno);
-  Failure failure = Files().Fsync(fd) != 0 ? SystemFailure(".", errno) : Failure{};
+Failure SyncDirectory(std::string_view directory) {
+  const std::string path = directory.empty() ? std::string(".") : std::string(directory);
+  int fd = Files().Open(path.c_str(), O_RDONLY | O_DIRECTORY, 0);
+  if (fd < 0) return SystemFailure(path, errno);
+  Failure failure = Files().Fsync(fd) != 0 ? SystemFailure(path, errno) : Failure{};
   Files().Close(fd);
   return failure;
+}
+
+std::string DirectoryOf(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+
+std::string LinkedPath(std::string_view spelling) {
+  // As many links as the system follows in one lookup; a longer chain is
+  // left where it stands, and whatever then uses it fails as the system does.
+  constexpr int kMostLinks = 40;
+  std::string path(spelling);
+  for (int link = 0; link < kMostLinks; ++link) {
+    std::string target;
+    if (Files().ReadLink(path.c_str(), target) != 0 || target.empty()) return path;
+    path = target.front() == '/' ? target : DirectoryOf(path) + target;
+  }
+  return path;
+}
+
+Failure ReplaceFile(const std::string& from, const std::string& to) {
+  if (Files().Rename(from.c_str(), to.c_str()) != 0) return SystemFailure(from, errno);
+  if (DirectoryOf(from).empty()) NoteRemoved(from);
+  if (DirectoryOf(to).empty()) NoteCreated(to);
+  return {};
 }
 
 Failure DirectoryWritable() {

@@ -56,6 +56,16 @@ Failure DeleteFile(std::string_view name);
 // caller makes sure that no entry bears the new name.
 Failure RenameFile(std::string_view name, std::string_view newName);
 
+// The path of the file an entry stands for: the entry itself, or, where it
+// is a symbolic link, the file the chain of links ends at (a path relative
+// to the current directory, or absolute).
+std::string LinkedPath(std::string_view spelling);
+// The directory part of a path, with its slash; empty for a plain name.
+std::string DirectoryOf(std::string_view path);
+// Puts the file at from in the place of the one at to, whatever is there,
+// in one step: a reader that has the old file open reads it to its end.
+Failure ReplaceFile(const std::string& from, const std::string& to);
+
 class DosFile {
  public:
   DosFile() = default;
@@ -66,6 +76,10 @@ class DosFile {
 
   // Opens the existing file for reading and writing.
   Failure OpenExisting(std::string_view name);
+  // Creates a new file of the program's own at the path (a plain name, or a
+  // name beside the file a data file's link leads to), with the permissions
+  // given, in place of whatever bore that name: never through a link.
+  Failure CreateAt(const std::string& path, mode_t mode);
   // Creates the file, or truncates the existing entry of any spelling, and
   // opens it for reading and writing. A file already open is closed first.
   // Only a plain file is truncated (a link to one is followed); a name that
@@ -94,9 +108,9 @@ class DosFile {
   std::string name_;
 };
 
-// Makes the current directory's entries (a created or removed name) reach
-// the disk.
-Failure SyncDirectory();
+// Makes the entries of the directory (by default the current one: a created
+// or removed name) reach the disk; directory is empty or ends in a slash.
+Failure SyncDirectory(std::string_view directory = "");
 
 // Whether names may be created, removed and renamed in the current
 // directory: no failure when they may, else the failure an attempt would

@@ -62,7 +62,8 @@ struct [[nodiscard]] Failure {
 
 // Thrown to end the program with an exit code, and with the failure that
 // ended it where one did. Only the program's entry points (and tests
-// standing in for them) catch it; nothing in between does.
+// standing in for them) catch it, and the recovery, which gives up an Add
+// that a full disk has no room for.
 struct ProgramExit {
   int exitCode;
   std::optional<Failure> failure;

@@ -6,6 +6,8 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "addressbook/displays.h"
+#include "addressbook/fault_books.h"
 #include "console/text_screen.h"
 #include "testkit/data_file_fixture.h"
 #include "support/platform_error.h"
@@ -143,48 +145,43 @@ TEST(AddAddress, EscInTheDescriptionStoresTheEntryWithoutOne) {
 }
 
 // The file steps in order, each marked '+' when the WorkingIndicator is
-// shown at that moment; an entry is typed every time. The owner marker is
-// the first file made and the last one removed.
-TEST(AddAddress, ShowsTheWorkingIndicatorWhileFilesAreCopied) {
+// shown at that moment; an entry is typed every time.
+TEST(AddAddress, ShowsTheWorkingIndicatorWhileFilesAreWorked) {
   struct Case {
     Category category;
     bool hadEntries;
     bool shownAtFirstCall;
     std::vector<std::string> steps;
   } cases[] = {
+      // The data file is tested before the form. The owner marker holds the
+      // new entry before the new file is begun, beside the data file, and
+      // goes once the new file has taken the data file's place.
       {Category::Email, true, true,
-       {"+create ORBLEX.OWN", "+open orblex.000", "+create ORBLEX.$$$", "+close orblex.000", "+close ORBLEX.$$$",
-        "-create orblex.000", "-open ORBLEX.$$$", "-close ORBLEX.$$$", "-close orblex.000", "-delete ORBLEX.$$$",
-        "-open orblex.000", "-close orblex.000", "-close ORBLEX.OWN", "-delete ORBLEX.OWN"}},
+       {"+open orblex.000", "+close orblex.000", "-open orblex.000", "-create ORBLEX.OWN", "-open ORBLEX.NEW", "-close orblex.000",
+        "-close ORBLEX.NEW", "-close ORBLEX.OWN", "-delete ORBLEX.OWN"}},
       {Category::Ftp, true, true,
-       {"+create ORBLEX.OWN", "+open orblex.001", "+create ORBLEX.$$$", "+close orblex.001", "+close ORBLEX.$$$",
-        "-create orblex.001", "+open ORBLEX.$$$", "+close ORBLEX.$$$", "+close orblex.001", "+delete ORBLEX.$$$",
-        "+open orblex.001", "+close orblex.001", "+close ORBLEX.OWN", "+delete ORBLEX.OWN"}},
+       {"+open orblex.001", "+close orblex.001", "+open orblex.001", "+create ORBLEX.OWN", "+open ORBLEX.NEW", "+close orblex.001",
+        "+close ORBLEX.NEW", "+close ORBLEX.OWN", "+delete ORBLEX.OWN"}},
       {Category::Telnet, true, true,
-       {"+create ORBLEX.OWN", "+open orblex.002", "+create ORBLEX.$$$", "+close orblex.002", "+close ORBLEX.$$$",
-        "-create orblex.002", "+open ORBLEX.$$$", "+close ORBLEX.$$$", "+close orblex.002", "+delete ORBLEX.$$$",
-        "+open orblex.002", "+close orblex.002", "+close ORBLEX.OWN", "+delete ORBLEX.OWN"}},
+       {"+open orblex.002", "+close orblex.002", "+open orblex.002", "+create ORBLEX.OWN", "+open ORBLEX.NEW", "+close orblex.002",
+        "+close ORBLEX.NEW", "+close ORBLEX.OWN", "+delete ORBLEX.OWN"}},
       {Category::Www, true, false,
-       {"+create ORBLEX.OWN", "+open orblex.003", "+create ORBLEX.$$$", "+close orblex.003", "+close ORBLEX.$$$",
-        "-create orblex.003", "+open ORBLEX.$$$", "+close ORBLEX.$$$", "+close orblex.003", "+delete ORBLEX.$$$",
-        "+open orblex.003", "+close orblex.003", "+close ORBLEX.OWN", "+delete ORBLEX.OWN"}},
-      {Category::Email, false, true,
-       {"+create ORBLEX.OWN", "+create orblex.000", "-close orblex.000", "-open orblex.000", "-close orblex.000",
-        "-close ORBLEX.OWN", "-delete ORBLEX.OWN"}},
-      {Category::Ftp, false, true,
-       {"+create ORBLEX.OWN", "+create orblex.001", "+close orblex.001", "+open orblex.001", "+close orblex.001",
-        "+close ORBLEX.OWN", "+delete ORBLEX.OWN"}},
-      {Category::Telnet, false, true,
-       {"+create ORBLEX.OWN", "+create orblex.002", "-close orblex.002", "-open orblex.002", "-close orblex.002",
-        "-close ORBLEX.OWN", "-delete ORBLEX.OWN"}},
-      {Category::Www, false, false,
-       {"-create ORBLEX.OWN", "-create orblex.003", "-close orblex.003", "-open orblex.003", "-close orblex.003",
-        "-close ORBLEX.OWN", "-delete ORBLEX.OWN"}},
+       {"+open orblex.003", "+close orblex.003", "+open orblex.003", "+create ORBLEX.OWN", "+open ORBLEX.NEW", "+close orblex.003",
+        "+close ORBLEX.NEW", "+close ORBLEX.OWN", "+delete ORBLEX.OWN"}},
+      {Category::Email, false, true, {"-create ORBLEX.OWN", "-open ORBLEX.NEW", "-close ORBLEX.NEW", "-close ORBLEX.OWN",
+        "-delete ORBLEX.OWN"}},
+      {Category::Ftp, false, true, {"+create ORBLEX.OWN", "+open ORBLEX.NEW", "+close ORBLEX.NEW", "+close ORBLEX.OWN",
+        "+delete ORBLEX.OWN"}},
+      {Category::Telnet, false, true, {"-create ORBLEX.OWN", "-open ORBLEX.NEW", "-close ORBLEX.NEW", "-close ORBLEX.OWN",
+        "-delete ORBLEX.OWN"}},
+      {Category::Www, false, false, {"-create ORBLEX.OWN", "-open ORBLEX.NEW", "-close ORBLEX.NEW", "-close ORBLEX.OWN",
+        "-delete ORBLEX.OWN"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.steps[1]);
+    const std::string dataFile(StorageOf(c.category).dataFile);
+    SCOPED_TRACE(dataFile);
     testkit::OperationSession s;
-    if (c.hadEntries) WriteDataFile(c.steps[1].substr(6), kOldEntries);
+    if (c.hadEntries) WriteDataFile(dataFile, kOldEntries);
     s.keys.Keys("a@b").Key(13).Key(13);
     testkit::RecordingFileSystem files;
 
@@ -199,14 +196,17 @@ TEST(AddAddress, ShowsTheWorkingIndicatorWhileFilesAreCopied) {
   }
 }
 
-TEST(AddAddress, WhileTheFormIsShownTheEntriesAreOnlyInTheScratchFile) {
+// While the form waits for the user the data file holds every entry and
+// nothing else of the Add is on disk: a stop there changes nothing.
+TEST(AddAddress, WhileTheFormIsShownTheEntriesStayInTheDataFile) {
   testkit::OperationSession s;
   WriteDataFile("orblex.003", kOldEntries);
-  std::string dataWhileShown, scratchWhileShown;
+  std::string dataWhileShown;
+  std::vector<std::string> namesWhileShown;
   std::string screenWhileShown;
   s.keys.Then([&] {
     dataWhileShown = ReadFileBytes("orblex.003");
-    scratchWhileShown = ReadFileBytes("ORBLEX.$$$");
+    namesWhileShown = DirectoryNames();
     screenWhileShown = testkit::ScreenText(Display().cells, 9, 13);
   });
   s.keys.Break();
@@ -221,11 +221,11 @@ TEST(AddAddress, WhileTheFormIsShownTheEntriesAreOnlyInTheScratchFile) {
             std::string(79, '#') + " \n");
   EXPECT_EQ(Display().cells.AttributeAt(1, 13), Attribute(1, 0));
   EXPECT_EQ(Display().cells.AttributeAt(2, 12), Attribute(15, 1));
-  EXPECT_EQ(dataWhileShown, "");
-  EXPECT_EQ(scratchWhileShown, RecordBytes(kOldEntries));
+  EXPECT_EQ(dataWhileShown, RecordBytes(kOldEntries));
+  EXPECT_EQ(namesWhileShown, std::vector<std::string>{"orblex.003"});
   // A break there leaves the files just so.
-  EXPECT_EQ(ReadFileBytes("orblex.003"), "");
-  EXPECT_EQ(ReadFileBytes("ORBLEX.$$$"), RecordBytes(kOldEntries));
+  EXPECT_EQ(ReadFileBytes("orblex.003"), RecordBytes(kOldEntries));
+  EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"orblex.003"});
 }
 
 TEST(AddAddress, KeepsAnUpperCaseDataFileUnderItsOwnName) {
@@ -238,17 +238,16 @@ TEST(AddAddress, KeepsAnUpperCaseDataFileUnderItsOwnName) {
   EXPECT_EQ(ReadEntries("ORBLEX.003").size(), 3u);
 }
 
-TEST(AddAddress, StopsBeforeTheFormWhenTheDataFileCannotBeCopied) {
+TEST(AddAddress, StopsBeforeTheFormWhenTheDataFileCannotBeChanged) {
   struct Case {
     const char* what;
     std::string bytes;
     bool readOnly;
     int code;
-    bool scratchLeft;
   } cases[] = {
-      {"read-only", RecordBytes(kOldEntries), true, kAccessDenied, false},
-      {"partial record", RecordBytes(kOldEntries) + std::string(16, 'x'), false, kReadPastEnd, true},
-      {"no record", "", false, kReadPastEnd, true},
+      {"read-only", RecordBytes(kOldEntries), true, kAccessDenied},
+      {"partial record", RecordBytes(kOldEntries) + std::string(16, 'x'), false, kReadPastEnd},
+      {"no record", "", false, kReadPastEnd},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -259,37 +258,29 @@ TEST(AddAddress, StopsBeforeTheFormWhenTheDataFileCannotBeCopied) {
     EXPECT_EQ(ExitCodeOf([] { AddAddress(Category::Telnet); }), c.code);
 
     EXPECT_EQ(ReadFileBytes("orblex.002"), c.bytes);
-    EXPECT_EQ(testkit::PathExists("ORBLEX.$$$"), c.scratchLeft);
+    EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"orblex.002"});
     EXPECT_EQ(s.keys.KeysWaitedFor(), 0);
   }
 }
 
+// A disk too full for the new file stops the Add after the form with 101;
+// the data file holds its old entries. The next start has no room to finish
+// the Add either: it removes the unfinished new file and says so.
 TEST(AddAddress, AFullDiskStopsWithTheOldEntriesStillOnDisk) {
-  struct Case {
-    std::string failingFile;
-    std::string dataAfter;
-    std::string scratchAfter;
-    bool formShown;
-  } cases[] = {
-      // Copying out: the data file is untouched.
-      {"ORBLEX.$$$", RecordBytes(kOldEntries), "", false},
-      // Writing the new entry: the scratch file holds every old one.
-      {"orblex.001", "", RecordBytes(kOldEntries), true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.failingFile);
-    testkit::OperationSession s;
-    WriteDataFile("orblex.001", kOldEntries);
-    s.keys.Keys("ftp.example.org").Key(13).Key(13);
-    testkit::RecordingFileSystem files;
-    files.FailWritesTo(c.failingFile, ENOSPC);
+  testkit::OperationSession s;
+  WriteDataFile("orblex.001", kOldEntries);
+  s.keys.Keys("ftp.example.org").Key(13).Key(13);
+  testkit::RecordingFileSystem files;
+  files.FailWritesTo("ORBLEX.NEW", ENOSPC);
 
-    EXPECT_EQ(ExitCodeOf([] { AddAddress(Category::Ftp); }), kDiskFull);
+  EXPECT_EQ(ExitCodeOf([] { AddAddress(Category::Ftp); }), kDiskFull);
 
-    EXPECT_EQ(ReadFileBytes("orblex.001"), c.dataAfter);
-    EXPECT_EQ(ReadFileBytes("ORBLEX.$$$"), c.scratchAfter);
-    EXPECT_EQ(s.keys.KeysWaitedFor() > 0, c.formShown);
-  }
+  EXPECT_EQ(ReadFileBytes("orblex.001"), RecordBytes(kOldEntries));
+  EXPECT_TRUE(s.keys.ScriptDone());
+  EXPECT_EQ(testkit::RecoverAsAtStartUp(), std::nullopt);
+  EXPECT_EQ(testkit::BoxMessagesSeen(), std::vector<std::string>{std::string(kEntryNotAdded)});
+  EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"orblex.001"});
+  EXPECT_EQ(ReadFileBytes("orblex.001"), RecordBytes(kOldEntries));
 }
 
 }  // namespace

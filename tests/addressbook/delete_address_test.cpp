@@ -168,25 +168,27 @@ TEST_F(DeleteAddressTest, FilesHoldWhatEachStepLeaves) {
   const std::string before = RecordBytes({a, b, a2});
   testkit::WriteFileBytes("orblex.001", before);
 
-  std::string dataAtPrompt, scratchAtPrompt, dataAtMessage, scratchAtMessage;
+  // While the key is typed the data file is as it was and nothing else is
+  // on disk; by the message the deletion is done.
+  std::string dataAtPrompt, dataAtMessage;
+  std::vector<std::string> namesAtPrompt, namesAtMessage;
   keys.Then([&] {
         dataAtPrompt = ReadFileBytes("orblex.001");
-        scratchAtPrompt = ReadFileBytes("ORBLEX.$$$");
+        namesAtPrompt = testkit::DirectoryNames();
       })
       .Keys("a.org\r")
       .Then([&] {
         dataAtMessage = ReadFileBytes("orblex.001");
-        scratchAtMessage = ReadFileBytes("ORBLEX.$$$");
+        namesAtMessage = testkit::DirectoryNames();
       })
       .Key(' ');
   Delete(Category::Ftp);
 
   EXPECT_EQ(dataAtPrompt, before);
-  EXPECT_EQ(scratchAtPrompt, before);
+  EXPECT_EQ(namesAtPrompt, std::vector<std::string>{"orblex.001"});
   EXPECT_EQ(dataAtMessage, RecordBytes({b}));
-  EXPECT_EQ(scratchAtMessage, before);
+  EXPECT_EQ(namesAtMessage, std::vector<std::string>{"orblex.001"});
   EXPECT_EQ(ReadFileBytes("orblex.001"), RecordBytes({b}));
-  EXPECT_FALSE(PathExists("ORBLEX.$$$"));
 }
 
 // A category without a data file shows the no-data screen and touches no
@@ -218,9 +220,8 @@ TEST_F(DeleteAddressTest, MissingDataFileShowsTheNoDataScreenAndChangesNothing) 
 
 // The file steps in their order, each marked '+' when it ran while
 // "Working..." was shown: the presence test comes before the indicator, and
-// every step from the copy out to the removal of the emptied data file runs
-// under it, but never the prompt or the message. The owner marker is the
-// first file made and the last one removed.
+// every step from the test of the data file to the removal of the emptied
+// one runs under it, but never the prompt or the message.
 TEST_F(DeleteAddressTest, FileStepsRunInOrderUnderTheWorkingIndicator) {
   WriteDataFile("orblex.000", {{"only@example.com", "the last one"}});
   testkit::RecordingFileSystem files;
@@ -232,11 +233,9 @@ TEST_F(DeleteAddressTest, FileStepsRunInOrderUnderTheWorkingIndicator) {
   Delete(Category::Email);
 
   EXPECT_EQ(files.ShownAtFirstCall(), false);
-  EXPECT_EQ(files.Steps(), (std::vector<std::string>{
-                               "+create ORBLEX.OWN", "+open orblex.000", "+create ORBLEX.$$$", "+close orblex.000",
-                               "+close ORBLEX.$$$", "+open ORBLEX.$$$", "+create orblex.000", "+close ORBLEX.$$$",
-                               "+close orblex.000", "+delete ORBLEX.$$$", "+open orblex.000", "+close orblex.000",
-                               "+delete orblex.000", "+close ORBLEX.OWN", "+delete ORBLEX.OWN"}));
+  EXPECT_EQ(files.Steps(), (std::vector<std::string>{"+open orblex.000", "+close orblex.000", "+open ORBLEX.NEW",
+                                                     "+open orblex.000", "+close orblex.000", "+close ORBLEX.NEW",
+                                                     "+delete orblex.000", "+delete ORBLEX.NEW"}));
   EXPECT_EQ(files.OpenFiles(), 0);
   EXPECT_FALSE(shownAtPrompt);
   EXPECT_FALSE(shownAtMessage);
@@ -277,13 +276,11 @@ TEST_F(DeleteAddressTest, UnreadableDataFileStopsBeforeThePrompt) {
     std::string bytes;
     bool readOnly;
     FailureCode code;
-    bool scratchLeft;
-    std::string scratchBytes;
   };
   const Case cases[] = {
-      {"no record", "", false, 100, true, ""},
-      {"a partial last record", two + std::string(16, 'z'), false, 100, true, two},
-      {"read-only", two, true, 5, false, ""},
+      {"no record", "", false, 100},
+      {"a partial last record", two + std::string(16, 'z'), false, 100},
+      {"read-only", two, true, 5},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -294,8 +291,7 @@ TEST_F(DeleteAddressTest, UnreadableDataFileStopsBeforeThePrompt) {
     EXPECT_EQ(testkit::ExitCodeOf([] { DeleteAddress(Category::Email); }), test.code);
     EXPECT_EQ(fresh.keys.KeysWaitedFor(), 0);
     EXPECT_EQ(ReadFileBytes("orblex.000"), test.bytes);
-    EXPECT_EQ(PathExists("ORBLEX.$$$"), test.scratchLeft);
-    EXPECT_EQ(ReadFileBytes("ORBLEX.$$$"), test.scratchBytes);
+    EXPECT_EQ(testkit::DirectoryNames(), std::vector<std::string>{"orblex.000"});
   }
 }
 

@@ -16,6 +16,7 @@
 #include "addressbook/add_address.h"
 #include "addressbook/book_access.h"
 #include "addressbook/delete_address.h"
+#include "records/data_file_rebuild.h"
 #include "addressbook/print_address_list.h"
 #include "addressbook/search_for_address.h"
 #include "addressbook/view_address_list.h"
@@ -163,10 +164,11 @@ TEST(InterruptedRebuild, AStopAfterTheEntryWasTypedFinishesTheAdd) {
     SCOPED_TRACE(scenario.name);
     StopPointRun run = RunOf(scenario, [](int) { return std::string(); });
     const std::vector<testkit::OperationRecord> calls = testkit::CallsOf(run);
-    const std::string dataFile(StorageOf(scenario.category).dataFile);
+    // From the new data file's first write on, the owner marker holding the
+    // new entry is on disk.
     long firstWrite = 0;
     for (const testkit::OperationRecord& call : calls)
-      if (call.operation == FileOperation::Write && call.target == dataFile) {
+      if (call.operation == FileOperation::Write && call.target == RebuildFile) {
         firstWrite = call.number;
         break;
       }

@@ -82,18 +82,18 @@ TEST(LeftOverFiles, AnAddKeepsEverySpellingOfAScratchFileAsideFirst) {
   }
 }
 
-// An Add that fills the disk while it copies the old entries back stops
-// with 101, as it must; the next start cannot finish it for lack of room,
-// so it puts the old entries back, says the entry was not added, and
+// An Add that fills the disk while it writes the new data file stops with
+// 101, as it must; the next start cannot finish it for lack of room, so it
+// leaves the old entries as they are, says the entry was not added, and
 // starts; and the next Add, with the room there is, works.
 TEST(LeftOverFiles, AfterAnAddThatFilledTheDiskTheProgramStartsWithTheOldEntries) {
   testkit::FaultFileSystem fs;
   testkit::ScopedFileSystem installed(fs);
   const std::string old = RecordBytes(kWww);
   fs.PutFile("orblex.003", old);
-  // Room for the scratch copy and the marker beside the data file, and no
-  // more: the new entry does not fit.
-  fs.SetCapacity(2 * old.size() + kOwnerMarkerFileSize);
+  // Room for the marker and a copy of the entries beside the data file, and
+  // no more: the new data file, with the new entry, does not fit.
+  fs.SetCapacity(2 * old.size() + kOwnerMarkerVersion3Size);
   testkit::FreshScreen(0).Keys("www.new.example\rnew\r");
   EXPECT_EQ(testkit::ExitCodeOf([] { AddAddress(Category::Www); }), kDiskFull);
   fs.Restart();

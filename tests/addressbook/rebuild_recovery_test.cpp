@@ -38,7 +38,7 @@ const std::string kRestored{kEntriesRestored.text};
 
 std::string MarkerBytes(Category category, RebuildOperation operation, RebuildPhase phase, bool scratchUsed,
                         const std::optional<Entry>& newEntry = std::nullopt, std::uint32_t sequence = 1) {
-  OwnerMarker marker{category, operation, phase, scratchUsed, std::nullopt, sequence};
+  OwnerMarker marker{category, operation, phase, scratchUsed, std::nullopt, sequence, std::nullopt};
   if (newEntry) marker.newEntry = AddressRecord::Make(newEntry->first, newEntry->second);
   const OwnerMarkerBytes bytes = EncodeOwnerMarker(marker);
   return std::string(bytes.begin(), bytes.end());

@@ -1,5 +1,6 @@
 # One Delete through the menus: both entries with the typed address go, the
-# other stays, and the scratch file lives only while Delete runs.
+# other stays; while the address is typed the data file is whole and no
+# other file of the Delete is there, nor is one left after it.
 source "$(dirname "$0")/tmux_session.sh"
 start_terminal
 write_records "$WORK/run/orblex.003" "keep.example" "stays" "gone.example" "first copy" "gone.example" "second copy"
@@ -10,14 +11,14 @@ to_main_menu
 to_category_menu 4 'WWW MENU'
 keys 2 Enter
 wait_for 'ENTER ADDRESS TO ERASE: http://'
-[ -f "$WORK/run/ORBLEX.\$\$\$" ] || fail "no scratch file at the prompt"
+[ "$(ls "$WORK/run")" = "orblex.003" ] || fail "files at the prompt: $(ls "$WORK/run")"
 keys -l 'gone.example'
 keys Enter
 wait_for 'ADDRESS DELETED'
 cmp -s "$WORK/run/orblex.003" "$WORK/expected" || fail "the data file does not hold just the other entry"
 keys Space
 wait_for 'WWW MENU'
-[ ! -e "$WORK/run/ORBLEX.\$\$\$" ] || fail "the scratch file is left behind"
+[ "$(ls "$WORK/run")" = "orblex.003" ] || fail "files left: $(ls "$WORK/run")"
 keys Escape
 wait_for 'MAIN MENU'
 exit_from_main_menu

@@ -1,7 +1,7 @@
-# Imports and other copies of the program in one directory: an import waits,
-# saying so on standard error, while a full-screen copy shows its Add form,
-# and goes on when that one is done; two imports at once both store all
-# their entries, each as one block in front of the old ones.
+# Imports and other copies of the program in one directory: an import lands
+# at once while a full-screen copy shows its Add form, and the Add then puts
+# its entry in front of it; two imports at once both store all their
+# entries, each as one block in front of the old ones.
 source "$(dirname "$0")/tmux_session.sh"
 start_terminal
 run=$WORK/run
@@ -18,28 +18,25 @@ wait_for 'INTERNET ADDRESS : http://'
 
 printf 'http://www.imported.example\tImported\n' >"$WORK/one.tsv"
 ("$ORBILEX" -C "$run" import "$WORK/one.tsv" 2>"$WORK/import.err"; echo $? >"$WORK/import.code") &
-for _ in $(seq 200); do grep -q 'waiting while another copy' "$WORK/import.err" 2>/dev/null && break; sleep 0.05; done
-grep -q '^orbilex: waiting while another copy of Orbilex adds or deletes entries\.\.\.$' "$WORK/import.err" ||
-  fail "the import did not say it waits: $(cat "$WORK/import.err")"
-sleep 0.3
-[ ! -s "$WORK/import.code" ] || fail "the import did not wait"
+for _ in $(seq 40); do [ -s "$WORK/import.code" ] && break; sleep 0.05; done
+[ "$(cat "$WORK/import.code" 2>/dev/null)" = 0 ] ||
+  fail "the import did not land within 2 s while the form was shown: $(cat "$WORK/import.err")"
+grep -q 'waiting' "$WORK/import.err" && fail "the import waited: $(cat "$WORK/import.err")"
+screen_text | grep -q 'INTERNET ADDRESS : http://' || fail "the form is gone"
 
 keys -l 'www.typed.example'
 keys Enter
 keys -l 'Typed meanwhile'
 keys Enter
 wait_for 'WWW MENU'
-for _ in $(seq 200); do [ -s "$WORK/import.code" ] && break; sleep 0.05; done
-[ "$(cat "$WORK/import.code")" = 0 ] || fail "the import ended with $(cat "$WORK/import.code"): $(cat "$WORK/import.err")"
 keys 6 Enter
 wait_for 'MAIN MENU'
 keys 5 Enter
 [ "$(exit_code)" = 0 ] || fail "the full-screen copy ended with $(cat "$WORK/exit.code")"
 expect_only_records "$run" orblex.003 \
-  www.imported.example Imported \
   www.typed.example "Typed meanwhile" \
+  www.imported.example Imported \
   www.old.example "Stored before"
-
 # Two imports at once, of 3000 entries each in two categories.
 for copy in a b; do
   python3 - "$copy" >"$WORK/$copy.tsv" <<'PY'
@@ -66,7 +63,7 @@ www = [l for l in lines if l.startswith("http://")]
 ftp = [l for l in lines if l.startswith("ftp://")]
 def block(copy, scheme):
     return [f"{scheme}://{copy}{n}.example/\t{copy} {n}" for n in range(3000)]
-old = ["http://www.imported.example\tImported", "http://www.typed.example\tTyped meanwhile", "http://www.old.example\tStored before"]
+old = ["http://www.typed.example\tTyped meanwhile", "http://www.imported.example\tImported", "http://www.old.example\tStored before"]
 for scheme, got, tail in (("http", www, old), ("ftp", ftp, [])):
     first = got[0].split("://")[1][0]
     second = "b" if first == "a" else "a"

@@ -1,6 +1,7 @@
-# The program is stopped while the Add form is shown, when a category's
-# entries are only in the scratch file: by Ctrl-C, and then by kill -9. The
-# next start puts them back, says so, and View lists every old entry.
+# The program is stopped while the Add form is shown: by Ctrl-C, and then by
+# kill -9. Every entry is in the data file meanwhile and nothing else of the
+# Add is on disk, so the next start has nothing to put back, and View lists
+# every old entry, without the half-typed one.
 source "$(dirname "$0")/tmux_session.sh"
 start_terminal
 run=$WORK/run
@@ -19,16 +20,13 @@ open_add_form() {
   wait_for 'http://www.half.typed'
 }
 
-expect_entries_only_in_scratch_file() {
-  [ -f "$run/ORBLEX.\$\$\$" ] || fail "no scratch file after the stop"
-  [ -f "$run/ORBLEX.OWN" ] || fail "no owner marker after the stop"
-  [ ! -s "$run/orblex.003" ] || fail "the data file is not empty while the form is shown"
+expect_files_as_before() {
+  cmp -s "$run/orblex.003" "$WORK/www.before" || fail "the data file changed while the form was shown"
+  [ "$(ls "$run" | sort | tr '\n' ' ')" = "orblex.000 orblex.003 " ] || fail "files after the stop: $(ls "$run")"
 }
 
 restart_and_view() {
   run_orbilex
-  wait_for 'ENTRIES RESTORED AFTER A STOP'
-  keys Space
   to_main_menu
   to_category_menu 4 'WWW MENU'
   keys 4 Enter
@@ -53,13 +51,13 @@ restart_and_view() {
 open_add_form
 keys C-c
 expect_exit_code 255 "after Ctrl-C"
-expect_entries_only_in_scratch_file
+expect_files_as_before
 restart_and_view
 
 open_add_form
 kill -9 "$(orbilex_pid)"
 expect_exit_code 137 "after kill -9"
-expect_entries_only_in_scratch_file
+expect_files_as_before
 # A killed program cannot give the terminal back; the shell's user would.
 keys 'stty sane' Enter
 restart_and_view

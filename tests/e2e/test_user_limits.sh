@@ -14,16 +14,25 @@ cp "$run/orblex.003" "$WORK/orblex.003.before"
 run_orbilex "ulimit -f 1"
 to_main_menu
 to_category_menu 4 'WWW MENU'
-keys 1 Enter  # the scratch copy of the entries passes the limit
+keys 1 Enter
+wait_for 'INTERNET ADDRESS : http://'
+keys -l 'www.new.example'
+keys Enter Enter  # the new data file, with the entries, passes the limit
 expect_exit_code 101 "at the file size limit"
 # The line is written where the cursor stood, after "Working...", and wraps.
 screen_text | tr -d '\n' | grep -qE 'Runtime error 101 at [0-9A-F]{4}:[0-9A-F]{4}\.' || fail "no runtime error line"
 expect_modes_restored
 cmp -s "$run/orblex.003" "$WORK/orblex.003.before" || fail "the data file changed"
 
+# Without the limit the next start finishes the Add it stopped.
 keys clear Enter
 run_orbilex
-wait_for 'ENTRIES RESTORED|By Pellworth'
+wait_for 'ENTRIES RESTORED AFTER A STOP'
+keys Space
+wait_for 'By Pellworth'
+[ "$(ls "$run")" = "orblex.003" ] || fail "files left: $(ls "$run")"
+[ "$(stat -c %s "$run/orblex.003")" = 1278 ] || fail "the Add was not finished"
+cp "$run/orblex.003" "$WORK/orblex.003.before"
 pid=$(orbilex_pid)
 kill -XCPU "$pid"
 expect_exit_code 152 "after SIGXCPU"

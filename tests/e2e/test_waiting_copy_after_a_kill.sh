@@ -1,41 +1,39 @@
-# One copy is killed with its Add form open, when the category's entries are
-# only in the scratch file; another copy, waiting for the lock to view that
-# category, goes on once the first is gone, puts the entries back first,
-# says so, and lists every one of them.
+# A copy is killed while its import stores the entries (the sync of the new
+# data file held by strace, the import's journal already on disk); another
+# copy, waiting for the lock to view that category, goes on once the first
+# is gone, finishes the import first, says so, and lists the new entry in
+# front of the old ones.
 source "$(dirname "$0")/tmux_session.sh"
 start_terminal
-TARGET=second start_terminal
 run=$WORK/run
 write_records "$run/orblex.003" www.one.example "The first" www.two.example "The second"
+printf 'http://www.new.example\tThe new one\n' >"$WORK/new.tsv"
+
+# The import's syncs: its journal, the directory, then the new data file.
+(cd "$run" && exec setsid $(held_sync 3 60) "$ORBILEX" import "$WORK/new.tsv") 2>/dev/null &
+holder=$!
+for _ in $(seq 200); do [ -f "$run/ORBLEX.NEW" ] && break; sleep 0.05; done
+[ -f "$run/ORBLEX.IMP" ] && [ -f "$run/ORBLEX.NEW" ] || fail "the import's file work is not under way: $(ls "$run")"
 
 run_orbilex
 to_www_menu
-TARGET=second keys "$ORBILEX; echo \$? >$WORK/second.code" Enter
-TARGET=second to_www_menu
+keys 4 Enter
+wait_for 'Working\.\.\.'
+kill -9 "$(pgrep -P "$holder")" "$holder"
+wait "$holder" || true
 
-keys 1 Enter
-wait_for 'INTERNET ADDRESS : http://'
-[ ! -s "$run/orblex.003" ] || fail "the data file is not empty while the form is shown"
-TARGET=second keys 4 Enter
-TARGET=second wait_for 'Working\.\.\.'
+wait_for 'ENTRIES RESTORED AFTER A STOP'
+keys Space
+wait_for 'Press ESC To Return To Menu\.\.\.'
+listing=$(screen_text)
+grep -qF 'ADDRESS: http://www.new.example' <<<"$listing" || fail "the new entry is not listed"
+grep -qF 'ADDRESS: http://www.one.example' <<<"$listing" || fail "the first entry is not listed"
+grep -qF 'ADDRESS: http://www.two.example' <<<"$listing" || fail "the second entry is not listed"
+keys Escape
+wait_for 'WWW MENU'
+to_main_menu_from_category
+exit_from_main_menu
 
-kill -9 "$(orbilex_pid)"
-[ "$(exit_code)" = 137 ] || fail "exit code $(cat "$WORK/exit.code") after kill -9, not 137"
-
-TARGET=second wait_for 'ENTRIES RESTORED AFTER A STOP'
-[ -s "$run/orblex.003" ] || TARGET=second fail "the message came before the entries were back"
-TARGET=second keys Space
-TARGET=second wait_for 'Press ESC To Return To Menu\.\.\.'
-listing=$(TARGET=second screen_text)
-grep -qF 'ADDRESS: http://www.one.example' <<<"$listing" || TARGET=second fail "the first entry is not listed"
-grep -qF 'ADDRESS: http://www.two.example' <<<"$listing" || TARGET=second fail "the second entry is not listed"
-TARGET=second keys Escape
-TARGET=second wait_for 'WWW MENU'
-TARGET=second keys 6 Enter
-TARGET=second wait_for 'MAIN MENU'
-TARGET=second keys 5 Enter
-for _ in $(seq 200); do [ -s "$WORK/second.code" ] && break; sleep 0.05; done
-[ "$(cat "$WORK/second.code" 2>/dev/null)" = 0 ] || fail "the second copy ended with $(cat "$WORK/second.code")"
-
-expect_only_records "$run" orblex.003 www.one.example "The first" www.two.example "The second"
+expect_only_records "$run" orblex.003 www.new.example "The new one" www.one.example "The first" \
+  www.two.example "The second"
 echo "ok"

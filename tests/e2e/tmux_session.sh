@@ -72,10 +72,16 @@ orbilex_pid() {
 # subshell keeps the rest of the line waiting while the program is suspended.
 # An argument is a shell command run just before the program, in the same
 # subshell (a limit to set: "ulimit -f 1").
+# LAUNCHER, when set, is put in front of the program (held_sync's command).
 run_orbilex() {
   rm -f "$WORK/modes.after"
-  keys "(stty -g >$WORK/modes.before; ${1:+$1; }$ORBILEX; echo \$? >$WORK/exit.code; stty -g >$WORK/modes.after)" Enter
+  keys "(stty -g >$WORK/modes.before; ${1:+$1; }${LAUNCHER:+$LAUNCHER }$ORBILEX; echo \$? >$WORK/exit.code; stty -g >$WORK/modes.after)" Enter
 }
+
+# The command that runs a program under strace with its Nth fsync held for
+# the seconds given: a copy whose file work takes that long, holding the
+# lock meanwhile.
+held_sync() { echo "strace -f -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=$(($2 * 1000000)):when=$1"; }
 
 # Waits for the program to end; prints its exit code.
 exit_code() {

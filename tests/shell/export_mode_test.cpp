@@ -54,7 +54,7 @@ TEST(ExportModeTest, PutsBackWhatAStoppedRebuildLeftBeforeItReads) {
   // the entries in the scratch file, the marker saying whose they are.
   testkit::WriteFileBytes(ScratchFile, testkit::ReadFileBytes(StorageOf(Category::Www).dataFile));
   testkit::WriteFileBytes(StorageOf(Category::Www).dataFile, "");
-  OwnerMarker marker{Category::Www, RebuildOperation::Add, RebuildPhase::Rebuilding, true, std::nullopt};
+  OwnerMarker marker{Category::Www, RebuildOperation::Add, RebuildPhase::Rebuilding, true, std::nullopt, 1, std::nullopt};
   const OwnerMarkerBytes bytes = EncodeOwnerMarker(marker);
   testkit::WriteFileBytes(OwnerMarkerFile, std::string(bytes.begin(), bytes.end()));
   for (const char* mode : {"export", "query"}) {

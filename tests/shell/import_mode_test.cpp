@@ -144,7 +144,7 @@ TEST(ImportModeTest, WaitsWhileAnotherCopyAddsOrDeletesAndSaysSo) {
   const testkit::CommandResult result = RunCommand({"import", "-"}, "telnet://t\tT\n");
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(Lines(result.err), (std::vector<std::string>{
-                                   "orbilex: waiting while another copy of Orbilex adds or deletes entries...",
+                                   "orbilex: waiting while another copy of Orbilex works on the address books...",
                                    "orbilex: import: 1 stored, 0 skipped as already there, 0 refused"}));
   EXPECT_TRUE(fs.Has(std::string(StorageOf(Category::Telnet).dataFile)));
 }

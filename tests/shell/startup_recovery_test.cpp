@@ -41,7 +41,7 @@ std::string Record(std::string_view address) {
 }
 
 std::string Marker(RebuildPhase phase) {
-  const OwnerMarkerBytes bytes = EncodeOwnerMarker({Category::Ftp, RebuildOperation::Add, phase, true, std::nullopt});
+  const OwnerMarkerBytes bytes = EncodeOwnerMarker({Category::Ftp, RebuildOperation::Add, phase, true, std::nullopt, 1, std::nullopt});
   return std::string(bytes.begin(), bytes.end());
 }
 

@@ -345,9 +345,11 @@ int FaultFileSystem::Fsync(int fd) {
 }
 
 int FaultFileSystem::Close(int fd) {
-  if (!Begin(FileOperation::Close, TargetOf(fd))) return -1;
-  if (descriptors_.erase(fd) == 0) return Fail(EBADF);
-  return 0;
+  // As on Linux, the descriptor is gone even when the close reports an
+  // error, and with it any lock it held.
+  const bool failed = !Begin(FileOperation::Close, TargetOf(fd));
+  if (descriptors_.erase(fd) == 0 && !failed) return Fail(EBADF);
+  return failed ? -1 : 0;
 }
 
 int FaultFileSystem::Fstat(int fd, struct stat* status) {
