@@ -43,7 +43,9 @@ struct Options {
 
 Options options;
 
-// The bytes the report's warm-up pass wrote, for its limit to write.
+// The bytes of the report file the warm-up pass left, for the report's limit
+// to write: taken from the file, so that the limit runs none of the
+// report's code.
 std::string reportBytes;
 
 void FreshDataFile(long entries, int valueLength = 0) {
@@ -76,10 +78,15 @@ std::function<void()> LimitOf(std::string_view operation, const std::vector<Sync
     return [plan] { CopyOutAndBack(BenchDataFile(), ScratchFile, plan); };
   }
   if (operation == "report") {
+    // The report's work at the least: its data file read once, the same
+    // bytes written, each in 64 KiB blocks, and the same fsync.
     bool sync = !plan.empty();
-    label = "beside: " + std::to_string(reportBytes.size()) + " report bytes in 128-byte writes" +
-            (sync ? ", then fsync" : "");
-    return [sync] { WriteInBlocks(BenchReportFile(), reportBytes, 128, sync); };
+    label = "beside: the data file read once and the " + std::to_string(reportBytes.size()) +
+            " report bytes written, in 64 KiB blocks" + (sync ? ", then fsync" : "");
+    return [sync] {
+      benchmark::DoNotOptimize(ReadOnce(BenchDataFile()));
+      WriteInBlocks(BenchReportFile(), reportBytes, sync);
+    };
   }
   label = "beside: the data file read once in 64 KiB blocks";
   return [] { benchmark::DoNotOptimize(ReadOnce(BenchDataFile())); };
@@ -192,7 +199,13 @@ const OperationRun kSearchTexts[] = {
 struct TimedFigure {
   std::string figure, benchmark;
   long entries;
+  double target;  // the most the figure may be of its limit
 };
+
+// The report's limit is the whole of its work at the least (nothing but the
+// reading and the writing), so the report must come closer to it than the
+// other operations to theirs.
+double RatioTarget(std::string_view operation) { return operation == "report" ? 1.3 : 1.5; }
 
 // The figures, named "Figure/NAME/ENTRIES": every figure at the largest
 // size, Add and Delete (whose targets hold at every size) at each.
@@ -212,14 +225,14 @@ std::vector<TimedFigure> RegisterTimedFigures() {
       if (entries != largest && run.name != "add" && run.name != "delete") continue;
       std::string name = "Figure/" + std::string(run.name) + suffix;
       add(name, &run, entries);
-      figures.push_back({std::string(run.title) + " on " + size, name, entries});
+      figures.push_back({std::string(run.title) + " on " + size, name, entries, RatioTarget(run.name)});
     }
     if (entries != largest) continue;
     int text = 0;
     for (const OperationRun& run : kSearchTexts) {
       const std::string name = "Figure/search-text-" + std::to_string(++text) + suffix;
       add(name, &run, entries);
-      figures.push_back({std::string(run.title) + " on " + size, name, entries});
+      figures.push_back({std::string(run.title) + " on " + size, name, entries, RatioTarget(run.name)});
     }
     add("Figure/search-reading" + suffix, &kSearchReading, entries);
   }
@@ -332,6 +345,7 @@ int main(int argc, char** argv) {
     row.measured = pair.operation;
     row.limit = pair.limit;
     row.unit = "ms";
+    row.target = figure.target;
     row.note = Breakdown(figure, reporter);
     rows.push_back(row);
   }

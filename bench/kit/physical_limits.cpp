@@ -100,10 +100,10 @@ long ReadOnce(std::string_view name) {
   return total;
 }
 
-void WriteInBlocks(std::string_view name, std::string_view bytes, std::size_t block, bool sync) {
+void WriteInBlocks(std::string_view name, std::string_view bytes, bool sync) {
   int fd = OpenOrThrow(name, O_WRONLY | O_CREAT | O_TRUNC);
-  for (std::size_t at = 0; at < bytes.size(); at += block)
-    WriteAll(fd, bytes.data() + at, std::min(block, bytes.size() - at));
+  for (std::size_t at = 0; at < bytes.size(); at += kBlock)
+    WriteAll(fd, bytes.data() + at, std::min(kBlock, bytes.size() - at));
   if (sync) SyncOrThrow(fd);
   ::close(fd);
 }

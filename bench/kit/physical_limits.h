@@ -13,9 +13,9 @@ namespace orbilex::bench {
 // read.
 long ReadOnce(std::string_view name);
 
-// Writes the bytes into a new file in writes of the block size, then makes
-// it reach the disk when sync is set, and closes it.
-void WriteInBlocks(std::string_view name, std::string_view bytes, std::size_t block, bool sync);
+// Writes the bytes into a new file in 64 KiB blocks, then makes it reach
+// the disk when sync is set, and closes it.
+void WriteInBlocks(std::string_view name, std::string_view bytes, bool sync);
 
 // Where an operation that rebuilds a data file made an fsync: on which
 // file, and whether before or after it emptied the data file.

@@ -30,19 +30,6 @@ namespace {
 
 constexpr std::string_view kPrinterNotReady = "PRINTER NOT FOUND OR NOT READY";
 
-class FileOutput : public ReportOutput {
- public:
-  explicit FileOutput(TextFile& file) : file_(file) {}
-  void Put(std::string_view bytes) override { IoCheck(file_.Write(bytes)); }
-
- private:
-  TextFile& file_;
-};
-
-class PrinterOutput : public ReportOutput {
- public:
-  void Put(std::string_view bytes) override { IoCheck(ThePrinter().Write(bytes)); }
-};
 
 void FileReport(Category category) {
   ShowWorkingIndicator();
@@ -52,8 +39,7 @@ void FileReport(Category category) {
   dataFile.OpenExisting(StorageOf(category).dataFile);
   TextFile report;
   IoCheck(report.Create(ScreenOf(category).reportFile));
-  FileOutput output(report);
-  WriteAddressReport(category, dataFile, output);
+  WriteAddressReport(category, dataFile, report);
   IoCheck(report.Close());
   HideWorkingIndicator();
 }
@@ -79,8 +65,7 @@ void PrinterReport(Category category) {
     ReadKey();
     return;
   }
-  PrinterOutput output;
-  WriteAddressReport(category, dataFile, output);
+  PrintAddressReport(category, dataFile);
   IoCheck(ThePrinter().EndReport());
   HideWorkingIndicator();
 }

@@ -13,10 +13,6 @@ void EndProgram(int exitCode) {
   throw ProgramExit{exitCode, std::nullopt};
 }
 
-void IoCheck(Failure outcome, SourcePlace where) {
-  if (outcome) RaiseFailure(std::move(outcome), where);
-}
-
 void RaiseFailure(Failure failure, SourcePlace where) {
   failure.where = where;
   const int exitCode = failure.code;

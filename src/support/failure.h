@@ -72,11 +72,13 @@ struct ProgramExit {
 // Ends the program with the exit code, the last screen as it stands.
 [[noreturn]] void EndProgram(int exitCode);
 
-// Tests what a call gave back: a failure ends the program with its code,
-// raised from here.
-void IoCheck(Failure outcome, SourcePlace where = SourcePlace::current());
 // Ends the program with a failure the program found itself.
 [[noreturn]] void RaiseFailure(Failure failure, SourcePlace where = SourcePlace::current());
+// Tests what a call gave back: a failure ends the program with its code,
+// raised from here.
+inline void IoCheck(Failure outcome, SourcePlace where = SourcePlace::current()) {
+  if (outcome) RaiseFailure(std::move(outcome), where);
+}
 
 // The two numbers that name a failing place in the run-time error line.
 struct FailingPlace {

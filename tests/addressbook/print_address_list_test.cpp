@@ -77,6 +77,18 @@ void StoreEntries(Category category, const std::vector<Entry>& entries, std::str
   WriteFileBytes(StorageOf(category).dataFile, bytes + extra);
 }
 
+// Entries of many lengths, enough for a report of several 64 KiB blocks.
+std::vector<Entry> ManyEntries(int count) {
+  std::vector<Entry> entries;
+  for (int i = 0; i < count; ++i)
+    entries.emplace_back("host" + std::to_string(i) + ".example/" + std::string(i % 50, 'p'),
+                         std::string(i * 7 % 56, static_cast<char>('a' + i % 26)));
+  return entries;
+}
+
+// What follows the last entry's description line.
+const std::string kClosing = "\r\n\r\n" + kRule + "\r\n" + Spaces(18) + "Thank You For Using The Orbilex v1.5\r\n" + kRule;
+
 class PrintAddressListTest : public testkit::ConsoleTest {
  protected:
   void SetUp() override {
@@ -204,8 +216,63 @@ TEST_F(PrintAddressListTest, FileReportShowsTheWorkingIndicatorAndReturns) {
   for (int column = 69; column <= 78; ++column) EXPECT_EQ(backend.Shown().cells.AttributeAt(column, 25), 0);
   EXPECT_EQ(files.Opened(), (std::vector<std::string>{"orblex.001", "FTPSITES.TXT"}));
   EXPECT_EQ(files.OpenDescriptors(), 0u);
-  EXPECT_EQ(files.WriteSizes("FTPSITES.TXT"), (std::vector<std::size_t>{128, 128, 128, 128, 59}));
+  EXPECT_EQ(files.WriteSizes("FTPSITES.TXT"), (std::vector<std::size_t>{571}));  // one block at the close
   EXPECT_TRUE(backend.ScriptDone());
+}
+
+TEST_F(PrintAddressListTest, ALargeFileReportGoesInBlocksOf64KiBWithThePrintersBytes) {
+  StoreEntries(Category::Www, ManyEntries(2000));
+  testkit::WatchedFileSystem files;
+  const std::string report = FileReportOf(Category::Www);
+  constexpr std::size_t kBlock = 64 * 1024;
+  ASSERT_GT(report.size(), 3 * kBlock);
+  std::vector<std::size_t> blocks(report.size() / kBlock, kBlock);
+  blocks.push_back(report.size() % kBlock);
+  EXPECT_EQ(files.WriteSizes("WWWEB.TXT"), blocks);
+
+  // The printer gets each piece as one write of its own, which no block
+  // boundary cuts.
+  ChooseWith({{'P', 0}});
+  PrintAddressList(Category::Www);
+  EXPECT_EQ(printer.received, "\r\n" + report);
+  EXPECT_TRUE(report.ends_with(kClosing));
+}
+
+// Whatever stops a report, its file holds the whole 128-byte units of what
+// was written before, as it would with each unit written when it filled.
+TEST_F(PrintAddressListTest, AStoppedLargeReportKeepsTheWholeUnitsWrittenBeforeTheStop) {
+  const std::vector<Entry> entries = ManyEntries(1500);
+  StoreEntries(Category::Www, entries);
+  const std::string report = FileReportOf(Category::Www);
+  ASSERT_TRUE(report.ends_with(kClosing));
+  auto units = [](std::size_t bytes) { return bytes / 128 * 128; };
+
+  struct Case {
+    const char* name;
+    std::function<void(testkit::WatchedFileSystem&)> arrange;
+    int exitCode;
+    std::size_t kept;
+  };
+  const Case cases[] = {
+      {"disk full within the second block", [](auto& files) { files.FailWritesAfter("WWWEB.TXT", 100000, ENOSPC); },
+       101, units(100000)},
+      {"disk full at the close",
+       [&](auto& files) { files.FailWritesAfter("WWWEB.TXT", report.size() - 1, ENOSPC); }, 101,
+       units(report.size() - 1)},
+      {"short record after the last whole one", [&](auto&) { StoreEntries(Category::Www, entries, "partial"); },
+       100, units(report.size() - kClosing.size())},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testkit::TempDirectory caseFolder;
+    StoreEntries(Category::Www, entries);
+    testkit::WatchedFileSystem files;
+    c.arrange(files);
+    backend.Key('F');
+    EXPECT_EQ(testkit::ExitCodeOf([] { PrintAddressList(Category::Www); }), c.exitCode);
+    EXPECT_EQ(ReadFileBytes("WWWEB.TXT"), report.substr(0, c.kept));
+    EXPECT_EQ(files.OpenDescriptors(), 0u);
+  }
 }
 
 TEST_F(PrintAddressListTest, ChoiceLoopActsOnFPAndEscInEitherCaseAndAsksAgainOtherwise) {
