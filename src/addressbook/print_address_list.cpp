@@ -31,12 +31,19 @@ namespace {
 constexpr std::string_view kPrinterNotReady = "PRINTER NOT FOUND OR NOT READY";
 
 
-void FileReport(Category category) {
+// The data file, opened before the choice; a failure of its open stops the
+// program once a report is chosen.
+struct OpenDataFile {
+  RecordFile file;
+  Failure opened;
+};
+
+void FileReport(Category category, OpenDataFile& data) {
   ShowWorkingIndicator();
-  // The data file is opened first: one that cannot be opened leaves an
-  // existing report untouched.
-  RecordFile dataFile;
-  dataFile.OpenExisting(StorageOf(category).dataFile);
+  // A data file that could not be opened leaves an existing report
+  // untouched.
+  IoCheck(std::move(data.opened));
+  RecordFile& dataFile = data.file;
   TextFile report;
   IoCheck(report.Create(ScreenOf(category).reportFile));
   WriteAddressReport(category, dataFile, report);
@@ -53,10 +60,10 @@ void ShowPrinterNotReady() {
   WriteLine();
 }
 
-void PrinterReport(Category category) {
+void PrinterReport(Category category, OpenDataFile& data) {
   ShowWorkingIndicator();  // stays while the printer is tried
-  RecordFile dataFile;
-  dataFile.OpenExisting(StorageOf(category).dataFile);
+  IoCheck(std::move(data.opened));
+  RecordFile& dataFile = data.file;
   // The probe: one line end. Its failure, whatever the code, means the
   // printer is not there or not ready; the code is taken here, not checked.
   if (ThePrinter().Write("\r\n")) {
@@ -73,20 +80,26 @@ void PrinterReport(Category category) {
 }  // namespace
 
 void PrintAddressList(Category category) {
-  // Another copy of the program never rebuilds the data file meanwhile, and
-  // what a stopped rebuild left is back in its category first.
-  AddressBookLock lock;
-  OnScreen screen;
-  HoldAddressBooks(lock, LockMode::Shared, screen);
-  if (!FileExists(StorageOf(category).dataFile)) {
-    ShowNoDataScreen();
-    return;
+  // What a stopped change left is back in its category first. The data file
+  // is opened before the choice, and the lock goes with that: the report is
+  // of the category as it was then, whatever another copy changes while
+  // the choice waits or the printer prints.
+  OpenDataFile data;
+  {
+    AddressBookLock lock;
+    OnScreen screen;
+    HoldAddressBooks(lock, LockMode::Shared, screen);
+    if (!FileExists(StorageOf(category).dataFile)) {
+      ShowNoDataScreen();
+      return;
+    }
+    data.opened = data.file.Open(StorageOf(category).dataFile);
   }
   for (;;) {
     ShowScreen(PrintChoiceScreen);
     Byte code = ReadKey();
-    if (AsciiUpper(code) == 'F') return FileReport(category);
-    if (AsciiUpper(code) == 'P') return PrinterReport(category);
+    if (AsciiUpper(code) == 'F') return FileReport(category, data);
+    if (AsciiUpper(code) == 'P') return PrinterReport(category, data);
     if (code == kEsc) return;
     // Any other code, the first of an extended key among them, asks again.
   }

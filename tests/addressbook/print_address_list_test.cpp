@@ -308,8 +308,10 @@ TEST_F(PrintAddressListTest, ChoiceLoopActsOnFPAndEscInEitherCaseAndAsksAgainOth
     EXPECT_TRUE(backend.ScriptDone());
     EXPECT_EQ(PathExists("WWWEB.TXT"), c.outcome == kFile);
     EXPECT_EQ(printer.writes > 0, c.outcome == kPrinter);
+    // The data file is opened before the choice, and nothing else is
+    // opened when there is no report.
     if (c.outcome == kNothing) {
-      EXPECT_EQ(files.Opened(), std::vector<std::string>{});
+      EXPECT_EQ(files.Opened(), std::vector<std::string>{"orblex.003"});
     }
     EXPECT_EQ(files.OpenDescriptors(), 0u);
   }
