@@ -47,7 +47,7 @@ bool CheckBeforeTheForm(Category category) {
   HoldForAdd(lock, indicatorFirst);
   const bool hadEntries = FileExists(dataFile);
   if (hadEntries) {
-    if (form.indicatorAtStart == IndicatorAtStart::ForTheCopyOutOnly) ShowWorkingIndicator();
+    if (form.indicatorAtStart == IndicatorAtStart::ForTheEntriesOnly) ShowWorkingIndicator();
     CheckDataFile(dataFile);
     HideWorkingIndicator();
   } else {
@@ -82,8 +82,8 @@ AddressRecord ReadNewEntry(const CategoryStorage& storage) {
 // another copy stored or deleted while the form was shown.
 void Store(Category category, bool hadEntries, const AddressRecord& newEntry) {
   const AddForm& form = ScreenOf(category).add;
-  const bool indicatorShown = form.indicatorForCopyBack == IndicatorForCopyBack::Always ||
-                              (form.indicatorForCopyBack == IndicatorForCopyBack::WhenScratchExists && hadEntries);
+  const bool indicatorShown = form.indicatorForStoring == IndicatorForStoring::Always ||
+                              (form.indicatorForStoring == IndicatorForStoring::WhenThereWereEntries && hadEntries);
   if (indicatorShown) ShowWorkingIndicator();
   if (newEntry.Address().empty()) return;
   AddressBookLock lock;

@@ -9,23 +9,22 @@
 
 #include "records/category.h"
 #include "records/category_storage.h"
-#include "records/scratch_copy.h"
 
 namespace orbilex {
 
-// When the Add's WorkingIndicator goes up before the old entries are copied
-// out.
+// When the Add's WorkingIndicator goes up before the form, while the data
+// file is tested.
 enum class IndicatorAtStart {
-  BeforeTheTest,      // before the data file is even tested
-  ForTheCopyOutOnly,  // only when there is a data file to copy
+  BeforeTheTest,       // before the data file is even looked for
+  ForTheEntriesOnly,   // only when the category has entries
 };
 
-// Whether the Add's WorkingIndicator goes up again while the old entries are
-// copied back.
-enum class IndicatorForCopyBack {
+// Whether the Add's WorkingIndicator goes up again while the entry is
+// stored.
+enum class IndicatorForStoring {
   Never,
-  Always,  // also when there is nothing to copy back
-  WhenScratchExists,
+  Always,                // also when nothing was typed
+  WhenThereWereEntries,  // when the category had entries before the form
 };
 
 // The Add form's address is typed after the prefix, which starts at column
@@ -33,9 +32,7 @@ enum class IndicatorForCopyBack {
 // refuses an address without "@" where the storage row says so.
 struct AddForm {
   IndicatorAtStart indicatorAtStart;
-  IndicatorForCopyBack indicatorForCopyBack;
-  // The spelling under which the copy back tests for the scratch file.
-  std::string_view scratchName;
+  IndicatorForStoring indicatorForStoring;
 };
 
 // The Delete form's key field, typed after the prefix.
@@ -67,19 +64,19 @@ inline constexpr std::string_view kEmailResultsTitle = "E-Mail Database Search R
 
 inline constexpr auto kCategoryScreens = std::to_array<CategoryScreen>({
     {Category::Email, "[ E-MAIL MENU ]", 32,
-     {IndicatorAtStart::BeforeTheTest, IndicatorForCopyBack::Never, "orblex.$$$"},
+     {IndicatorAtStart::BeforeTheTest, IndicatorForStoring::Never},
      {27, 50},  // no prefix: the field ends at column 76
      "", "", "EMAIL.TXT"},
     {Category::Ftp, "[ FTP SITE MENU ]", 31,
-     {IndicatorAtStart::BeforeTheTest, IndicatorForCopyBack::Always, ScratchFile},
+     {IndicatorAtStart::BeforeTheTest, IndicatorForStoring::Always},
      {33, 46},  // the field reaches column 78
      "  FTP Database Address List  ", "  FTP Database Search Results ", "FTPSITES.TXT"},
     {Category::Telnet, "[ TELNET MENU ]", 32,
-     {IndicatorAtStart::BeforeTheTest, IndicatorForCopyBack::WhenScratchExists, ScratchFile},
+     {IndicatorAtStart::BeforeTheTest, IndicatorForStoring::WhenThereWereEntries},
      {36, 41},
      "  TELNET Database Address List ", " TELNET Database Search Results ", "TELNET.TXT"},
     {Category::Www, "[ WWW MENU ]", 33,
-     {IndicatorAtStart::ForTheCopyOutOnly, IndicatorForCopyBack::WhenScratchExists, ScratchFile},
+     {IndicatorAtStart::ForTheEntriesOnly, IndicatorForStoring::WhenThereWereEntries},
      {34, 43},
      "  WWW Database Address List  ", " WWW Database Search Results  ", "WWWEB.TXT"},
 });
@@ -95,7 +92,7 @@ static_assert(OneRowPerCategoryInOrder(kCategoryScreens),
 // has.
 constexpr bool EveryRowComplete() {
   for (const CategoryScreen& row : kCategoryScreens)
-    if (row.menuTitle.empty() || row.menuTitleColumn <= 0 || row.add.scratchName.empty() ||
+    if (row.menuTitle.empty() || row.menuTitleColumn <= 0 ||
         row.deleteField.limit <= 0 || row.reportFile.empty())
       return false;
   return true;
