@@ -1,14 +1,22 @@
 #include "support/crc32.h"
 
+#include <zlib.h>
+
+#include <algorithm>
+#include <limits>
+
 namespace orbilex {
 
 std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (std::uint8_t byte : bytes) {
-    crc ^= byte;
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  // zlib's, which takes its length as an unsigned int: a longer span goes
+  // in pieces.
+  uLong crc = ::crc32(0L, Z_NULL, 0);
+  while (!bytes.empty()) {
+    const std::size_t piece = std::min<std::size_t>(bytes.size(), std::numeric_limits<uInt>::max());
+    crc = ::crc32(crc, bytes.data(), static_cast<uInt>(piece));
+    bytes = bytes.subspan(piece);
   }
-  return ~crc;
+  return static_cast<std::uint32_t>(crc);
 }
 
 }  // namespace orbilex
