@@ -6,7 +6,7 @@ namespace orbilex {
 
 void CategoryMenu(Category category) {
   const Menu menu{&CategoryMenuScreen(category), ItemCount(kCategoryMenuItems), 4, MenuRedraw::BeforeEveryKey, true};
-  MenuSelector(menu, [category](int item) { kCategoryMenuItems[item - 1].action(category); });
+  MenuSelector(menu, [category](int item) { (*kCategoryMenuItems[item - 1].action)(category); });
 }
 
 }  // namespace orbilex

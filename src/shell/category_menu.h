@@ -21,7 +21,7 @@ inline constexpr auto kCategoryMenuItems = std::to_array<MenuItem<CategoryAction
     {"Search For Address", SearchForAddress},
     {"View Address List", ViewAddressList},
     {"Print Address List", PrintAddressList},
-    {"Exit To Main Menu", nullptr},
+    {"Exit To Main Menu", std::nullopt},
 });
 static_assert(LastItemLeaves(kCategoryMenuItems));
 

@@ -9,7 +9,7 @@ void MainMenu() {
   static constexpr Menu kMainMenu{&MainMenuScreen, ItemCount(kMainMenuItems), 5, MenuRedraw::OnEntryAndAfterAction,
                                   false};
   HideCursor();
-  MenuSelector(kMainMenu, [](int item) { kMainMenuItems[item - 1].action(); });
+  MenuSelector(kMainMenu, [](int item) { (*kMainMenuItems[item - 1].action)(); });
 }
 
 }  // namespace orbilex

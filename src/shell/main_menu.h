@@ -22,7 +22,7 @@ template <std::size_t... index>
 constexpr auto ItemsOf(std::index_sequence<index...>) {
   return std::to_array<MenuItem<MainMenuAction>>({
       {StorageOf(kAllCategories[index]).title, OpenCategoryMenu<kAllCategories[index]>}...,
-      {"Exit To DOS", nullptr},
+      {"Exit To DOS", std::nullopt},
   });
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "console/screen_image.h"
@@ -27,7 +28,11 @@ enum class MenuRedraw {
 template <typename Action>
 struct MenuItem {
   std::string_view text;
-  Action action;  // none on the last item, which leaves the menu
+  // None on the last item, which leaves the menu. An optional rather than
+  // a null pointer, so that the table's check is a constant expression in
+  // every build (a function's address compared with null is not, under the
+  // sanitizers).
+  std::optional<Action> action;
 };
 
 // A table one digit can choose from, whose last item, and only that one,
@@ -36,7 +41,7 @@ template <typename Action, std::size_t items>
 constexpr bool LastItemLeaves(const std::array<MenuItem<Action>, items>& table) {
   if (items < 2 || items > 9) return false;
   for (std::size_t i = 0; i < items; ++i)
-    if (table[i].text.empty() || (table[i].action == nullptr) != (i + 1 == items)) return false;
+    if (table[i].text.empty() || table[i].action.has_value() == (i + 1 == items)) return false;
   return true;
 }
 

@@ -27,15 +27,15 @@ const Menu kCategoryKind{&CategoryMenuScreen(Category::Email), 6, 4, MenuRedraw:
 // last of them, and only that one, leaving the menu.
 void Act() {}
 using Item = MenuItem<void (*)()>;
-static_assert(LastItemLeaves(std::to_array<Item>({{"Run", Act}, {"Leave", nullptr}})));
+static_assert(LastItemLeaves(std::to_array<Item>({{"Run", Act}, {"Leave", std::nullopt}})));
 static_assert(!LastItemLeaves(std::to_array<Item>({{"Run", Act}, {"Run", Act}})), "no way out");
-static_assert(!LastItemLeaves(std::to_array<Item>({{"Leave", nullptr}, {"Run", Act}})), "leaves before the last");
-static_assert(!LastItemLeaves(std::to_array<Item>({{"Leave", nullptr}})), "nothing to choose");
-static_assert(!LastItemLeaves(std::to_array<Item>({{"", Act}, {"Leave", nullptr}})), "an item without its text");
+static_assert(!LastItemLeaves(std::to_array<Item>({{"Leave", std::nullopt}, {"Run", Act}})), "leaves before the last");
+static_assert(!LastItemLeaves(std::to_array<Item>({{"Leave", std::nullopt}})), "nothing to choose");
+static_assert(!LastItemLeaves(std::to_array<Item>({{"", Act}, {"Leave", std::nullopt}})), "an item without its text");
 static_assert(!LastItemLeaves([] {
   std::array<Item, 10> items{};
   for (Item& item : items) item = {"Run", Act};
-  items.back().action = nullptr;
+  items.back().action = std::nullopt;
   return items;
 }()), "more items than digits");
 
