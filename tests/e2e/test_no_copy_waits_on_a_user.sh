@@ -171,8 +171,9 @@ for situation in add-address add-description delete-field message view-page sear
   expect_export
 done
 
-# View pages through the list as it was opened while an import of four new
-# entries (the list no longer a multiple of three longer) lands.
+# View pages through the list as it was opened while an import lands: four
+# new entries, so that each page of the new list would begin one entry
+# earlier in the old ones, and the new list would have more pages.
 situation=view-during-import
 opened=("${www[@]}")
 keys 4 Enter
@@ -191,11 +192,10 @@ keys Space
 wait_for 'WWW MENU'
 expect_export
 
+situation='both copies ended'
 to_main_menu_from_category
-keys 5 Enter
-[ "$(exit_code)" = 0 ] || fail "the first copy ended with $(cat "$WORK/exit.code")"
-TARGET=second keys 6 Enter
-TARGET=second wait_for 'MAIN MENU'
+exit_from_main_menu
+TARGET=second to_main_menu_from_category
 TARGET=second keys 5 Enter
 for _ in $(seq 200); do [ -s "$WORK/second.code" ] && break; sleep 0.05; done
 [ "$(cat "$WORK/second.code" 2>/dev/null)" = 0 ] || fail "the second copy ended with $(cat "$WORK/second.code")"
