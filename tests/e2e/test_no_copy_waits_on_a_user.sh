@@ -172,8 +172,8 @@ for situation in add-address add-description delete-field message view-page sear
 done
 
 # View pages through the list as it was opened while an import lands: four
-# new entries, so that each page of the new list would begin one entry
-# earlier in the old ones, and the new list would have more pages.
+# new entries, so that a page of the new list holds other entries than the
+# same page of the old one, and the new list has a page more.
 situation=view-during-import
 opened=("${www[@]}")
 keys 4 Enter
