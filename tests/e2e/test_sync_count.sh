@@ -20,7 +20,7 @@ traced_run() {
   local log=$1
   shift
   write_records "$run/orblex.003" "${entries[@]}"
-  LAUNCHER="strace -f -o $log -e trace=fsync,fdatasync,getdents64" run_orbilex
+  LAUNCHER=$(traced "$log" fsync,fdatasync,getdents64) run_orbilex
   to_main_menu
   to_category_menu 4 'WWW MENU'
   for step in "$@"; do

@@ -80,8 +80,13 @@ run_orbilex() {
 
 # The command that runs a program under strace with its Nth fsync held for
 # the seconds given: a copy whose file work takes that long, holding the
-# lock meanwhile.
-held_sync() { echo "strace -f -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=$(($2 * 1000000)):when=$1"; }
+# lock meanwhile. (A sanitizer build's leak check cannot run under a tracer:
+# it is turned off there.)
+held_sync() {
+  echo "env ASAN_OPTIONS=detect_leaks=0 strace -f -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=$(($2 * 1000000)):when=$1"
+}
+# The command that runs a program under strace, logging the calls given.
+traced() { echo "env ASAN_OPTIONS=detect_leaks=0 strace -f -o $1 -e trace=$2"; }
 
 # Waits for the program to end; prints its exit code.
 exit_code() {
