@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -70,17 +71,49 @@ using Clock = std::chrono::steady_clock;
 
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-// The least the operation's work can cost, on the same files.
-std::function<void()> LimitOf(std::string_view operation, const std::vector<SyncPoint>& plan,
-                              std::string& label) {
-  if (operation == "add" || operation == "delete") {
-    label = "beside: the data file copied out and back in 64 KiB blocks; " + Describe(plan, "data file");
-    return [plan] { CopyOutAndBack(BenchDataFile(), ScratchFile, plan); };
+// Passes every call to the operating system and counts the fsyncs made.
+class SyncCounter : public FileSystem {
+ public:
+  int Fsync(int fd) override {
+    ++count_;
+    return FileSystem::Fsync(fd);
+  }
+  int Count() const { return count_; }
+
+ private:
+  int count_ = 0;
+};
+
+bool ChangesTheDataFile(std::string_view operation) { return operation == "add" || operation == "delete"; }
+
+// Untimed, before and after each pass of Add or Delete and of its limit, so
+// that the data file keeps its number of entries from pass to pass: the
+// entry a Delete removes is put at the file's end before it, and after an
+// Add the file's last record is cut off.
+void BeforePass(std::string_view operation) {
+  if (operation == "delete") AppendRecord(BenchDataFile(), BenchEntry());
+}
+void AfterPass(std::string_view operation) {
+  if (operation == "add") DropLastRecord(BenchDataFile());
+}
+
+// The least the operation's work can cost, on the same files. The report's
+// limit makes an fsync when the report made one (reportSyncs, from its
+// first pass).
+std::function<void()> LimitOf(std::string_view operation, int reportSyncs, std::string& label) {
+  if (ChangesTheDataFile(operation)) {
+    const bool add = operation == "add";
+    label = std::string("beside: the floor of a crash-safe rebuild, the data file copied out to the scratch file, a ") +
+            "marker, the data file written anew " + (add ? "with a record more" : "without its last record") +
+            ", in 64 KiB blocks; 5 fsyncs";
+    std::span<const std::uint8_t> front;
+    if (add) front = BenchEntry().Stored();
+    return [front] { CrashSafeRebuildFloor(BenchDataFile(), ScratchFile, front); };
   }
   if (operation == "report") {
     // The report's work at the least: its data file read once, the same
     // bytes written, each in 64 KiB blocks, and the same fsync.
-    bool sync = !plan.empty();
+    bool sync = reportSyncs > 0;
     label = "beside: the data file read once and the " + std::to_string(reportBytes.size()) +
             " report bytes written, in 64 KiB blocks" + (sync ? ", then fsync" : "");
     return [sync] {
@@ -100,38 +133,43 @@ void Figure(benchmark::State& state, const OperationRun* run, long entries) {
   FreshDataFile(entries, run->valueLength);
   KeyLoopBackend backend(run->keys);
   InitTextScreen(backend);
-  std::vector<SyncPoint> plan;
+  const std::string_view operation = run->name;
+  // One untimed pass of each first. Only the report's is watched: its limit
+  // writes the bytes it wrote, with an fsync where it made one.
+  int reportSyncs = 0;
   {
-    // The warm-up pass notes the fsyncs the operation makes.
-    SyncRecorder recorder(std::string(run->name == "report" ? BenchReportFile() : BenchDataFile()),
-                          std::string(ScratchFile));
-    SetFileSystem(&recorder);
+    SyncCounter counter;
+    if (operation == "report") SetFileSystem(&counter);
+    BeforePass(operation);
     bool ran = RunOnce(state, *run, backend);
     SetFileSystem(nullptr);
     if (!ran) return;
-    plan = recorder.Plan();
-    if (run->name == "report") reportBytes = FileBytes(BenchReportFile());
+    AfterPass(operation);
+    reportSyncs = counter.Count();
+    if (operation == "report") reportBytes = FileBytes(BenchReportFile());
   }
   std::string label;
-  std::function<void()> limit = LimitOf(run->name, plan, label);
-  limit();
+  std::function<void()> limit = LimitOf(operation, reportSyncs, label);
+  auto timedLimit = [&limit, operation] {
+    BeforePass(operation);
+    Clock::time_point start = Clock::now();
+    limit();
+    const double seconds = Since(start);
+    AfterPass(operation);
+    return seconds;
+  };
+  timedLimit();
   std::vector<double> operationTimes, limitTimes;
   bool limitFirst = false;
   for (auto _ : state) {
-    if (limitFirst) {
-      Clock::time_point start = Clock::now();
-      limit();
-      limitTimes.push_back(Since(start));
-    }
+    if (limitFirst) limitTimes.push_back(timedLimit());
+    BeforePass(operation);
     Clock::time_point start = Clock::now();
     if (!RunOnce(state, *run, backend)) return;
     operationTimes.push_back(Since(start));
+    AfterPass(operation);
     state.SetIterationTime(operationTimes.back());
-    if (!limitFirst) {
-      start = Clock::now();
-      limit();
-      limitTimes.push_back(Since(start));
-    }
+    if (!limitFirst) limitTimes.push_back(timedLimit());
     limitFirst = !limitFirst;
   }
   state.counters["operation_ms"] = Median(operationTimes) * 1e3;
@@ -202,10 +240,13 @@ struct TimedFigure {
   double target;  // the most the figure may be of its limit
 };
 
-// The report's limit is the whole of its work at the least (nothing but the
-// reading and the writing), so the report must come closer to it than the
-// other operations to theirs.
-double RatioTarget(std::string_view operation) { return operation == "report" ? 1.3 : 1.5; }
+// The limits of the report, Add and Delete are the whole of their work at
+// the least (the reading and the writing, and for a change the fsyncs of a
+// crash-safe rebuild), so they must come closer to them than Search and
+// View, whose limit leaves out their tests and their screen, to theirs.
+double RatioTarget(std::string_view operation) {
+  return operation == "report" || ChangesTheDataFile(operation) ? 1.3 : 1.5;
+}
 
 // The figures, named "Figure/NAME/ENTRIES": every figure at the largest
 // size, Add and Delete (whose targets hold at every size) at each.

@@ -98,6 +98,21 @@ void WriteDataFile(std::string_view name, long entries, int valueLength) {
   ::close(fd);
 }
 
+void AppendRecord(std::string_view name, const AddressRecord& record) {
+  int fd = ::open(std::string(name).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot open " + std::string(name) + ": " + std::strerror(errno));
+  WriteAll(fd, reinterpret_cast<const char*>(record.Stored().data()), record.Stored().size());
+  ::close(fd);
+}
+
+void DropLastRecord(std::string_view name) {
+  struct stat status;
+  const std::string path(name);
+  if (::stat(path.c_str(), &status) != 0 || status.st_size < kRecordSize ||
+      ::truncate(path.c_str(), status.st_size - kRecordSize) != 0)
+    throw std::runtime_error("cannot cut the last record off " + path + ": " + std::strerror(errno));
+}
+
 std::string FileBytes(std::string_view name) {
   std::string bytes;
   int fd = ::open(std::string(name).c_str(), O_RDONLY | O_CLOEXEC);

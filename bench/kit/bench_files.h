@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "records/address_file.h"
+
 namespace orbilex::bench {
 
 // Makes the directory (and its parents) and enters it; false when it
@@ -17,6 +19,11 @@ void LeaveWorkDirectory();
 // value length, both are made that long (up to 70), the address with a
 // path, the description with more words, in an order of each entry's own.
 void WriteDataFile(std::string_view name, long entries, int valueLength = 0);
+
+// Puts the record after the last one of the data file.
+void AppendRecord(std::string_view name, const AddressRecord& record);
+// Cuts the last record off the data file.
+void DropLastRecord(std::string_view name);
 
 // The whole file, read into memory; empty when it cannot be read.
 std::string FileBytes(std::string_view name);

@@ -20,13 +20,14 @@ void Search() { SearchForAddress(kCategory); }
 void View() { ViewAddressList(kCategory); }
 void Report() { PrintAddressList(kCategory); }
 
-// Add: an address and a description. Delete: an address no entry has, so
-// every entry is copied back, and a key for the message. Search: a text no
+// Add: an address and a description, those of BenchEntry. Delete: the
+// address of BenchEntry, which the benchmark puts into the data file before
+// each pass, and a key for the message. Search: a text no
 // description holds, and a key after "Finished.". View: any key for every
 // page and after "Finished.". Report: the file.
 constexpr std::array<OperationRun, 5> kRuns = {{
     {"add", "Add", "www.bench.example.org\rAdded by the benchmark\r", &Add},
-    {"delete", "Delete", "no.such.address.example\r ", &Delete},
+    {"delete", "Delete", "www.bench.example.org\r ", &Delete},
     {"search", "Search with no hit", "no such text\r ", &Search},
     {"view", "View to the end", " ", &View},
     {"report", "File report", "F", &Report},
@@ -44,5 +45,10 @@ const OperationRun* FindOperationRun(std::string_view name) {
 
 std::string_view BenchDataFile() { return StorageOf(kCategory).dataFile; }
 std::string_view BenchReportFile() { return ScreenOf(kCategory).reportFile; }
+
+const AddressRecord& BenchEntry() {
+  static const AddressRecord entry = AddressRecord::Make("www.bench.example.org", "Added by the benchmark");
+  return entry;
+}
 
 }  // namespace orbilex::bench

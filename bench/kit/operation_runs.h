@@ -5,6 +5,8 @@
 #include <span>
 #include <string_view>
 
+#include "records/address_file.h"
+
 namespace orbilex::bench {
 
 struct OperationRun {
@@ -25,5 +27,8 @@ const OperationRun* FindOperationRun(std::string_view name);
 // The category the benchmarks use, and its files.
 std::string_view BenchDataFile();
 std::string_view BenchReportFile();
+
+// The entry that the Add's keys store and the Delete's keys remove.
+const AddressRecord& BenchEntry();
 
 }  // namespace orbilex::bench

@@ -1,15 +1,18 @@
 #include "kit/physical_limits.h"
 
 #include <fcntl.h>
-#include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <map>
 #include <stdexcept>
+#include <string>
+
+#include "records/address_file.h"
+#include "records/owner_marker.h"
 
 namespace orbilex::bench {
 namespace {
@@ -24,29 +27,44 @@ int OpenOrThrow(std::string_view name, int flags) {
   return fd;
 }
 
-void WriteAll(int fd, const char* bytes, std::size_t size) {
+[[noreturn]] void ThrowSystemError(const char* what) {
+  throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
+}
+
+void WriteAll(int fd, const std::uint8_t* bytes, std::size_t size) {
   while (size > 0) {
     ssize_t n = ::write(fd, bytes, size);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw std::runtime_error(std::string("write: ") + std::strerror(errno));
+    if (n <= 0) ThrowSystemError("write");
     bytes += n;
     size -= static_cast<std::size_t>(n);
   }
 }
 
-void Copy(int from, int to) {
-  alignas(4096) static std::array<char, kBlock> block;
-  for (;;) {
-    ssize_t n = ::read(from, block.data(), block.size());
+// Writes the front bytes, then the next length bytes of `from`, into `to`
+// in whole blocks of 64 KiB (the last one shorter).
+void CopyInBlocks(int from, int to, std::span<const std::uint8_t> front, off_t length) {
+  alignas(4096) static std::array<std::uint8_t, kBlock> block;
+  std::size_t used = std::min(front.size(), block.size());
+  std::copy_n(front.begin(), used, block.begin());
+  while (length > 0) {
+    const std::size_t wanted = std::min<std::size_t>(block.size() - used, static_cast<std::size_t>(length));
+    ssize_t n = ::read(from, block.data() + used, wanted);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw std::runtime_error(std::string("read: ") + std::strerror(errno));
-    if (n == 0) return;
-    WriteAll(to, block.data(), static_cast<std::size_t>(n));
+    if (n < 0) ThrowSystemError("read");
+    if (n == 0) throw std::runtime_error("read: the file ended early");
+    used += static_cast<std::size_t>(n);
+    length -= n;
+    if (used == block.size()) {
+      WriteAll(to, block.data(), used);
+      used = 0;
+    }
   }
+  if (used > 0) WriteAll(to, block.data(), used);
 }
 
 void SyncOrThrow(int fd) {
-  if (::fsync(fd) != 0) throw std::runtime_error(std::string("fsync: ") + std::strerror(errno));
+  if (::fsync(fd) != 0) ThrowSystemError("fsync");
 }
 
 void SyncDirectoryOrThrow() {
@@ -55,34 +73,15 @@ void SyncDirectoryOrThrow() {
   ::close(fd);
 }
 
-// A small file of the limit's own where the operation syncs one of its own
-// (the owner marker): rewritten before each sync, as the marker is, and
-// removed at the end.
-constexpr const char* kOwnFile = "LIMIT.OWN";
+// The floor's marker, under a name the program does not know.
+constexpr const char* kMarkerFile = "LIMIT.OWN";
 
-void SyncOwnFile(int own) {
-  static unsigned long turn = 0;
-  char bytes[32] = {};
-  std::memcpy(bytes, &++turn, sizeof turn);
-  if (::pwrite(own, bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes))
-    throw std::runtime_error(std::string("write: ") + std::strerror(errno));
-  SyncOrThrow(own);
-}
-
-// The syncs of the plan from `from` (inclusive) to `to` (exclusive) that are
-// of the phase.
-void ApplySyncs(const std::vector<SyncPoint>& plan, std::size_t from, std::size_t to, bool afterTruncation, int data,
-                int scratch, int own) {
-  for (std::size_t i = from; i < to; ++i) {
-    const SyncPoint& point = plan[i];
-    if (point.afterTruncation != afterTruncation) continue;
-    switch (point.target) {
-      case SyncPoint::Target::DataFile: SyncOrThrow(data); break;
-      case SyncPoint::Target::ScratchFile: SyncOrThrow(scratch); break;
-      case SyncPoint::Target::Directory: SyncDirectoryOrThrow(); break;
-      case SyncPoint::Target::OtherFile: SyncOwnFile(own); break;
-    }
-  }
+void WriteMarker() {
+  static constexpr std::array<std::uint8_t, kOwnerMarkerVersion3Size> kBytes{};
+  int marker = OpenOrThrow(kMarkerFile, O_WRONLY | O_CREAT | O_TRUNC);
+  WriteAll(marker, kBytes.data(), kBytes.size());
+  SyncOrThrow(marker);
+  ::close(marker);
 }
 
 }  // namespace
@@ -93,7 +92,7 @@ long ReadOnce(std::string_view name) {
   long total = 0;
   for (ssize_t n; (n = ::read(fd, block.data(), block.size())) != 0;) {
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw std::runtime_error(std::string("read: ") + std::strerror(errno));
+    if (n < 0) ThrowSystemError("read");
     total += n;
   }
   ::close(fd);
@@ -102,84 +101,33 @@ long ReadOnce(std::string_view name) {
 
 void WriteInBlocks(std::string_view name, std::string_view bytes, bool sync) {
   int fd = OpenOrThrow(name, O_WRONLY | O_CREAT | O_TRUNC);
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
   for (std::size_t at = 0; at < bytes.size(); at += kBlock)
-    WriteAll(fd, bytes.data() + at, std::min(kBlock, bytes.size() - at));
+    WriteAll(fd, data + at, std::min(kBlock, bytes.size() - at));
   if (sync) SyncOrThrow(fd);
   ::close(fd);
 }
 
-void CopyOutAndBack(std::string_view dataFile, std::string_view scratchFile, const std::vector<SyncPoint>& plan) {
-  const bool ownFile = std::any_of(plan.begin(), plan.end(),
-                                   [](const SyncPoint& point) { return point.target == SyncPoint::Target::OtherFile; });
-  // The directory syncs at the very end follow the removal of the files.
-  std::size_t end = plan.size();
-  while (end > 0 && plan[end - 1].target == SyncPoint::Target::Directory) --end;
-  int own = ownFile ? OpenOrThrow(kOwnFile, O_RDWR | O_CREAT | O_TRUNC) : -1;
+void CrashSafeRebuildFloor(std::string_view dataFile, std::string_view scratchFile,
+                           std::span<const std::uint8_t> addInFront) {
   int data = OpenOrThrow(dataFile, O_RDWR);
+  struct stat status;
+  if (::fstat(data, &status) != 0) ThrowSystemError("fstat");
+  const off_t length = status.st_size;
+  if (length < kRecordSize) throw std::runtime_error(std::string(dataFile) + " holds no record");
   int scratch = OpenOrThrow(scratchFile, O_RDWR | O_CREAT | O_TRUNC);
-  Copy(data, scratch);
-  ApplySyncs(plan, 0, plan.size(), false, data, scratch, own);
+  CopyInBlocks(data, scratch, {}, length);
+  SyncOrThrow(scratch);     // 1: the scratch copy
+  WriteMarker();            // 2: the marker
+  SyncDirectoryOrThrow();   // 3: both names
   if (::ftruncate(data, 0) != 0 || ::lseek(data, 0, SEEK_SET) != 0 || ::lseek(scratch, 0, SEEK_SET) != 0)
-    throw std::runtime_error(std::string("emptying the data file: ") + std::strerror(errno));
-  Copy(scratch, data);
-  ApplySyncs(plan, 0, end, true, data, scratch, own);
+    ThrowSystemError("emptying the data file");
+  CopyInBlocks(scratch, data, addInFront, addInFront.empty() ? length - kRecordSize : length);
+  SyncOrThrow(data);        // 4: the new data
   ::close(data);
   ::close(scratch);
-  ::unlink(std::string(scratchFile).c_str());
-  if (ownFile) {
-    ::close(own);
-    ::unlink(kOwnFile);
-  }
-  ApplySyncs(plan, end, plan.size(), true, data, scratch, own);
-}
-
-SyncRecorder::SyncRecorder(std::string dataFile, std::string scratchFile)
-    : dataFile_(std::move(dataFile)), scratchFile_(std::move(scratchFile)) {}
-
-int SyncRecorder::Open(const char* path, int flags, mode_t mode) {
-  int fd = FileSystem::Open(path, flags, mode);
-  if (fd >= 0) open_.emplace_back(fd, path);
-  if (fd >= 0 && (flags & O_TRUNC) != 0 && ::strcasecmp(path, dataFile_.c_str()) == 0) truncated_ = true;
-  return fd;
-}
-
-int SyncRecorder::Fsync(int fd) {
-  SyncPoint::Target target = SyncPoint::Target::OtherFile;
-  for (const auto& [openFd, path] : open_) {
-    if (openFd != fd) continue;
-    if (path == ".")
-      target = SyncPoint::Target::Directory;
-    else if (::strcasecmp(path.c_str(), dataFile_.c_str()) == 0)
-      target = SyncPoint::Target::DataFile;
-    else if (::strcasecmp(path.c_str(), scratchFile_.c_str()) == 0)
-      target = SyncPoint::Target::ScratchFile;
-  }
-  plan_.push_back({target, truncated_});
-  return FileSystem::Fsync(fd);
-}
-
-int SyncRecorder::Close(int fd) {
-  std::erase_if(open_, [fd](const auto& entry) { return entry.first == fd; });
-  return FileSystem::Close(fd);
-}
-
-std::string Describe(const std::vector<SyncPoint>& plan, std::string_view dataFile) {
-  if (plan.empty()) return "no fsync";
-  std::map<std::string, int> counts;
-  for (const SyncPoint& point : plan) {
-    std::string name;
-    switch (point.target) {
-      case SyncPoint::Target::DataFile: name = dataFile; break;
-      case SyncPoint::Target::ScratchFile: name = "scratch file"; break;
-      case SyncPoint::Target::Directory: name = "directory"; break;
-      case SyncPoint::Target::OtherFile: name = "other file"; break;
-    }
-    if (dataFile == "data file") name += point.afterTruncation ? " (copy back)" : " (copy out)";
-    ++counts[name];
-  }
-  std::string text;
-  for (const auto& [name, count] : counts) text += (text.empty() ? "" : ", ") + std::to_string(count) + "x " + name;
-  return "fsyncs: " + text;
+  if (::unlink(kMarkerFile) != 0 || ::unlink(std::string(scratchFile).c_str()) != 0) ThrowSystemError("unlink");
+  SyncDirectoryOrThrow();   // 5: the commit
 }
 
 }  // namespace orbilex::bench

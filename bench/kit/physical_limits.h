@@ -1,11 +1,10 @@
 #pragma once
 // What the operations' work costs at the least: the same bytes moved with
-// plain system calls in large blocks, and the same fsyncs.
-#include <string>
+// plain system calls in large blocks, and, for a change of a data file, the
+// fewest fsyncs a crash-safe rebuild makes.
+#include <cstdint>
+#include <span>
 #include <string_view>
-#include <vector>
-
-#include "support/file_system.h"
 
 namespace orbilex::bench {
 
@@ -17,41 +16,16 @@ long ReadOnce(std::string_view name);
 // the disk when sync is set, and closes it.
 void WriteInBlocks(std::string_view name, std::string_view bytes, bool sync);
 
-// Where an operation that rebuilds a data file made an fsync: on which
-// file, and whether before or after it emptied the data file.
-struct SyncPoint {
-  enum class Target { DataFile, ScratchFile, Directory, OtherFile } target;
-  bool afterTruncation;
-};
-
-// Copies the data file into the scratch file and back in 64 KiB blocks, as
-// a rebuild through the scratch file does at the least, with the fsyncs of
-// the plan at the same points; the scratch file is removed at the end.
-// Where the operation syncs a file of its own (its owner marker), the limit
-// rewrites and syncs a small file of its own, made at the start and removed
-// before the directory syncs that end the plan.
-void CopyOutAndBack(std::string_view dataFile, std::string_view scratchFile, const std::vector<SyncPoint>& plan);
-
-// Passes every call to the operating system and notes the fsyncs made, in
-// order, against the data and scratch files it is told.
-class SyncRecorder : public FileSystem {
- public:
-  SyncRecorder(std::string dataFile, std::string scratchFile);
-  const std::vector<SyncPoint>& Plan() const { return plan_; }
-
-  int Open(const char* path, int flags, mode_t mode) override;
-  int Fsync(int fd) override;
-  int Close(int fd) override;
-
- private:
-  std::string dataFile_, scratchFile_;
-  std::vector<std::pair<int, std::string>> open_;
-  bool truncated_ = false;
-  std::vector<SyncPoint> plan_;
-};
-
-// "fsyncs: 1x scratch file (copy out), ..." for the table, the data file
-// under the name given.
-std::string Describe(const std::vector<SyncPoint>& plan, std::string_view dataFile);
+// The floor of a crash-safe rebuild of a data file, computed apart from any
+// operation: always 5 fsyncs, whatever the operation makes. The data file
+// is copied out to the scratch file in 64 KiB blocks, which is synced; a
+// marker of the owner marker's size is written and synced; one directory
+// sync makes both durable. Then the data file is written anew from the
+// scratch copy in 64 KiB blocks, with the record to add in front of the
+// old ones (an Add) or, when none is given, without the last old record (a
+// Delete), and synced; the marker and the scratch file are removed, and one
+// directory sync commits the change. The data file must hold a record.
+void CrashSafeRebuildFloor(std::string_view dataFile, std::string_view scratchFile,
+                           std::span<const std::uint8_t> addInFront);
 
 }  // namespace orbilex::bench
