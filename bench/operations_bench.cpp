@@ -27,6 +27,7 @@
 #include "kit/key_loop_backend.h"
 #include "kit/operation_runs.h"
 #include "kit/physical_limits.h"
+#include "records/scratch_copy.h"
 #include "support/failure.h"
 #include "support/file_system.h"
 

@@ -24,6 +24,7 @@
 #include "records/address_file.h"
 #include "addressbook/category_table.h"
 #include "records/owner_marker.h"
+#include "records/scratch_copy.h"
 #include "addressbook/book_access.h"
 #include "console/text_screen.h"
 #include "fuzz_check.h"
