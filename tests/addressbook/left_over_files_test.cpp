@@ -13,6 +13,7 @@
 #include "console/text_screen.h"
 #include "fault_books.h"
 #include "records/owner_marker.h"
+#include "records/scratch_copy.h"
 #include "support/failure.h"
 #include "support/platform_error.h"
 #include "testkit/console_fixture.h"

@@ -6,6 +6,7 @@
 
 #include "records/address_file.h"
 #include "records/owner_marker.h"
+#include "records/scratch_copy.h"
 #include "testkit/headless_backend.h"
 #include "console/text_screen.h"
 #include "shell/startup.h"
