@@ -113,6 +113,25 @@ TEST(CommandLineTest, SaysWhatIsWrongWithAWrongOne) {
   }
 }
 
+TEST(CommandLineTest, ArgumentsAndFileNamesInMessagesShowTheirInvisibleCharacters) {
+  testkit::TempDirectory directory;
+  // A right-to-left override, a zero-width space, an isolate and an escape
+  // in the names the messages quote.
+  const std::string name = "gpj.\u202Eexe\u200B\u2067\x1B[2J";
+  const std::string shown = "gpj.\\xE2\\x80\\xAEexe\\xE2\\x80\\x8B\\xE2\\x81\\xA7\\x1B[2J";
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--" + name}, "orbilex: unknown option '--" + shown + "'\n"},
+      {{"export", name}, "orbilex: export: no category is named '" + shown + "' (email, ftp, telnet, www)\n"},
+      {{"-C", name, "export"}, "orbilex: cannot change to directory '" + shown + "': No such file or directory\n"},
+      {{"import", name}, "orbilex: " + shown + ": No such file or directory\n"},
+  };
+  for (const auto& [arguments, said] : cases) {
+    SCOPED_TRACE(arguments[0]);
+    const std::string err = RunCommand(arguments).err;
+    EXPECT_EQ(err.substr(0, err.find('\n') + 1), said);
+  }
+}
+
 TEST(CommandLineTest, HelpAndVersionGoToStandardOutput) {
   testkit::CommandResult result = RunCommand({"--help"});
   EXPECT_EQ(result.exitCode, 0);
