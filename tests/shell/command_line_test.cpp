@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -176,10 +178,13 @@ TEST(CommandLineTest, HelpAndVersionToAStandardOutputThatTakesNothingEndAsExport
        "orbilex: standard output: No space left on device\n"},
       {"a closed descriptor",
        [] {
-         // A stream whose descriptor is gone by the time it is written;
-         // one so high that no file opened meanwhile takes its number.
-         std::FILE* file = ::fdopen(::dup2(STDERR_FILENO, 900), "w");
-         ::close(900);
+         // A stream whose descriptor is gone by the time it is written:
+         // the highest number allowed, which no file opened meanwhile takes.
+         rlimit limit{};
+         ::getrlimit(RLIMIT_NOFILE, &limit);
+         const int highest = static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 65536) - 1);
+         std::FILE* file = ::fdopen(::dup2(STDERR_FILENO, highest), "w");
+         ::close(highest);
          return file;
        },
        162, "orbilex: standard output: Bad file descriptor\n"},
