@@ -224,27 +224,24 @@ int PrintText(const CommandStreams& streams, std::string text) {
 // Runs what the command line asks for besides the full-screen program. A
 // failed file operation stops it as it stops the full-screen program, with
 // the same exit code; the message names the file. A standard output that
-// takes no more ends it with the failure code of its error.
-int RunStoppingOnFailure(const CommandStreams& streams, const std::function<int()>& run) {
+// takes no more ends it, --help and --version too, with the failure code
+// of its error.
+int RunMode(const CommandLine& command, const CommandStreams& streams) {
   try {
-    return run();
+    switch (command.mode) {
+      case CommandLine::Mode::Help: return PrintText(streams, std::string(kUsage));
+      case CommandLine::Mode::Version: return PrintText(streams, "Orbilex " + std::string(kVersionText) + "\n");
+      case CommandLine::Mode::Export: return RunExport(command, streams);
+      case CommandLine::Mode::Import: return RunImport(command, streams);
+      case CommandLine::Mode::Query: return RunQuery(command, streams);
+      default: return 2;
+    }
   } catch (const ProgramExit& exit) {
     if (exit.failure) Say(streams, DescribeFailure(*exit.failure));
     return exit.exitCode;
   } catch (const OutputFailure& failure) {
     Say(streams, std::string("standard output: ") + std::strerror(failure.error));
     return FailureFromErrno(failure.error);
-  }
-}
-
-int RunMode(const CommandLine& command, const CommandStreams& streams) {
-  switch (command.mode) {
-    case CommandLine::Mode::Help: return PrintText(streams, std::string(kUsage));
-    case CommandLine::Mode::Version: return PrintText(streams, "Orbilex " + std::string(kVersionText) + "\n");
-    case CommandLine::Mode::Export: return RunExport(command, streams);
-    case CommandLine::Mode::Import: return RunImport(command, streams);
-    case CommandLine::Mode::Query: return RunQuery(command, streams);
-    default: return 2;
   }
 }
 
@@ -259,8 +256,9 @@ int RunCommandLine(const std::vector<std::string>& arguments, const std::functio
     return 2;
   }
   const CommandLine& command = *parsed.command;
-  const bool onlyText = command.mode == CommandLine::Mode::Help || command.mode == CommandLine::Mode::Version;
-  if (!onlyText) {
+  // --help and --version only print: no directory of -C matters to them.
+  const bool printsOnly = command.mode == CommandLine::Mode::Help || command.mode == CommandLine::Mode::Version;
+  if (!printsOnly) {
     for (const std::string& directory : command.directories)
       if (::chdir(directory.c_str()) != 0) {
         Say(streams, "cannot change to directory '" + directory + "': " + std::strerror(errno));
@@ -268,7 +266,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, const std::functio
       }
     if (command.mode == CommandLine::Mode::FullScreen) return runFullScreen();
   }
-  return RunStoppingOnFailure(streams, [&] { return RunMode(command, streams); });
+  return RunMode(command, streams);
 }
 
 }  // namespace orbilex
