@@ -31,13 +31,20 @@ KeyDecoder::KeyDecoder(std::vector<KeySequence> sequences, TerminalCharset chars
 void KeyDecoder::Feed(std::string_view bytes) {
   pending_ += bytes;
   quiet_ = std::chrono::milliseconds{0};
+  pasteQuiet_ = std::chrono::milliseconds{0};
   Decode(false);
 }
 
 void KeyDecoder::Elapse(std::chrono::milliseconds time) {
-  if (pending_.empty()) return;
-  quiet_ += time;
-  if (quiet_ >= kEscapeWait) Decode(true);
+  if (inPaste_) pasteQuiet_ += time;
+  if (!pending_.empty()) {
+    quiet_ += time;
+    if (quiet_ >= kEscapeWait) Decode(true);
+  }
+  // The end mark of a paste may never come (a terminal that lost it, a
+  // program that sent the start mark alone): a second without bytes ends
+  // the paste, so that what is typed next acts as keys again.
+  if (inPaste_ && pasteQuiet_ >= kPasteQuiet) inPaste_ = false;
 }
 
 std::optional<KeyStroke> KeyDecoder::Take() {

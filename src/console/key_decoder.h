@@ -8,8 +8,9 @@
 // into the Esc key. Text between the marks of a bracketed paste (ESC [200~
 // and ESC [201~) is text, never keys: only its printable characters come
 // out, each marked as pasted; its line ends, other control codes and keys
-// are dropped. It knows nothing of clocks: the caller tells it how much
-// time has passed.
+// are dropped; a paste whose end mark never comes ends after a second of
+// quiet, so that keys act again. It knows nothing of clocks: the caller
+// tells it how much time has passed.
 #include <chrono>
 #include <deque>
 #include <optional>
@@ -25,6 +26,7 @@ namespace orbilex {
 class KeyDecoder {
  public:
   static constexpr std::chrono::milliseconds kEscapeWait{50};
+  static constexpr std::chrono::milliseconds kPasteQuiet{1000};
 
   explicit KeyDecoder(std::vector<KeySequence> sequences, TerminalCharset charset = TerminalCharset());
 
@@ -39,7 +41,7 @@ class KeyDecoder {
   std::optional<std::chrono::milliseconds> WaitLeft() const;
   // Forgets every key not yet taken and the bytes of any not yet complete.
   // A paste under way stays under way: what is left of it, its end mark
-  // too, may still be on its way.
+  // too, may still be on its way. The quiet that ends it goes on counting.
   void Reset();
 
  private:
@@ -59,6 +61,7 @@ class KeyDecoder {
   std::deque<KeyStroke> keys_;
   std::chrono::milliseconds quiet_{0};
   bool inPaste_ = false;
+  std::chrono::milliseconds pasteQuiet_{0};  // since the last bytes of the paste under way
 };
 
 }  // namespace orbilex

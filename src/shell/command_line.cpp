@@ -11,6 +11,7 @@
 #include "shell/export_mode.h"
 #include "shell/import_mode.h"
 #include "shell/query_mode.h"
+#include "support/ascii_case.h"
 #include "support/failure.h"
 #include "support/platform_error.h"
 #include "support/version.h"
@@ -22,12 +23,13 @@ const std::string_view kUsage =
     "       orbilex [-C DIR] export [--format=tsv|csv|html|vcard|json] [CATEGORY...]\n"
     "       orbilex [-C DIR] import [--format=auto|tsv|csv|html|vcard|json] [--https-as-http] FILE...\n"
     "       orbilex [-C DIR] query TEXT\n"
-    "       orbilex --help | --version\n"
+    "       orbilex -h | --help | --version\n"
     "\n"
     "  export         write the entries to standard output, newest first\n"
     "  import         add the entries of each FILE (- for standard input) to their categories\n"
     "  query          list the E-Mail entries that contain TEXT, for mutt's query_command\n"
     "  -C DIR         run as if started in DIR\n"
+    "  -h, --help     this usage, on standard output\n"
     "  CATEGORY       email, ftp, telnet or www; all by default (vcard: email only)\n"
     "  --https-as-http  store https links as WWW entries under http://, listing each\n"
     "\n"
@@ -69,6 +71,11 @@ ParsedCommandLine Wrong(std::string error) { return {std::nullopt, std::move(err
 
 bool IsOption(const std::string& argument) { return argument.size() > 1 && argument[0] == '-'; }
 
+bool IsHelp(const std::string& argument) { return argument == "--help" || argument == "-h"; }
+
+// Format names, like category names, are taken in any letter case.
+std::optional<ExchangeFormat> FormatOfOption(std::string_view name) { return FormatNamed(AsciiLowerCase(name)); }
+
 ParsedCommandLine ParseExport(Arguments& arguments, CommandLine command) {
   command.mode = CommandLine::Mode::Export;
   bool onlyNames = false;
@@ -78,12 +85,12 @@ ParsedCommandLine ParseExport(Arguments& arguments, CommandLine command) {
       if (arguments.Peek() == "--") {
         arguments.Take();
         onlyNames = true;
-      } else if (arguments.Peek() == "--help") {
+      } else if (IsHelp(arguments.Peek())) {
         arguments.Take();
         command.mode = CommandLine::Mode::Help;
       } else if (std::optional<std::string> name = arguments.Option("--format", missing)) {
         if (missing) return Wrong("--format needs a format");
-        const std::optional<ExchangeFormat> format = FormatNamed(*name);
+        const std::optional<ExchangeFormat> format = FormatOfOption(*name);
         if (!format) return Wrong("export: no format is named '" + *name + "'");
         command.format = *format;
       } else {
@@ -116,7 +123,7 @@ ParsedCommandLine ParseImport(Arguments& arguments, CommandLine command) {
       if (arguments.Peek() == "--") {
         arguments.Take();
         onlyFiles = true;
-      } else if (arguments.Peek() == "--help") {
+      } else if (IsHelp(arguments.Peek())) {
         arguments.Take();
         command.mode = CommandLine::Mode::Help;
       } else if (arguments.Peek() == "--https-as-http") {
@@ -124,10 +131,10 @@ ParsedCommandLine ParseImport(Arguments& arguments, CommandLine command) {
         command.httpsAsHttp = true;
       } else if (std::optional<std::string> name = arguments.Option("--format", missing)) {
         if (missing) return Wrong("--format needs a format");
-        if (*name == "auto") {
+        if (EqualIgnoringAsciiCase(*name, "auto")) {
           command.importFormat.reset();
         } else {
-          command.importFormat = FormatNamed(*name);
+          command.importFormat = FormatOfOption(*name);
           if (!command.importFormat) return Wrong("import: no format is named '" + *name + "'");
         }
       } else {
@@ -150,7 +157,7 @@ ParsedCommandLine ParseQuery(Arguments& arguments, CommandLine command) {
     if (!onlyText && IsOption(arguments.Peek())) {
       if (arguments.Peek() == "--") {
         onlyText = true;
-      } else if (arguments.Peek() == "--help") {
+      } else if (IsHelp(arguments.Peek())) {
         command.mode = CommandLine::Mode::Help;
       } else {
         return Wrong("query: unknown option '" + arguments.Peek() + "'");
@@ -173,13 +180,14 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& list) {
   CommandLine command;
   while (!arguments.Done()) {
     const std::string& argument = arguments.Peek();
-    if (argument == "--help" || argument == "-h") {
+    if (IsHelp(argument)) {
       arguments.Take();
       command.mode = CommandLine::Mode::Help;
       return {command, ""};
     }
     if (argument == "--version") {
       arguments.Take();
+      if (!arguments.Done()) return Wrong("--version takes no argument: '" + arguments.Peek() + "'");
       command.mode = CommandLine::Mode::Version;
       return {command, ""};
     }
@@ -203,34 +211,26 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& list) {
   return {command, ""};
 }
 
-int RunCommandLine(const std::vector<std::string>& arguments, const std::function<int()>& runFullScreen,
-                   const CommandStreams& streams) {
-  const ParsedCommandLine parsed = ParseCommandLine(arguments);
-  if (!parsed.command) {
-    Say(streams, parsed.error);
-    std::fputs(std::string(kUsage).c_str(), streams.err);
-    return 2;
-  }
-  const CommandLine& command = *parsed.command;
-  if (command.mode == CommandLine::Mode::Help) {
-    std::fputs(std::string(kUsage).c_str(), streams.out);
-    return std::fflush(streams.out) == 0 ? 0 : 1;
-  }
-  if (command.mode == CommandLine::Mode::Version) {
-    std::fprintf(streams.out, "Orbilex %.*s\n", static_cast<int>(kVersionText.size()), kVersionText.data());
-    return std::fflush(streams.out) == 0 ? 0 : 1;
-  }
-  for (const std::string& directory : command.directories)
-    if (::chdir(directory.c_str()) != 0) {
-      Say(streams, "cannot change to directory '" + directory + "': " + std::strerror(errno));
-      return 2;
-    }
-  if (command.mode == CommandLine::Mode::FullScreen) return runFullScreen();
+namespace {
 
-  // A failed file operation stops the mode as it stops the full-screen
-  // program, with the same exit code; the message names the file.
+// The line after the one that names what is wrong with a command line.
+constexpr std::string_view kHelpPointer = "Try 'orbilex --help' for the usage.\n";
+
+int PrintText(const CommandStreams& streams, std::string text) {
+  FinishOutput(streams, text);
+  return 0;
+}
+
+// Runs what the command line asks for besides the full-screen program. A
+// failed file operation stops it as it stops the full-screen program, with
+// the same exit code; the message names the file. A standard output that
+// takes no more ends it, --help and --version too, with the failure code
+// of its error.
+int RunMode(const CommandLine& command, const CommandStreams& streams) {
   try {
     switch (command.mode) {
+      case CommandLine::Mode::Help: return PrintText(streams, std::string(kUsage));
+      case CommandLine::Mode::Version: return PrintText(streams, "Orbilex " + std::string(kVersionText) + "\n");
       case CommandLine::Mode::Export: return RunExport(command, streams);
       case CommandLine::Mode::Import: return RunImport(command, streams);
       case CommandLine::Mode::Query: return RunQuery(command, streams);
@@ -243,6 +243,30 @@ int RunCommandLine(const std::vector<std::string>& arguments, const std::functio
     Say(streams, std::string("standard output: ") + std::strerror(failure.error));
     return FailureFromErrno(failure.error);
   }
+}
+
+}  // namespace
+
+int RunCommandLine(const std::vector<std::string>& arguments, const std::function<int()>& runFullScreen,
+                   const CommandStreams& streams) {
+  const ParsedCommandLine parsed = ParseCommandLine(arguments);
+  if (!parsed.command) {
+    Say(streams, parsed.error);
+    std::fputs(std::string(kHelpPointer).c_str(), streams.err);
+    return 2;
+  }
+  const CommandLine& command = *parsed.command;
+  // --help and --version only print: no directory of -C matters to them.
+  const bool printsOnly = command.mode == CommandLine::Mode::Help || command.mode == CommandLine::Mode::Version;
+  if (!printsOnly) {
+    for (const std::string& directory : command.directories)
+      if (::chdir(directory.c_str()) != 0) {
+        Say(streams, "cannot change to directory '" + directory + "': " + std::strerror(errno));
+        return 2;
+      }
+    if (command.mode == CommandLine::Mode::FullScreen) return runFullScreen();
+  }
+  return RunMode(command, streams);
 }
 
 }  // namespace orbilex

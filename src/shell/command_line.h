@@ -1,6 +1,6 @@
 #pragma once
 // The command line: the modes that get entries in and out of the address
-// books without the screen (export, import, query), --help and --version,
+// books without the screen (export, import, query), --help (-h) and --version,
 // and -C DIR, which runs any mode, the full-screen one too, as if started
 // in DIR. Without arguments the program is the full-screen one alone.
 #include <functional>
@@ -41,9 +41,11 @@ struct ParsedCommandLine {
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 // Runs the command line and returns the exit code: 2 for a wrong command
-// line (with the usage on standard error) or a directory of -C that cannot
-// be entered; otherwise that of the mode. The full-screen mode is given,
-// since only the program's entry point knows the terminal.
+// line (its fault and a pointer to --help on standard error) or a directory
+// of -C that cannot be entered; otherwise that of the mode (--help and
+// --version too end as export does when standard output takes no more).
+// The full-screen mode is given, since only the program's entry point knows
+// the terminal.
 int RunCommandLine(const std::vector<std::string>& arguments, const std::function<int()>& runFullScreen,
                    const CommandStreams& streams = {});
 

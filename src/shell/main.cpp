@@ -1,9 +1,9 @@
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "console/terminal_backend.h"
 #include "shell/command_line.h"
+#include "shell/command_streams.h"
 #include "shell/startup.h"
 
 namespace {
@@ -12,7 +12,8 @@ int RunFullScreen() {
   std::string error;
   std::unique_ptr<orbilex::TerminalBackend> terminal = orbilex::TerminalBackend::Open(error);
   if (!terminal) {
-    std::fprintf(stderr, "orbilex: %s\n", error.c_str());
+    // The reason may quote TERM, which holds whatever it was set to.
+    orbilex::Say(orbilex::CommandStreams{}, error);
     return 1;
   }
   int exitCode;

@@ -7,8 +7,11 @@
 namespace orbilex {
 
 // The message with every control character (C0, DEL, C1) and every byte
-// of no UTF-8 character written as \xNN. So are the three bytes of U+FEFF,
-// which shows nothing.
+// of no UTF-8 character written as \xNN. So is each byte of the format
+// characters that show nothing or reorder the text around them (the
+// zero-width characters, the direction marks, embeddings, overrides and
+// isolates, the line and paragraph separators, the word joiner and
+// invisible operators, U+FEFF).
 std::string TerminalSafe(std::string_view message);
 
 }  // namespace orbilex

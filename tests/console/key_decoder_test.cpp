@@ -140,6 +140,38 @@ TEST(KeyDecoder, APasteStaysOneAcrossReadsAndAReset) {
   EXPECT_EQ(PastedFlags(keys), (std::vector<bool>{true, false}));
 }
 
+TEST(KeyDecoder, APasteWhoseEndNeverComesEndsAfterASecondOfQuiet) {
+  KeyDecoder decoder(CommonKeySequences());
+  decoder.Feed("\x1b[200~ab");
+  EXPECT_EQ(PastedFlags(TakeAll(decoder)), (std::vector<bool>{true, true}));
+  // Bytes within the second go on the paste, and the quiet counts anew.
+  decoder.Elapse(milliseconds(999));
+  decoder.Feed("c\r");
+  decoder.Elapse(milliseconds(600));
+  decoder.Feed("d");
+  std::vector<KeyStroke> keys = TakeAll(decoder);
+  EXPECT_EQ(keys, (std::vector<KeyStroke>{Char('c'), Char('d')}));
+  EXPECT_EQ(PastedFlags(keys), (std::vector<bool>{true, true}));
+  // A second of quiet, however told, ends it; keys act again, and an end
+  // mark that comes late is swallowed as ever.
+  decoder.Elapse(milliseconds(400));
+  decoder.Elapse(milliseconds(600));
+  decoder.Feed("\r1\x1b[201~2");
+  keys = TakeAll(decoder);
+  EXPECT_EQ(keys, (std::vector<KeyStroke>{Char(13), Char('1'), Char('2')}));
+  EXPECT_EQ(PastedFlags(keys), (std::vector<bool>{false, false, false}));
+
+  // Thrown-away keys do not restart the quiet; a lone Esc at the end of the
+  // paste is still its own and dropped.
+  decoder.Feed("\x1b[200~x\x1b");
+  decoder.Elapse(milliseconds(700));
+  decoder.Reset();
+  decoder.Elapse(milliseconds(300));
+  decoder.Feed("\r");
+  EXPECT_EQ(TakeAll(decoder), std::vector<KeyStroke>{Char(13)});
+  EXPECT_EQ(decoder.WaitLeft(), std::nullopt);
+}
+
 TEST(KeyDecoder, SequencesSplitAcrossReadsStayWhole) {
   KeyDecoder decoder(CommonKeySequences());
   for (std::string_view piece : {"\x1b", "[", "1", "5", "~"}) {

@@ -1,5 +1,6 @@
 # The command line of the built program, with standard input and output
-# redirected and no terminal: --help, --version, wrong use, -C, every
+# redirected and no terminal: --help, -h, --version, wrong use, --help and
+# --version to an output that takes nothing, -C, every
 # export format imported again into an empty directory (byte-identical data
 # files over every byte the Add form can store), a query through a pipe,
 # and a standard output that takes nothing.
@@ -14,8 +15,29 @@ code() { set +e; "$@" >out 2>err; echo $? >code; set -e; cat code; }
 [ "$(code "$ORBILEX" --help)" = 0 ] || fail "--help: exit $(cat code)"
 grep -q '^Usage: orbilex' out && [ ! -s err ] || fail "--help: $(cat out err)"
 [ "$(code "$ORBILEX" --version)" = 0 ] && [ "$(cat out)" = "Orbilex 1.5" ] || fail "--version: $(cat out)"
+[ "$(code "$ORBILEX" -h)" = 0 ] && cmp -s out <("$ORBILEX" --help) || fail "-h: $(cat out err)"
+# A wrong command line names its fault and points at --help, in two lines.
+pointer="Try 'orbilex --help' for the usage."
 [ "$(code "$ORBILEX" --frobnicate)" = 2 ] || fail "a wrong option: exit $(cat code)"
-[ ! -s out ] && grep -q "unknown option '--frobnicate'" err && grep -q '^Usage: orbilex' err || fail "a wrong option: $(cat err)"
+[ ! -s out ] && [ "$(cat err)" = "orbilex: unknown option '--frobnicate'
+$pointer" ] || fail "a wrong option: $(cat err)"
+[ "$(code "$ORBILEX" --version extra)" = 2 ] && [ ! -s out ] || fail "--version extra: exit $(cat code) $(cat out)"
+[ "$(cat err)" = "orbilex: --version takes no argument: 'extra'
+$pointer" ] || fail "--version extra: $(cat err)"
+# --help and --version to a standard output that takes nothing say so and
+# end as export does.
+for option in --help --version; do
+  set +e
+  "$ORBILEX" $option >/dev/full 2>err
+  status=$?
+  "$ORBILEX" $option >&- 2>err.closed
+  closed=$?
+  set -e
+  [ $status = 101 ] && [ "$(cat err)" = "orbilex: standard output: No space left on device" ] ||
+    fail "$option to /dev/full: $status $(cat err)"
+  [ $closed = 162 ] && [ "$(cat err.closed)" = "orbilex: standard output: Bad file descriptor" ] ||
+    fail "$option to a closed standard output: $closed $(cat err.closed)"
+done
 [ "$(code "$ORBILEX" -C "$WORK/none" export)" = 2 ] || fail "-C into nothing: exit $(cat code)"
 grep -q "cannot change to directory '$WORK/none': No such file or directory" err || fail "-C: $(cat err)"
 # -C applies to the full-screen program too, which still wants a terminal.

@@ -1,22 +1,23 @@
 # mutt (scripts/setup installs it) asks the program for addresses through
 # its query_command: the query menu lists every E-Mail entry that matches,
 # with its name, and the first line shows as the message; a query without
-# match shows that line too.
+# match shows that line too. The query_command is the one the README gives,
+# -C ~/addresses, and mutt runs in another directory.
 source "$(dirname "$0")/tmux_session.sh"
-run=$WORK/run
-mkdir -p "$run"
+run=$WORK/addresses
+mkdir -p "$run" "$WORK/elsewhere"
 printf 'ann@example.org\tAnn \xc3\x84rger\nmailto:bob@example.org\tBob Builder\nhttp://www.example.org/\tNot mail\n' |
   "$ORBILEX" -C "$run" import - 2>/dev/null || fail "the import failed"
 : >"$WORK/mbox"
 cat >"$WORK/muttrc" <<RC
-set query_command = "$ORBILEX -C $run query %s"
+set query_command = "$ORBILEX -C ~/addresses query %s"
 set mbox_type = mbox
 set spoolfile = $WORK/mbox
 set folder = $WORK
 set charset = utf-8
 RC
 printf 'set -g status off\nset -g default-terminal tmux-256color\n' >"$WORK/tmux.conf"
-T new-session -d -s "$TARGET" -x 80 -y 25 \
+T new-session -d -s "$TARGET" -x 80 -y 25 -c "$WORK/elsewhere" \
   "env -i PATH=/usr/bin:/bin HOME=$WORK TERM=tmux-256color LANG=C.UTF-8 mutt -n -F $WORK/muttrc -f $WORK/mbox"
 wait_for 'q:Quit'
 

@@ -1,7 +1,8 @@
 # Text pasted into the terminal (bracketed paste) is text, never keys: the
 # menus pass over it, a field takes it as typed with its line ends dropped
 # and cut at the field's limit. Typed pictures of control codes (a note, a
-# left arrow) are refused, and the field stays in step.
+# left arrow) are refused, and the field stays in step. A paste whose end
+# never comes ends after a second of quiet.
 source "$(dirname "$0")/tmux_session.sh"
 start_terminal
 paste() {
@@ -33,6 +34,10 @@ paste "$(printf 'd%.0s' $(seq 60))"$'\n'
 keys Enter
 wait_for 'WWW MENU'
 to_main_menu_from_category
+# A paste whose end mark never comes: a second of quiet ends it, and the
+# keys typed then act.
+keys -l $'\e[200~4'
+sleep 1.3
 exit_from_main_menu
 expect_only_records "$WORK/run" orblex.003 \
   "www.pasted.example/more" "Note $(printf 'd%.0s' $(seq 50))"

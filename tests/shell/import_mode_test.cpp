@@ -186,6 +186,32 @@ TEST(ImportModeTest, AFailedFileOperationNamesTheFileAndTheReasonAndEndsWithItsC
     EXPECT_EQ(fs.Contents(kWww), testkit::RecordBytes({{"a/", "A"}}));
   }
   {
+    // An I/O error at any sync of the directory, which makes the names of
+    // the journal and the new data file durable, is named with the
+    // system's reason, like that of any other call.
+    std::vector<long> directorySyncs;
+    {
+      testkit::FaultFileSystem fs;
+      testkit::ScopedFileSystem installed(fs);
+      fs.PutFile(kWww, testkit::RecordBytes({{"a/", "A"}}));
+      ASSERT_EQ(RunCommand({"import", "-"}, "http://b/\tB\n").exitCode, 0);
+      for (const testkit::OperationRecord& call : fs.Log())
+        if (call.operation == testkit::FileOperation::Fsync && call.target == ".") directorySyncs.push_back(call.number);
+    }
+    ASSERT_GE(directorySyncs.size(), 2u);
+    for (long sync : directorySyncs) {
+      SCOPED_TRACE(sync);
+      testkit::FaultFileSystem fs;
+      testkit::ScopedFileSystem installed(fs);
+      fs.PutFile(kWww, testkit::RecordBytes({{"a/", "A"}}));
+      fs.FailAt(sync, EIO);
+      const testkit::CommandResult result = RunCommand({"import", "-"}, "http://b/\tB\n");
+      EXPECT_EQ(result.exitCode, 160);
+      EXPECT_TRUE(result.err.starts_with("orbilex: the current directory: Input/output error (runtime error 160 at "))
+          << result.err;
+    }
+  }
+  {
     testkit::TempDirectory directory;
     const testkit::CommandResult result = RunCommand({"import", "absent.tsv"});
     EXPECT_EQ(result.exitCode, 2);
