@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "exchange/exchange_category.h"
 #include "shell/command_failure.h"
@@ -225,7 +226,9 @@ int PrintText(const CommandStreams& streams, std::string text) {
 // failed file operation stops it as it stops the full-screen program, with
 // the same exit code; the message names the file. A standard output that
 // takes no more ends it, --help and --version too, with the failure code
-// of its error.
+// of its error. Running out of memory ends it with kOutOfMemory and one
+// line; the import has changed nothing by then unless its journal was on
+// disk already, which the next start carries out.
 int RunMode(const CommandLine& command, const CommandStreams& streams) {
   try {
     switch (command.mode) {
@@ -242,6 +245,9 @@ int RunMode(const CommandLine& command, const CommandStreams& streams) {
   } catch (const OutputFailure& failure) {
     Say(streams, std::string("standard output: ") + std::strerror(failure.error));
     return FailureFromErrno(failure.error);
+  } catch (const std::bad_alloc&) {
+    Say(streams, "out of memory");
+    return kOutOfMemory;
   }
 }
 

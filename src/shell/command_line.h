@@ -15,6 +15,9 @@
 
 namespace orbilex {
 
+// The exit status of a mode that ran out of memory.
+inline constexpr int kOutOfMemory = 203;
+
 extern const std::string_view kUsage;
 
 struct CommandLine {
