@@ -18,7 +18,8 @@ struct ContentLine {
 };
 
 // Splits "group.NAME;PARAM=x;BARE:value"; false when there is no colon.
-bool ParseContentLine(std::string_view text, ContentLine& line) {
+// Without withValue, the value is left out: the name and parameters alone.
+bool ParseContentLine(std::string_view text, ContentLine& line, bool withValue = true) {
   std::size_t at = 0;
   const std::size_t nameEnd = text.find_first_of(";:");
   if (nameEnd == std::string_view::npos) return false;
@@ -44,7 +45,7 @@ bool ParseContentLine(std::string_view text, ContentLine& line) {
     }
   }
   if (at >= text.size() || text[at] != ':') return false;
-  line.value = std::string(text.substr(at + 1));
+  if (withValue) line.value = std::string(text.substr(at + 1));
   return true;
 }
 
@@ -275,10 +276,19 @@ bool Folded(std::string_view text) { return !text.empty() && (text[0] == ' ' || 
 // ending in "=" goes on in the next line as it stands.
 std::string Unfolded(const std::vector<PhysicalLine>& physical, std::size_t& i) {
   std::string text(physical[i].text);
+  // Whether the value is quoted-printable is told by the line's name and
+  // parameters, once they are whole: they are read once, so that a value
+  // folded over many lines costs its length, not its length squared.
+  std::optional<bool> quotedPrintable;
+  bool headMayBeWhole = true;  // a colon came since the last look
   while (i + 1 < physical.size()) {
-    ContentLine sofar;
+    if (!quotedPrintable && headMayBeWhole) {
+      ContentLine head;
+      if (ParseContentLine(text, head, false)) quotedPrintable = QuotedPrintable(head);
+    }
     const std::string_view next = physical[i + 1].text;
-    if (ParseContentLine(text, sofar) && QuotedPrintable(sofar) && text.ends_with('=')) {
+    headMayBeWhole = next.find(':') != std::string_view::npos;
+    if (quotedPrintable.value_or(false) && text.ends_with('=')) {
       text.pop_back();
       text += next;
     } else if (Folded(next)) {
