@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "kit/bench_files.h"
+#include "kit/bench_options.h"
 #include "kit/child_run.h"
 #include "kit/exchange_inputs.h"
 #include "kit/figure_table.h"
@@ -220,10 +221,7 @@ std::vector<FigureRow> LinkImportFigures() {
 }
 
 bool TakeOption(const char* argument) {
-  auto value = [argument](const char* name) -> const char* {
-    std::size_t length = std::strlen(name);
-    return std::strncmp(argument, name, length) == 0 ? argument + length : nullptr;
-  };
+  auto value = [argument](const char* name) { return OptionValue(argument, name); };
   if (const char* v = value("--cards=")) options.cards = std::atol(v);
   else if (const char* v = value("--entries=")) options.entries = std::atol(v);
   else if (const char* v = value("--runs=")) options.runs = std::max(1, std::atoi(v));
@@ -231,6 +229,19 @@ bool TakeOption(const char* argument) {
   else if (const char* v = value("--orbilex=")) options.orbilex = v;
   else if (const char* v = value("--abook=")) options.abook = v;
   else return false;
+  return true;
+}
+
+// Takes every argument as an option; false, the usage written, at the
+// first that is none.
+bool TakeOptions(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (!TakeOption(argv[i])) {
+      std::fprintf(stderr,
+                   "usage: %s [--cards=N] [--entries=N] [--runs=N] [--dir=PATH] [--orbilex=PATH] [--abook=PATH]\n",
+                   argv[0]);
+      return false;
+    }
   return true;
 }
 
@@ -251,13 +262,7 @@ bool Measure(std::vector<FigureRow> (*figures)(), std::vector<FigureRow>& rows) 
 
 int main(int argc, char** argv) {
   using namespace orbilex::bench;
-  for (int i = 1; i < argc; ++i)
-    if (!TakeOption(argv[i])) {
-      std::fprintf(stderr,
-                   "usage: %s [--cards=N] [--entries=N] [--runs=N] [--dir=PATH] [--orbilex=PATH] [--abook=PATH]\n",
-                   argv[0]);
-      return 2;
-    }
+  if (!TakeOptions(argc, argv)) return 2;
   if (options.orbilex.empty()) options.orbilex = ExecutableDirectory() + "/../orbilex";
   if (options.directory.empty())
     options.directory = "/var/tmp/orbilex-exchange-bench-" + std::to_string(::getpid());
