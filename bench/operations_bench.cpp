@@ -23,6 +23,7 @@
 #include "addressbook/category_table.h"
 #include "console/text_screen.h"
 #include "kit/bench_files.h"
+#include "kit/bench_options.h"
 #include "kit/figure_table.h"
 #include "kit/key_loop_backend.h"
 #include "kit/operation_runs.h"
@@ -341,10 +342,7 @@ std::vector<FigureRow> MemoryFigures() {
 }
 
 bool TakeOption(const char* argument) {
-  auto value = [argument](const char* name) -> const char* {
-    std::size_t length = std::strlen(name);
-    return std::strncmp(argument, name, length) == 0 ? argument + length : nullptr;
-  };
+  auto value = [argument](const char* name) { return OptionValue(argument, name); };
   if (const char* v = value("--entries=")) options.entries = NumberList(v);
   else if (const char* v = value("--memory-entries=")) options.memoryEntries = std::atol(v);
   else if (const char* v = value("--memory-small=")) options.memorySmall = std::atol(v);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "kit/bench_files.h"
+#include "kit/bench_options.h"
 #include "kit/figure_table.h"
 #include "kit/operation_runs.h"
 #include "kit/pty_session.h"
@@ -237,10 +238,7 @@ void TimeFigures(const std::string& terminal, std::vector<FigureRow>& rows) {
 }
 
 bool TakeOption(const char* argument) {
-  auto value = [argument](const char* name) -> const char* {
-    std::size_t length = std::strlen(name);
-    return std::strncmp(argument, name, length) == 0 ? argument + length : nullptr;
-  };
+  auto value = [argument](const char* name) { return OptionValue(argument, name); };
   if (const char* v = value("--program=")) options.program = v;
   else if (const char* v = value("--reference=")) options.reference = v;
   else if (const char* v = value("--terminals=")) options.terminals = Names(v);

@@ -123,15 +123,22 @@ std::string FileBytes(std::string_view name) {
   return bytes;
 }
 
-void ClearWorkDirectory() {
-  DIR* directory = ::opendir(".");
+long long FileSize(std::string_view name) {
+  struct stat status;
+  return ::stat(std::string(name).c_str(), &status) == 0 ? static_cast<long long>(status.st_size) : -1;
+}
+
+void ClearDirectory(const std::string& path) {
+  DIR* directory = ::opendir(path.c_str());
   if (directory == nullptr) return;
   std::vector<std::string> names;
   while (dirent* entry = ::readdir(directory))
     if (entry->d_type != DT_DIR) names.emplace_back(entry->d_name);
   ::closedir(directory);
-  for (const std::string& name : names) ::unlink(name.c_str());
+  for (const std::string& name : names) ::unlink((path + "/" + name).c_str());
 }
+
+void ClearWorkDirectory() { ClearDirectory("."); }
 
 std::string ExecutableDirectory() {
   char path[4096];

@@ -28,7 +28,12 @@ void DropLastRecord(std::string_view name);
 // The whole file, read into memory; empty when it cannot be read.
 std::string FileBytes(std::string_view name);
 
-// Removes every file of the current directory (not the directory).
+// The file's size in bytes; -1 when it cannot be told.
+long long FileSize(std::string_view name);
+
+// Removes every file of the directory (not the directory, nor folders in
+// it); ClearWorkDirectory does it for the current directory.
+void ClearDirectory(const std::string& path);
 void ClearWorkDirectory();
 
 // The directory of the running benchmark, where the tools it runs lie.

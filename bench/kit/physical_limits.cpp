@@ -84,6 +84,16 @@ void WriteMarker() {
   ::close(marker);
 }
 
+// A new file of that many bytes, written in 64 KiB blocks and synced.
+void WriteSyncedFileOfSize(std::string_view name, long long size) {
+  alignas(4096) static const std::array<std::uint8_t, kBlock> kBlockBytes{};
+  int fd = OpenOrThrow(name, O_WRONLY | O_CREAT | O_TRUNC);
+  for (long long left = size; left > 0; left -= static_cast<long long>(kBlock))
+    WriteAll(fd, kBlockBytes.data(), static_cast<std::size_t>(std::min<long long>(left, kBlock)));
+  SyncOrThrow(fd);
+  ::close(fd);
+}
+
 }  // namespace
 
 long ReadOnce(std::string_view name) {
@@ -128,6 +138,14 @@ void CrashSafeRebuildFloor(std::string_view dataFile, std::string_view scratchFi
   ::close(scratch);
   if (::unlink(kMarkerFile) != 0 || ::unlink(std::string(scratchFile).c_str()) != 0) ThrowSystemError("unlink");
   SyncDirectoryOrThrow();   // 5: the commit
+}
+
+void ImportFloor(std::string_view input, std::string_view journalFile, long long journalBytes,
+                 std::string_view dataFile, long long dataBytes) {
+  ReadOnce(input);
+  WriteSyncedFileOfSize(journalFile, journalBytes);  // 1: the journal
+  WriteSyncedFileOfSize(dataFile, dataBytes);        // 2: the data file
+  SyncDirectoryOrThrow();                            // 3: both names
 }
 
 }  // namespace orbilex::bench

@@ -28,4 +28,12 @@ void WriteInBlocks(std::string_view name, std::string_view bytes, bool sync);
 void CrashSafeRebuildFloor(std::string_view dataFile, std::string_view scratchFile,
                            std::span<const std::uint8_t> addInFront);
 
+// The floor of an import, computed apart from the program: the input file
+// read once, then a file of the journal's size and one of the new data
+// file's size written, each in 64 KiB blocks and synced, and one directory
+// sync that makes both names durable: 3 fsyncs. Both files are created
+// anew: the caller removes them between passes.
+void ImportFloor(std::string_view input, std::string_view journalFile, long long journalBytes,
+                 std::string_view dataFile, long long dataBytes);
+
 }  // namespace orbilex::bench
