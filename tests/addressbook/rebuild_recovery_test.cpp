@@ -18,6 +18,7 @@
 #include "addressbook/view_address_list.h"
 #include "testkit/console_fixture.h"
 #include "records/owner_marker.h"
+#include "records/scratch_copy.h"
 #include "fault_books.h"
 #include "support/platform_error.h"
 #include "testkit/stop_points.h"
