@@ -76,8 +76,8 @@ std::vector<Case> Cases() {
       {"the glyph of a carriage return", Bare(U"http://x", U"\u266A"), false, std::nullopt, "",
        "a carriage return"},
       {"the glyph of Esc", Bare(U"http://x", U"\u2190"), false, std::nullopt, "", "an Esc"},
-      {"glyphs and controls", Bare(U"http://\u263A\t\n\u2400"), false, Category::Www,
-       std::string("\x01\t\n\0", 4), ""},
+      {"glyphs and controls", Bare(U"http://\u263A\t\a\u2400"), false, Category::Www,
+       std::string("\x01\t\a\0", 4), ""},
       {"a description at the limit", Bare(U"http://x", Repeat(55)), false, Category::Www, "x", ""},
       {"a description past the limit", Bare(U"http://x", Repeat(56)), false, std::nullopt, "",
        "a description of 56 characters: the Add form takes 55"},
@@ -92,11 +92,11 @@ std::vector<Case> Cases() {
     const CategoryStorage& storage = StorageOf(category);
     const std::u32string prefix(storage.addressPrefix.begin(), storage.addressPrefix.end());
     const std::size_t limit = static_cast<std::size_t>(storage.addressLimit);
-    const std::u32string at = storage.addressNeedsAt ? U"@" : U"";
+    const std::u32string at = storage.addressNeedsAt ? U"@y" : U"";
     // Two-byte characters count as one each.
     const std::u32string longest = std::u32string(limit - at.size(), U'\u00E9') + at;
     cases.push_back({"at the limit of " + std::string(storage.dataFile), Bare(prefix + longest), false, category,
-                     std::string(limit - at.size(), '\x82') + (at.empty() ? "" : "@"), ""});
+                     std::string(limit - at.size(), '\x82') + (at.empty() ? "" : "@y"), ""});
     cases.push_back({"past the limit of " + std::string(storage.dataFile), Bare(prefix + U"x" + longest), false,
                      std::nullopt, "",
                      "an address of " + std::to_string(limit + 1) + " characters: the Add form of " +
@@ -108,7 +108,7 @@ std::vector<Case> Cases() {
 TEST(EntryRulesTest, StoresWhatTheAddFormTakesAndRefusesTheRestWithTheReason) {
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.name);
-    const Admission admission = Admit(c.entry, c.httpsAsHttp);
+    const Admission admission = Admit(c.entry, {.httpsAsHttp = c.httpsAsHttp});
     EXPECT_EQ(admission.category, c.category) << admission.refusal;
     if (c.category) {
       EXPECT_EQ(admission.record.Address(), c.stored);
@@ -120,8 +120,8 @@ TEST(EntryRulesTest, StoresWhatTheAddFormTakesAndRefusesTheRestWithTheReason) {
 }
 
 TEST(EntryRulesTest, AnHttpsLinkStoredUnderHttpIsMarked) {
-  EXPECT_TRUE(Admit(Bare(U"https://x"), true).httpsMadeHttp);
-  EXPECT_FALSE(Admit(Bare(U"http://x"), true).httpsMadeHttp);
+  EXPECT_TRUE(Admit(Bare(U"https://x"), {.httpsAsHttp = true}).httpsMadeHttp);
+  EXPECT_FALSE(Admit(Bare(U"http://x"), {.httpsAsHttp = true}).httpsMadeHttp);
 }
 
 }  // namespace

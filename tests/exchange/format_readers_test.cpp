@@ -26,7 +26,7 @@ std::vector<std::string> Summary(const ReadResult& result) {
   std::vector<std::string> lines;
   for (const ReadEntry& entry : result.entries) {
     std::string line = std::to_string(entry.line) + ": " + Utf8Of(entry.address) + " | " + Utf8Of(entry.description);
-    const Admission admission = Admit(entry, false);
+    const Admission admission = Admit(entry);
     line += admission.category ? "" : " -- refused, " + admission.refusal;
     lines.push_back(line);
   }
@@ -97,7 +97,8 @@ TEST(FormatReadersTest, ReadsCsvWithQuotesCommasAndLineEndsInItsFields) {
   EXPECT_EQ(ErrorOf(result), "");
   EXPECT_EQ(Summary(result), (std::vector<std::string>{
                                  "2: john@example.com | Smith, John",
-                                 "3: http://example.com/ | Line one\nLine two",
+                                 "3: http://example.com/ | Line one\nLine two -- refused, the description holds a "
+                                 "line end (code 10), at which the screen breaks the line",
                                  "5: ftp://ftp.example/ | He said \"hi\"",
                                  "7: telnet://bbs.example | plain",
                                  "8: x@y | name -- refused, no category is named nowhere",
@@ -124,7 +125,9 @@ TEST(FormatReadersTest, ReadsJsonLinesAndTsv) {
 
   const ReadResult tsv = ReadEntries(ExchangeFormat::Tsv, "http://a\\tb\tx\\\\y\\nz\\q\r\n\nftp://only\n");
   EXPECT_EQ(ErrorOf(tsv), "");
-  EXPECT_EQ(Summary(tsv), (std::vector<std::string>{"1: http://a\tb | x\\y\nz\\q", "3: ftp://only | "}));
+  EXPECT_EQ(Summary(tsv), (std::vector<std::string>{"1: http://a\tb | x\\y\nz\\q -- refused, the description holds a "
+                                                     "line end (code 10), at which the screen breaks the line",
+                                                     "3: ftp://only | "}));
 }
 
 TEST(FormatReadersTest, RefusesAnEntryItCannotReadWithTheReason) {
@@ -150,7 +153,7 @@ TEST(FormatReadersTest, RefusesAnEntryItCannotReadWithTheReason) {
     EXPECT_EQ(ErrorOf(result), "");
     ASSERT_EQ(result.entries.size(), 1u);
     EXPECT_EQ(result.entries[0].refusal, c.refusal);
-    EXPECT_EQ(Admit(result.entries[0], false).refusal, c.refusal);
+    EXPECT_EQ(Admit(result.entries[0]).refusal, c.refusal);
   }
 }
 
@@ -182,7 +185,8 @@ TEST(FormatReadersTest, AFileNotInItsFormatIsAnErrorAtThePlaceReadingStopped) {
       {ExchangeFormat::Csv, "address,description\nhttp://x,y,z\n", "2:0: 3 fields where the header line has 2"},
       {ExchangeFormat::Csv, "address,description\nhttp://x,say \"hi\"\n", "2:14: a quote inside a field that is not quoted"},
       {ExchangeFormat::Csv, "address,description\n\"http://x\"y,z\n", "2:11: a character after the closing quote of a field"},
-      {ExchangeFormat::Csv, "url,title\nhttp://x,y\n", "1:0: no column named address in the header line"},
+      {ExchangeFormat::Csv, "name,phone\nJohn,555 1234\n",
+       "1:0: no column named address in the header line, nor one that holds addresses"},
       {ExchangeFormat::Json, "{\"address\":\"x\"}\n[1,2]\n", "2:1: a line that is no JSON object"},
       {ExchangeFormat::Json, "{\"address\":\"x\"} {}\n", "1:17: more after the object"},
       {ExchangeFormat::Json, "{\"address\":\"\\x\"}\n", "1:14: an escape JSON does not have"},

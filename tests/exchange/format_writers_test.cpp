@@ -38,11 +38,12 @@ TEST(FormatWritersTest, EveryFormatReadsBackAsTheEntriesWritten) {
     const ReadResult read = ReadEntries(format, bytes);
     ASSERT_FALSE(read.error) << read.error->line << ": " << read.error->message;
     StoredBooks back;
-    for (const ReadEntry& entry : read.entries) {
-      const Admission admission = Admit(entry, false);
-      ASSERT_TRUE(admission.category) << entry.line << ": " << admission.refusal;
-      back[IndexOf(*admission.category)].emplace_back(admission.record.Address(), admission.record.Description());
-    }
+    for (const ReadEntry& read : read.entries)
+      for (const ReadEntry& entry : OneEntryPerAddress(read)) {
+        const Admission admission = Admit(entry);
+        ASSERT_TRUE(admission.category) << entry.line << ": " << admission.refusal;
+        back[IndexOf(*admission.category)].emplace_back(admission.record.Address(), admission.record.Description());
+      }
     for (Category category : kAllCategories) {
       if (format == ExchangeFormat::Vcard && category != Category::Email) continue;
       EXPECT_EQ(back[IndexOf(category)], books[IndexOf(category)]) << IndexOf(category);

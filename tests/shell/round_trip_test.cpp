@@ -14,6 +14,26 @@
 namespace orbilex {
 namespace {
 
+// How many entries of the categories hold the bell (code 7).
+std::size_t EntriesWithTheBell(const testkit::StoredBooks& books, bool emailOnly) {
+  std::size_t count = 0;
+  for (Category category : kAllCategories)
+    if (!emailOnly || category == Category::Email)
+      for (const auto& [address, description] : books[IndexOf(category)])
+        if ((address + description).find('\a') != std::string::npos) ++count;
+  return count;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
 TEST(RoundTripTest, ExportThenImportIntoAnEmptyDirectoryGivesTheSameDataFiles) {
   testkit::TempDirectory directory;
   const std::filesystem::path root = std::filesystem::current_path();
@@ -27,13 +47,21 @@ TEST(RoundTripTest, ExportThenImportIntoAnEmptyDirectoryGivesTheSameDataFiles) {
     std::filesystem::current_path(root);
     const testkit::CommandResult exported = testkit::RunCommand({"-C", "books", "export", std::string("--format=") + format});
     ASSERT_EQ(exported.exitCode, 0) << exported.err;
-    EXPECT_EQ(exported.err, "");
+    // A bookmark file and a vCard have no character for the bell: said of
+    // each entry that holds one, which is written all the same.
+    const bool vcard = std::string(format) == "vcard";
+    const std::string note = std::string(format) == "html" ? ": the bell (code 7) is no character of a bookmark file: written as &#7;"
+                             : vcard ? ": the bell (code 7) is no character of a vCard: written as it is"
+                                     : "";
+    const std::vector<std::string> notes = Lines(exported.err);
+    EXPECT_EQ(notes.size(), note.empty() ? 0 : EntriesWithTheBell(books, vcard)) << exported.err;
+    for (const std::string& line : notes)
+      EXPECT_TRUE(!note.empty() && line.starts_with("orbilex: export: ") && line.ends_with(note)) << line;
 
     std::filesystem::current_path(root);
     std::filesystem::create_directory(format);
     const testkit::CommandResult imported = testkit::RunCommand({"-C", format, "import", "-"}, exported.out);
     EXPECT_EQ(imported.exitCode, 0) << imported.err;
-    const bool vcard = std::string(format) == "vcard";
     const std::size_t count = vcard ? books[0].size()
                                     : books[0].size() + books[1].size() + books[2].size() + books[3].size();
     EXPECT_EQ(imported.err, "orbilex: import: " + std::to_string(count) + " stored, 0 skipped as already there, 0 refused\n");
