@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 
@@ -135,6 +136,59 @@ TEST(AddAddress, OnlyEmailAddressesNeedAnAtSign) {
     EXPECT_EQ(ReadEntries(dataFile), expected);
     EXPECT_TRUE(s.keys.ScriptDone());
   }
+}
+
+// An address typed or pasted as a browser copies it, with the prefix the
+// form writes in front of it, is stored without that prefix; an https link
+// in the WWW form is refused with a message, as the E-Mail form refuses an
+// address without "@".
+TEST(AddAddress, TakesTheCategorysPrefixOnceAndRefusesAnHttpsLink) {
+  struct Case {
+    Category category;
+    std::string typed;
+    std::optional<std::string> stored;  // nothing: refused with the message
+  } cases[] = {
+      {Category::Www, "http://www.example.com/", "www.example.com/"},
+      {Category::Www, "HTTP://Example.com/", "Example.com/"},
+      {Category::Ftp, "ftp://ftp.example.org/pub", "ftp.example.org/pub"},
+      {Category::Telnet, "telnet://bbs.example:23", "bbs.example:23"},
+      {Category::Ftp, "http://not.its.prefix/", "http://not.its.prefix/"},
+      {Category::Www, "www.example.com/http://", "www.example.com/http://"},
+      {Category::Email, "mailto:a@example.org", "mailto:a@example.org"},
+      {Category::Www, "https://secure.example/", std::nullopt},
+      {Category::Www, "HTTPS://secure.example/", std::nullopt},
+      {Category::Ftp, "https://secure.example/", "https://secure.example/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    testkit::OperationSession s;
+    const std::string_view dataFile = StorageOf(c.category).dataFile;
+    WriteDataFile(dataFile, kOldEntries);
+    std::string message;
+    s.keys.Keys(c.typed).Key(13).Keys("note").Key(13);
+    if (!c.stored) s.keys.Then([&] { message = RowText(Display().cells, 11, 25, 56); }).Key(' ');
+
+    AddAddress(c.category);
+
+    std::vector<Entry> expected = kOldEntries;
+    if (c.stored) {
+      expected.insert(expected.begin(), {*c.stored, "note"});
+    } else {
+      EXPECT_EQ(message, "?TYPE THE SITE WITHOUT https://?");
+      EXPECT_EQ(Display().cells.AttributeAt(26, 11), Attribute(10, 0));
+    }
+    EXPECT_EQ(ReadEntries(dataFile), expected);
+    EXPECT_TRUE(s.keys.ScriptDone());
+  }
+}
+
+TEST(AddAddress, ThePrefixAloneIsNoAddress) {
+  testkit::OperationSession s;
+  WriteDataFile("orblex.003", kOldEntries);
+  s.keys.Keys("http://").Key(13).Keys("note").Key(13);
+  AddAddress(Category::Www);
+  EXPECT_EQ(ReadFileBytes("orblex.003"), RecordBytes(kOldEntries));
+  EXPECT_TRUE(s.keys.ScriptDone());
 }
 
 TEST(AddAddress, EscInTheDescriptionStoresTheEntryWithoutOne) {
