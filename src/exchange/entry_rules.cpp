@@ -87,6 +87,9 @@ class FieldText {
         NoteLookAlike(character, *lookAlike);
         continue;
       }
+      // A place kept for it, so that the text is counted in characters
+      // as it stands; the text is not stored.
+      stored += '?';
       std::vector<std::string>& list = code ? against : lacking;
       std::string item = !code ? CharacterName(character)
                          : *code == 7 ? CharacterName(character) + ", " + reason
