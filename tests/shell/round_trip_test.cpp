@@ -78,5 +78,24 @@ TEST(RoundTripTest, ExportThenImportIntoAnEmptyDirectoryGivesTheSameDataFiles) {
   std::filesystem::current_path(root);
 }
 
+// What the Add form stores but no import takes (a line end, Ctrl-J typed
+// into a field; an E-Mail address that is none) goes out as it stands and
+// is refused on the way back in, with the reason.
+TEST(RoundTripTest, WhatNoImportTakesGoesOutAndIsRefusedOnTheWayBack) {
+  testkit::TempDirectory directory;
+  testkit::WriteDataFile(StorageOf(Category::Email).dataFile, {{"x@", "no domain"}, {"a@b.example", "two\nlines"}});
+  const testkit::CommandResult exported = testkit::RunCommand({"export"});
+  ASSERT_EQ(exported.exitCode, 0) << exported.err;
+  std::filesystem::create_directory("again");
+  const testkit::CommandResult imported = testkit::RunCommand({"-C", "again", "import", "-"}, exported.out);
+  EXPECT_EQ(imported.exitCode, 1);
+  EXPECT_EQ(imported.err,
+            "orbilex: (standard input):1: refused, an E-Mail address with nothing after the @, which no address "
+            "has: x@\n"
+            "orbilex: (standard input):2: refused, the description holds a line end (code 10), at which the screen "
+            "breaks the line: a@b.example\n"
+            "orbilex: import: 0 stored, 0 skipped as already there, 2 refused\n");
+}
+
 }  // namespace
 }  // namespace orbilex
