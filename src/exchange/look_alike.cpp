@@ -15,18 +15,12 @@ namespace {
 // screen: the library gives "--" for the em dash and "o" for the bullet,
 // and nothing for what code page 437 has only as a control.
 constexpr std::array<std::pair<char32_t, std::u32string_view>, 12> kLookAlikes = {{
-    {U'\u2013', U"-"},
-    {U'\u2014', U"-"},
-    {U'\u2018', U"'"},
-    {U'\u2019', U"'"},
-    {U'\u201C', U"\""},
-    {U'\u201D', U"\""},
-    {U'\u2026', U"..."},
-    {U'\u2022', U"\u2219"},
-    {U'\u266A', U"\u266B"},
-    {U'\u25D9', U"\u25CB"},
-    {U'\n', U" "},
-    {U'\r', U" "},
+    // Dashes, quotes and the ellipsis.
+    {U'\u2013', U"-"}, {U'\u2014', U"-"}, {U'\u2018', U"'"}, {U'\u2019', U"'"},
+    {U'\u201C', U"\""}, {U'\u201D', U"\""}, {U'\u2026', U"..."},
+    // What code page 437 has only as codes the screen acts on (the bell,
+    // the carriage return, the line end) has another picture, or a space.
+    {U'\u2022', U"\u2219"}, {U'\u266A', U"\u266B"}, {U'\u25D9', U"\u25CB"}, {U'\n', U" "}, {U'\r', U" "},
 }};
 
 // What glibc's transliteration into code page 437 gives, in the C locale

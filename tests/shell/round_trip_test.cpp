@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "records/category_storage.h"
 #include "testkit/command_run.h"
@@ -22,16 +23,6 @@ std::size_t EntriesWithTheBell(const testkit::StoredBooks& books, bool emailOnly
       for (const auto& [address, description] : books[IndexOf(category)])
         if ((address + description).find('\a') != std::string::npos) ++count;
   return count;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = text.find('\n', at);
-    lines.push_back(text.substr(at, end - at));
-    at = end + 1;
-  }
-  return lines;
 }
 
 TEST(RoundTripTest, ExportThenImportIntoAnEmptyDirectoryGivesTheSameDataFiles) {
@@ -53,10 +44,11 @@ TEST(RoundTripTest, ExportThenImportIntoAnEmptyDirectoryGivesTheSameDataFiles) {
     const std::string note = std::string(format) == "html" ? ": the bell (code 7) is no character of a bookmark file: written as &#7;"
                              : vcard ? ": the bell (code 7) is no character of a vCard: written as it is"
                                      : "";
-    const std::vector<std::string> notes = Lines(exported.err);
-    EXPECT_EQ(notes.size(), note.empty() ? 0 : EntriesWithTheBell(books, vcard)) << exported.err;
-    for (const std::string& line : notes)
+    std::istringstream notes(exported.err);
+    std::size_t notesGiven = 0;
+    for (std::string line; std::getline(notes, line); ++notesGiven)
       EXPECT_TRUE(!note.empty() && line.starts_with("orbilex: export: ") && line.ends_with(note)) << line;
+    EXPECT_EQ(notesGiven, note.empty() ? 0 : EntriesWithTheBell(books, vcard)) << exported.err;
 
     std::filesystem::current_path(root);
     std::filesystem::create_directory(format);
