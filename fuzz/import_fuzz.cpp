@@ -32,7 +32,7 @@ int Import(ExchangeFormat format, const std::string& bytes, std::string& message
   char* text = nullptr;
   std::size_t length = 0;
   std::FILE* err = open_memstream(&text, &length);
-  const int code = ImportSources({{"fuzz", bytes}}, format, false, CommandStreams{stdin, Discard(), err});
+  const int code = ImportSources({{"fuzz", bytes}}, format, {}, CommandStreams{stdin, Discard(), err});
   std::fclose(err);
   messages.assign(text, length);
   std::free(text);

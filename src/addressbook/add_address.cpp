@@ -10,6 +10,7 @@
 #include "records/address_file.h"
 #include "records/category_storage.h"
 #include "records/data_file_rebuild.h"
+#include "support/ascii_case.h"
 
 namespace orbilex {
 
@@ -56,9 +57,24 @@ bool CheckBeforeTheForm(Category category) {
   return hadEntries;
 }
 
+constexpr std::string_view kHttpsPrefix = "https://";
+
+// The typed address without the category's prefix, where it was typed or
+// pasted with it in front (as a browser copies a link): the prefix is
+// written in front of every address, and once is enough. False for an
+// https link typed into the WWW form, which holds http:// links only.
+bool TakeTypedPrefix(const CategoryStorage& storage, std::string& address) {
+  const std::string_view prefix = storage.addressPrefix;
+  if (!prefix.empty() && StartsWithIgnoringAsciiCase(address, prefix)) {
+    address.erase(0, prefix.size());
+    return true;
+  }
+  return storage.category != Category::Www || !StartsWithIgnoringAsciiCase(address, kHttpsPrefix);
+}
+
 // The Add form: the address after its prefix, then, if one was typed, the
-// description. An E-Mail address without "@" is refused with a message and
-// counts as none.
+// description. An E-Mail address without "@", and an https link typed
+// into the WWW form, are refused with a message and count as none.
 AddressRecord ReadNewEntry(const CategoryStorage& storage) {
   ShowCursor();
   ShowScreen(AddScreen);
@@ -73,6 +89,9 @@ AddressRecord ReadNewEntry(const CategoryStorage& storage) {
   HideCursor();
   if (storage.addressNeedsAt && !address.empty() && address.find('@') == std::string::npos) {
     MessageBox(kInvalidEmailAddress);
+    address.clear();
+  } else if (!TakeTypedPrefix(storage, address)) {
+    MessageBox(kHttpsLinkTyped);
     address.clear();
   }
   return AddressRecord::Make(address, description);

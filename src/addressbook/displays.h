@@ -26,12 +26,15 @@ struct BoxMessage {
 inline constexpr BoxMessage kAddressDeleted{"ADDRESS DELETED", 34};
 inline constexpr BoxMessage kAddressNotFound{"ADDRESS NOT FOUND", 33};
 inline constexpr BoxMessage kInvalidEmailAddress{"INVALID E-MAIL ADDRESS", 30};
+// An https link typed into the WWW form, whose entries are http:// links.
+inline constexpr BoxMessage kHttpsLinkTyped{"TYPE THE SITE WITHOUT https://", 26};
 
 // The column that centres a message of at most 30 characters in the box.
 constexpr int CentredColumn(std::string_view text) { return 41 - static_cast<int>(text.size()) / 2; }
 static_assert(CentredColumn(kAddressDeleted.text) == kAddressDeleted.column &&
               CentredColumn(kAddressNotFound.text) == kAddressNotFound.column &&
-              CentredColumn(kInvalidEmailAddress.text) == kInvalidEmailAddress.column);
+              CentredColumn(kInvalidEmailAddress.text) == kInvalidEmailAddress.column &&
+              CentredColumn(kHttpsLinkTyped.text) == kHttpsLinkTyped.column && kHttpsLinkTyped.text.size() <= 30);
 
 // Shown at start-up (or before an Add or Delete) when the entries of a
 // rebuild that was stopped have been put back into their category.

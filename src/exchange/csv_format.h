@@ -6,6 +6,14 @@
 // the header in any order and letter case (address is needed, the others
 // may be missing, columns of other names are passed over), line ends of LF
 // or CR LF, and line ends inside quoted fields as characters of the text.
+//
+// A table as address books write it, with a header line of other names
+// ("First Name,Last Name,Display Name,...,Primary Email") or none, is read
+// by what its columns hold: the column with the most addresses is the
+// address, the description the display name (a column named Display Name,
+// Name, Full Name or Description) or else the first other field of the
+// line that holds text and no address. A file where no column holds an
+// address is refused.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,5 +25,10 @@ namespace orbilex {
 
 std::unique_ptr<EntryWriter> MakeCsvWriter(std::string& out);
 ReadResult ReadCsv(std::string_view bytes);
+
+// The bytes read as CSV with one number of fields a line, at least two,
+// and not every line of them is an address as a whole (TSV's entry of an
+// address alone, which may hold a comma).
+bool ReadsAsCsvTable(std::string_view bytes);
 
 }  // namespace orbilex

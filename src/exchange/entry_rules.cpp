@@ -1,11 +1,15 @@
 #include "exchange/entry_rules.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "exchange/email_address.h"
 #include "exchange/exchange_category.h"
 #include "exchange/exchange_text.h"
-#include "support/ascii_case.h"
+#include "exchange/look_alike.h"
+#include "exchange/mailto_link.h"
 #include "records/category_storage.h"
+#include "support/ascii_case.h"
 
 namespace orbilex {
 namespace {
@@ -31,34 +35,142 @@ std::u32string_view SchemeName(std::u32string_view address) {
 std::string CharacterName(char32_t character) {
   char name[16];
   std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(character));
-  return name;
+  return name + std::string(" (") + Utf8Of({&character, 1}) + ")";
 }
 
-// The stored bytes of the text, or why the Add form could not take it.
-std::optional<std::string> StoredText(std::u32string_view text, std::string_view field, std::string& refusal) {
-  std::string stored;
-  for (char32_t character : text) {
-    const std::optional<Byte> code = ByteOfCharacter(character);
-    if (!code) {
-      refusal = std::string(field) + " holds " + CharacterName(character) + " (" + Utf8Of({&character, 1}) +
-                "), which code page 437 lacks";
-      return std::nullopt;
-    }
-    const char* key = *code == 8 ? "a backspace" : *code == 13 ? "a carriage return" : *code == 27 ? "an Esc" : nullptr;
-    if (key != nullptr) {
-      refusal = std::string(field) + " holds " + key + " (code " + std::to_string(*code) +
-                "), which the Add form cannot take";
-      return std::nullopt;
-    }
-    stored += static_cast<char>(*code);
+// "a", "a and b", "a, b and c".
+std::string Listed(const std::vector<std::string>& items) {
+  std::string list;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) list += i + 1 == items.size() ? " and " : ", ";
+    list += items[i];
   }
-  return stored;
+  return list;
 }
 
-Admission Refused(std::string reason) {
-  Admission admission;
-  admission.refusal = std::move(reason);
-  return admission;
+// Why a character cannot be stored as it stands, beside code page 437
+// lacking it: a code the Add form cannot take, or one the screen acts on
+// instead of showing it. The bell itself (BEL) is what Ctrl-G typed into
+// a field stores, and what the export writes for it; its picture is no
+// character the screen shows.
+const char* ReasonAgainst(char32_t character, Byte code) {
+  switch (code) {
+    case 7: return character == kBellCode ? nullptr : "code 7, for which the screen rings the bell";
+    case 8: return "a backspace (code 8), which the Add form cannot take";
+    case 10: return "a line end (code 10), at which the screen breaks the line";
+    case 13: return "a carriage return (code 13), which the Add form cannot take";
+    case 27: return "an Esc (code 27), which the Add form cannot take";
+    default: return nullptr;
+  }
+}
+
+// The stored bytes of one field's text, with a look-alike for what cannot
+// be stored as it stands where that is asked for and there is one, and
+// the reasons against what is left.
+class FieldText {
+ public:
+  FieldText(std::string_view field, const AdmitOptions& options, Admission& admission)
+      : field_(field), options_(options), admission_(admission) {}
+
+  std::string Stored(std::u32string_view text, std::string& reasons) {
+    std::string stored;
+    std::vector<std::string> lacking, against;
+    for (char32_t character : text) {
+      const std::optional<Byte> code = ByteOfCharacter(character);
+      const char* reason = code ? ReasonAgainst(character, *code) : nullptr;
+      if (code && reason == nullptr) {
+        stored += static_cast<char>(*code);
+        continue;
+      }
+      if (std::optional<std::string> lookAlike = options_.approximate ? LookAlike(character) : std::nullopt) {
+        stored += *lookAlike;
+        NoteLookAlike(character, *lookAlike);
+        continue;
+      }
+      // A place kept for it, so that the text is counted in characters
+      // as it stands; the text is not stored.
+      stored += '?';
+      std::vector<std::string>& list = code ? against : lacking;
+      std::string item = !code ? CharacterName(character)
+                         : *code == 7 ? CharacterName(character) + ", " + reason
+                                      : std::string(reason);
+      if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(std::move(item));
+    }
+    if (!lacking.empty()) AddReason(reasons, field_ + " holds " + Listed(lacking) + ", which code page 437 lacks");
+    for (const std::string& item : against) AddReason(reasons, field_ + " holds " + item);
+    return stored;
+  }
+
+ private:
+  void NoteLookAlike(char32_t character, const std::string& lookAlike) {
+    auto& used = admission_.lookAlikes;
+    if (std::none_of(used.begin(), used.end(), [character](const auto& pair) { return pair.first == character; }))
+      used.emplace_back(character, lookAlike);
+  }
+
+  std::string field_;
+  const AdmitOptions& options_;
+  Admission& admission_;
+};
+
+// Where the entry goes: its category, the address as it would have been
+// typed after the category's prefix, and whether it is an https link that
+// WWW would hold; or why no category holds it.
+struct Placement {
+  std::optional<Category> category;
+  std::u32string_view typed;
+  bool https = false;
+  std::string reason;
+};
+
+Placement Place(const ReadEntry& entry) {
+  const std::u32string_view address = entry.address;
+  const std::optional<LinkScheme> scheme = SchemeOf(address);
+  Placement place;
+  if (entry.category) {
+    const Category category = *entry.category;
+    const std::string_view prefix = StorageOf(category).addressPrefix;
+    place.typed = address;
+    if (!prefix.empty()) {
+      place.https = scheme && scheme->https && category == Category::Www;
+      if (!place.https && !StartsWithIgnoringAsciiCase(address, Widened(prefix))) {
+        place.reason = "the addresses of " + std::string(CategoryTitle(category)) + " begin with " + std::string(prefix);
+        return place;
+      }
+      place.typed.remove_prefix(place.https ? scheme->schemeLength : prefix.size());
+    }
+    place.category = category;
+  } else if (scheme) {
+    place.category = scheme->category;
+    place.typed = address.substr(scheme->schemeLength);
+    place.https = scheme->https;
+  } else if (!entry.link && address.find(U'@') != std::u32string_view::npos) {
+    place.category = Category::Email;
+    place.typed = address;
+  } else if (const std::u32string_view name = SchemeName(address); !name.empty()) {
+    place.reason = "a " + Utf8Of(name) + ": link fits no category";
+  } else {
+    place.reason = "no category holds it: it is no http, ftp, telnet or mailto link" +
+                   std::string(entry.link ? "" : " and no address with @");
+  }
+  return place;
+}
+
+// The stored address as characters, the codes below 32 as the control
+// characters they are, for the test of an e-mail address.
+std::u32string CharactersOf(std::string_view stored) {
+  std::u32string text;
+  for (char code : stored) {
+    const auto byte = static_cast<Byte>(code);
+    text += byte < 32 ? char32_t{byte} : CharacterOfByte(byte);
+  }
+  return text;
+}
+
+void CheckEmail(std::string_view storedAddress, std::string& reasons) {
+  const EmailAddressCheck check = CheckEmailAddress(CharactersOf(storedAddress));
+  if (check.atSigns == 0) AddReason(reasons, "an E-Mail address without @, which the Add form refuses");
+  if (!check.faults.empty()) AddReason(reasons, "an E-Mail address with " + Listed(check.faults) + ", which no address has");
 }
 
 }  // namespace
@@ -74,60 +186,72 @@ std::optional<LinkScheme> SchemeOf(std::u32string_view address) {
   return std::nullopt;
 }
 
-Admission Admit(const ReadEntry& entry, bool httpsAsHttp) {
-  if (!entry.refusal.empty()) return Refused(entry.refusal);
-  const std::u32string_view address = entry.address;
-  std::optional<LinkScheme> scheme = SchemeOf(address);
-  Category category;
-  std::u32string_view typed;  // what would have been typed after the prefix
-  if (entry.category) {
-    category = *entry.category;
-    const std::string_view prefix = StorageOf(category).addressPrefix;
-    typed = address;
-    if (!prefix.empty()) {
-      const bool https = scheme && scheme->https && category == Category::Www;
-      if (!https && !StartsWithIgnoringAsciiCase(address, Widened(prefix)))
-        return Refused("the addresses of " + std::string(CategoryTitle(category)) + " begin with " + std::string(prefix));
-      if (!https) scheme = LinkScheme{category, prefix.size(), false};
-      typed.remove_prefix(scheme->schemeLength);
-    }
-  } else if (scheme) {
-    category = scheme->category;
-    typed = address.substr(scheme->schemeLength);
-  } else if (!entry.link && address.find(U'@') != std::u32string_view::npos) {
-    category = Category::Email;
-    typed = address;
-  } else {
-    const std::u32string_view name = SchemeName(address);
-    if (!name.empty()) return Refused("a " + Utf8Of(name) + ": link fits no category");
-    return Refused("no category holds it: it is no http, ftp, telnet or mailto link" +
-                   std::string(entry.link ? "" : " and no address with @"));
-  }
-  Admission admission;
-  if (scheme && scheme->https && (!entry.category || category == Category::Www)) {
-    if (!httpsAsHttp)
-      return Refused("an https link: WWW entries begin with http:// (--https-as-http stores it under http://)");
-    admission.httpsMadeHttp = true;
-  }
+bool HoldsAnAddress(std::u32string_view text) { return SchemeOf(text) || IsEmailAddress(text); }
 
-  const CategoryStorage& storage = StorageOf(category);
-  std::string refusal;
-  const std::optional<std::string> storedAddress = StoredText(typed, "the address", refusal);
-  if (!storedAddress) return Refused(refusal);
-  const std::optional<std::string> storedDescription = StoredText(entry.description, "the description", refusal);
-  if (!storedDescription) return Refused(refusal);
-  if (storedAddress->empty()) return Refused("an empty address");
-  if (static_cast<int>(storedAddress->size()) > storage.addressLimit)
-    return Refused("an address of " + std::to_string(storedAddress->size()) + " characters: the Add form of " +
-                   std::string(CategoryTitle(category)) + " takes " + std::to_string(storage.addressLimit) +
-                   (storage.addressPrefix.empty() ? "" : " after " + std::string(storage.addressPrefix)));
-  if (static_cast<int>(storedDescription->size()) > kAddDescriptionLimit)
-    return Refused("a description of " + std::to_string(storedDescription->size()) +
-                   " characters: the Add form takes " + std::to_string(kAddDescriptionLimit));
-  if (storage.addressNeedsAt && storedAddress->find('@') == std::string::npos)
-    return Refused("an E-Mail address without @, which the Add form refuses");
-  admission.category = category;
-  admission.record = AddressRecord::Make(*storedAddress, *storedDescription);
+std::vector<ReadEntry> OneEntryPerAddress(ReadEntry entry) {
+  const std::optional<LinkScheme> scheme = SchemeOf(entry.address);
+  if (entry.category || !entry.refusal.empty() || !scheme || scheme->category != Category::Email) return {entry};
+  const std::optional<std::vector<std::u32string>> addresses =
+      MailtoAddresses(std::u32string_view(entry.address).substr(scheme->schemeLength));
+  if (!addresses) {
+    AddReason(entry.refusal, "a mailto: link whose %-escapes give no UTF-8");
+    return {entry};
+  }
+  if (addresses->empty()) {
+    entry.address.resize(scheme->schemeLength);  // refused as an empty address
+    return {entry};
+  }
+  std::vector<ReadEntry> entries;
+  for (const std::u32string& address : *addresses) {
+    ReadEntry one = entry;
+    one.address = std::u32string(kMailto) + address;
+    entries.push_back(std::move(one));
+  }
+  return entries;
+}
+
+Admission Admit(const ReadEntry& entry, const AdmitOptions& options) {
+  Admission admission;
+  std::string reasons = entry.refusal;
+  // What the reader refused the entry for decides its category, if
+  // anything does: only its description is looked at beside it.
+  const Placement place = reasons.empty() ? Place(entry) : Placement{};
+  AddReason(reasons, place.reason);
+  if (place.https) {
+    if (options.httpsAsHttp) {
+      admission.httpsMadeHttp = true;
+    } else {
+      AddReason(reasons, "an https link: WWW entries begin with http:// (--https-as-http stores it under http://)");
+    }
+  }
+  const std::u32string_view address = place.category ? place.typed
+                                      : entry.refusal.empty() ? std::u32string_view(entry.address)
+                                                              : std::u32string_view();
+  const std::string storedAddress = FieldText("the address", options, admission).Stored(address, reasons);
+  const std::string storedDescription =
+      FieldText("the description", options, admission).Stored(entry.description, reasons);
+  if (place.category) {
+    const CategoryStorage& storage = StorageOf(*place.category);
+    if (storedAddress.empty()) AddReason(reasons, "an empty address");
+    if (static_cast<int>(storedAddress.size()) > storage.addressLimit)
+      AddReason(reasons, "an address of " + std::to_string(storedAddress.size()) + " characters: the Add form of " +
+                             std::string(CategoryTitle(*place.category)) + " takes " +
+                             std::to_string(storage.addressLimit) +
+                             (storage.addressPrefix.empty() ? "" : " after " + std::string(storage.addressPrefix)));
+  }
+  if (static_cast<int>(storedDescription.size()) > kAddDescriptionLimit)
+    AddReason(reasons, "a description of " + std::to_string(storedDescription.size()) +
+                           " characters: the Add form takes " + std::to_string(kAddDescriptionLimit));
+  if (place.category && StorageOf(*place.category).addressNeedsAt && !storedAddress.empty())
+    CheckEmail(storedAddress, reasons);
+  if (!reasons.empty()) {
+    admission.refusal = std::move(reasons);
+    admission.httpsMadeHttp = false;
+    admission.lookAlikes.clear();
+    return admission;
+  }
+  admission.category = place.category;
+  admission.record = AddressRecord::Make(storedAddress, storedDescription);
   return admission;
 }
 

@@ -66,7 +66,10 @@ ExchangeFormat DetectFormat(std::string_view bytes) {
     if (EqualIgnoringAsciiCase(field, "address")) return ExchangeFormat::Csv;
     from = comma + 1;
   }
-  return ExchangeFormat::Tsv;
+  // A table of other columns, or of no header line, as address books
+  // write it; a TAB makes TSV.
+  if (header.find('\t') != std::string_view::npos) return ExchangeFormat::Tsv;
+  return ReadsAsCsvTable(bytes) ? ExchangeFormat::Csv : ExchangeFormat::Tsv;
 }
 
 }  // namespace orbilex

@@ -22,7 +22,9 @@ ReadResult ReadEntries(ExchangeFormat format, std::string_view bytes);
 
 // The format of the file's text: a bookmark file begins with "<", a vCard
 // file with BEGIN:VCARD, a JSON Lines file with "{", a CSV file with a
-// header line that names the address column; anything else is read as TSV.
+// header line that names the address column, or is a table of commas
+// without a TAB in its first line (csv_format's ReadsAsCsvTable); anything
+// else is read as TSV.
 ExchangeFormat DetectFormat(std::string_view bytes);
 
 }  // namespace orbilex

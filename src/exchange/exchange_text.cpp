@@ -20,10 +20,13 @@ std::u32string TextOfStored(std::string_view stored) {
   return text;
 }
 
-std::string Utf8OfStored(std::string_view stored) {
+std::string ExportedUtf8(std::string_view stored) {
   std::string text;
   text.reserve(stored.size());
-  for (char code : stored) AppendUtf8(text, CharacterOfByte(static_cast<Byte>(code)));
+  for (char code : stored) {
+    const auto byte = static_cast<Byte>(code);
+    AppendUtf8(text, byte == kBellCode ? char32_t{kBellCode} : CharacterOfByte(byte));
+  }
   return text;
 }
 

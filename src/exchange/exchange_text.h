@@ -3,9 +3,11 @@
 // files and streams the address books are exchanged through (Unicode, in
 // UTF-8), both ways. Every byte goes out as a character that reads back as
 // the same byte: the character the screen shows for it (the pictures of
-// code page 437 for 1 to 31 and 127), and for 0, which the screen shows
-// blank, U+2400 SYMBOL FOR NULL. Coming in, each of those characters gives
-// its byte, and so do the control characters 0 to 31 and 127 themselves.
+// code page 437 for 1 to 31 and 127), for 0, which the screen shows blank,
+// U+2400 SYMBOL FOR NULL, and for 7, which the screen never shows but
+// rings the bell for, the control character BEL itself. Coming in, each of
+// those characters gives its byte, and so do the control characters 0 to
+// 31 and 127 themselves.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -21,9 +23,14 @@ char32_t CharacterOfByte(Byte code);
 // The byte the character stands for; nothing when code page 437 lacks it.
 std::optional<Byte> ByteOfCharacter(char32_t character);
 
-// The stored text as characters, and in UTF-8.
+// The code the screen rings the bell for.
+inline constexpr Byte kBellCode = 7;
+
+// The stored text as the screen shows it, character by character.
 std::u32string TextOfStored(std::string_view stored);
-std::string Utf8OfStored(std::string_view stored);
+// The stored text in UTF-8 as the exchange formats write it: each byte as
+// CharacterOfByte, but the bell as BEL, not as its picture.
+std::string ExportedUtf8(std::string_view stored);
 std::string Utf8Of(std::u32string_view text);
 
 // The text of UTF-8 bytes; nothing when they are not UTF-8, with badAt the

@@ -1,11 +1,12 @@
 #include "exchange/html_format.h"
 
-#include <algorithm>
 #include <map>
 
 #include "exchange/exchange_category.h"
 #include "exchange/exchange_text.h"
+#include "exchange/html_references.h"
 #include "exchange/input_text.h"
+#include "exchange/mailto_link.h"
 #include "support/ascii_case.h"
 
 namespace orbilex {
@@ -21,7 +22,20 @@ void AppendEscaped(std::string& out, std::string_view utf8) {
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
       case '\'': out += "&#39;"; break;
+      case kBellCode: out += "&#7;"; break;
       default: out += c;
+    }
+  }
+}
+
+// A link's text, escaped: a reader shows a run of white space as one space
+// and none at either end, so each space that would go is written &#32;.
+void AppendTitle(std::string& out, std::string_view utf8) {
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    if (utf8[i] == ' ' && (i == 0 || i + 1 == utf8.size() || utf8[i - 1] == ' ')) {
+      out += "&#32;";
+    } else {
+      AppendEscaped(out, utf8.substr(i, 1));
     }
   }
 }
@@ -46,12 +60,14 @@ class HtmlWriter : public EntryWriter {
     out_ += "</H3>\n    <DL><p>\n";
   }
   void Entry(Category category, RecordView entry) override {
+    const std::string address = FullAddress(category, entry);
     out_ += "        <DT><A HREF=\"";
-    if (category == Category::Email) out_ += "mailto:";
-    AppendEscaped(out_, FullAddress(category, entry));
+    AppendEscaped(out_, category == Category::Email ? MailtoLink(address) : address);
     out_ += "\">";
-    AppendEscaped(out_, Utf8OfStored(entry.Description()));
+    AppendTitle(out_, ExportedUtf8(entry.Description()));
     out_ += "</A>\n";
+    if (HoldsTheBell(entry))
+      Note(address + ": the bell (code 7) is no character of a bookmark file: written as &#7;");
   }
   void EndCategory(Category) override { out_ += "    </DL><p>\n"; }
   void End() override { out_ += "</DL>\n"; }
@@ -59,29 +75,6 @@ class HtmlWriter : public EntryWriter {
 
 bool IsSpace(char32_t c) { return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == U'\f'; }
 bool IsLetter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
-
-// The named character references of the markup's own characters and of
-// Latin-1, which hand-made bookmark files use; names are case-sensitive.
-std::map<std::u32string, char32_t> NamedEntities() {
-  static constexpr std::string_view kLatin1 =
-      "nbsp iexcl cent pound curren yen brvbar sect uml copy ordf laquo not shy reg macr deg plusmn sup2 sup3 "
-      "acute micro para middot cedil sup1 ordm raquo frac14 frac12 frac34 iquest Agrave Aacute Acirc Atilde "
-      "Auml Aring AElig Ccedil Egrave Eacute Ecirc Euml Igrave Iacute Icirc Iuml ETH Ntilde Ograve Oacute Ocirc "
-      "Otilde Ouml times Oslash Ugrave Uacute Ucirc Uuml Yacute THORN szlig agrave aacute acirc atilde auml "
-      "aring aelig ccedil egrave eacute ecirc euml igrave iacute icirc iuml eth ntilde ograve oacute ocirc "
-      "otilde ouml divide oslash ugrave uacute ucirc uuml yacute thorn yuml";
-  std::map<std::u32string, char32_t> named = {{U"amp", U'&'},  {U"AMP", U'&'},   {U"lt", U'<'},
-                                              {U"LT", U'<'},   {U"gt", U'>'},    {U"GT", U'>'},
-                                              {U"quot", U'"'}, {U"QUOT", U'"'}, {U"apos", U'\''}};
-  char32_t character = 0xA0;
-  for (std::size_t from = 0; from < kLatin1.size(); ++character) {
-    const std::size_t end = std::min(kLatin1.find(' ', from), kLatin1.size());
-    const std::string_view name = kLatin1.substr(from, end - from);
-    named.emplace(std::u32string(name.begin(), name.end()), character);
-    from = end + 1;
-  }
-  return named;
-}
 
 // Reads a bookmark file: the links in it, in order, each with the line of
 // its tag.
@@ -104,10 +97,14 @@ class BookmarkReader {
       if (text_[at_] == U'<') {
         Markup();
       } else if (text_[at_] == U'&') {
-        const char32_t c = Entity();
-        if (inLink_) link_.description += c;
+        std::string refusal;
+        const std::u32string characters = Reference(false, refusal);
+        if (inLink_) {
+          TitleCharacters(characters);
+          if (!refusal.empty()) AddReason(link_.refusal, "the description holds " + refusal);
+        }
       } else {
-        if (inLink_) link_.description += text_[at_];
+        if (inLink_) TitleText(text_[at_]);
         Step();
       }
     }
@@ -149,54 +146,35 @@ class BookmarkReader {
     return false;
   }
 
-  // At "&": the character of the entity, stepped past; a "&" that begins
-  // no entity this reader knows is a character of its own.
-  char32_t Entity() {
-    static const std::map<std::u32string, char32_t> kNamed = NamedEntities();
-    std::size_t end = at_ + 1;
-    while (end < text_.size() && end - at_ <= 32 && text_[end] != U';' &&
-           (IsLetter(text_[end]) || (text_[end] >= U'0' && text_[end] <= U'9') || text_[end] == U'#'))
-      ++end;
-    if (end >= text_.size() || text_[end] != U';' || end == at_ + 1) {
+  // At "&": the characters of the reference, stepped past, or why it
+  // stands for none; an "&" that begins no reference is a character of
+  // its own.
+  std::u32string Reference(bool inAttribute, std::string& refusal) {
+    const CharacterReference reference = ReferenceAt(text_.substr(at_), inAttribute);
+    if (reference.length == 0) {
       Step();
-      return U'&';
+      return U"&";
     }
-    const std::u32string name(text_.substr(at_ + 1, end - at_ - 1));
-    char32_t meant = 0;
-    if (name[0] == U'#') {
-      const bool hex = name.size() > 1 && (name[1] == U'x' || name[1] == U'X');
-      const std::size_t digitsFrom = hex ? 2 : 1;
-      if (name.size() <= digitsFrom) {
-        Step();
-        return U'&';
-      }
-      unsigned long value = 0;
-      for (std::size_t i = digitsFrom; i < name.size(); ++i) {
-        const char32_t c = AsciiLower(name[i]);
-        int digit = c >= U'0' && c <= U'9' ? static_cast<int>(c - U'0')
-                    : hex && c >= U'a' && c <= U'f' ? static_cast<int>(c - U'a' + 10)
-                                                   : -1;
-        if (digit < 0) {
-          Step();
-          return U'&';
-        }
-        value = value * (hex ? 16 : 10) + static_cast<unsigned long>(digit);
-        if (value > 0x10FFFF) value = 0x110000;
-      }
-      // A reference to no character stands for the replacement character,
-      // which no category can hold.
-      meant = (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) ? U'\uFFFD'
-                                                                                       : static_cast<char32_t>(value);
+    for (std::size_t i = 0; i < reference.length; ++i) Step();
+    refusal = reference.refusal;
+    return reference.characters;
+  }
+
+  // A link's text as a reader shows it: each run of white space written
+  // in it one space, and none at either end. White space written as a
+  // character reference stays as it is.
+  void TitleText(char32_t c) {
+    if (IsSpace(c)) {
+      spaceBefore_ = true;
     } else {
-      const auto found = kNamed.find(name);
-      if (found == kNamed.end()) {
-        Step();
-        return U'&';
-      }
-      meant = found->second;
+      TitleCharacters({&c, 1});
     }
-    while (at_ <= end) Step();
-    return meant;
+  }
+  void TitleCharacters(std::u32string_view characters) {
+    if (characters.empty()) return;
+    if (spaceBefore_ && !link_.description.empty()) link_.description += U' ';
+    spaceBefore_ = false;
+    link_.description += characters;
   }
 
   void Markup() {
@@ -211,7 +189,7 @@ class BookmarkReader {
     const bool closing = LooksAt(U"</");
     if (text_.size() - at_ < (closing ? 3u : 2u) || !IsLetter(text_[at_ + (closing ? 2 : 1)])) {
       // A "<" that begins no tag is text.
-      if (inLink_) link_.description += U'<';
+      if (inLink_) TitleText(U'<');
       Step();
       return;
     }
@@ -223,7 +201,7 @@ class BookmarkReader {
       name += AsciiLower(text_[at_]);
       Step();
     }
-    std::map<std::u32string, std::u32string> attributes;
+    std::map<std::u32string, AttributeValue> attributes;
     if (!Attributes(attributes)) return;
     if (name != U"a") return;
     if (closing) {
@@ -238,6 +216,7 @@ class BookmarkReader {
       return;
     }
     inLink_ = true;
+    spaceBefore_ = false;
     link_ = ReadEntry{};
     link_.line = line;
     link_.link = true;
@@ -245,13 +224,19 @@ class BookmarkReader {
     if (href == attributes.end()) {
       link_.refusal = "a link without HREF";
     } else {
-      link_.address = href->second;
+      link_.address = href->second.text;
+      link_.refusal = href->second.refusal;
     }
   }
 
+  struct AttributeValue {
+    std::u32string text;
+    std::string refusal;  // of the references in it that stand for no character
+  };
+
   // The attributes of a tag up to its ">", stepped past; false (having
   // failed) when the tag never ends.
-  bool Attributes(std::map<std::u32string, std::u32string>& attributes) {
+  bool Attributes(std::map<std::u32string, AttributeValue>& attributes) {
     const long line = line_;
     for (;;) {
       SkipSpaces();
@@ -271,7 +256,7 @@ class BookmarkReader {
         Step();
       }
       SkipSpaces();
-      std::u32string value;
+      AttributeValue value;
       if (at_ < text_.size() && text_[at_] == U'=') {
         Step();
         SkipSpaces();
@@ -279,28 +264,14 @@ class BookmarkReader {
           const char32_t quote = text_[at_];
           const long valueLine = line_, valueColumn = Column();
           Step();
-          while (at_ < text_.size() && text_[at_] != quote) {
-            if (text_[at_] == U'&') {
-              value += Entity();
-            } else {
-              value += text_[at_];
-              Step();
-            }
-          }
+          while (at_ < text_.size() && text_[at_] != quote) ValueCharacter(value);
           if (at_ >= text_.size()) {
             result_.error = FormatError{valueLine, valueColumn, "an attribute value that never ends"};
             return false;
           }
           Step();
         } else {
-          while (at_ < text_.size() && !IsSpace(text_[at_]) && text_[at_] != U'>') {
-            if (text_[at_] == U'&') {
-              value += Entity();
-            } else {
-              value += text_[at_];
-              Step();
-            }
-          }
+          while (at_ < text_.size() && !IsSpace(text_[at_]) && text_[at_] != U'>') ValueCharacter(value);
         }
       }
       // The first of two attributes of one name counts, as in browsers.
@@ -310,11 +281,25 @@ class BookmarkReader {
     return false;
   }
 
+  // The character at hand of an attribute's value, or the reference that
+  // begins there, added to the value and stepped past.
+  void ValueCharacter(AttributeValue& value) {
+    if (text_[at_] != U'&') {
+      value.text += text_[at_];
+      Step();
+      return;
+    }
+    std::string refusal;
+    value.text += Reference(true, refusal);
+    if (!refusal.empty()) AddReason(value.refusal, "the address holds " + refusal);
+  }
+
   std::u32string_view text_;
   std::size_t at_ = 0;
   std::size_t lineStart_ = 0;
   long line_ = 1;
   bool inLink_ = false;
+  bool spaceBefore_ = false;  // white space in the link's text not yet written
   ReadEntry link_;
   ReadResult result_;
 };

@@ -36,7 +36,7 @@ class JsonWriter : public EntryWriter {
     out_ += ",\"address\":";
     AppendString(out_, FullAddress(category, entry));
     out_ += ",\"description\":";
-    AppendString(out_, Utf8OfStored(entry.Description()));
+    AppendString(out_, ExportedUtf8(entry.Description()));
     out_ += "}\n";
   }
 };

@@ -5,6 +5,7 @@
 // UTF-8 where the file is: what shows them makes that text safe to show.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "records/category.h"
@@ -22,9 +23,18 @@ struct ReadEntry {
   // The address is a link, so its scheme alone decides the category (an
   // "@" in it makes no e-mail address).
   bool link = false;
-  // Why the reader refuses the entry; empty when it does not.
+  // Why the reader refuses the entry, each reason after "; "; empty when
+  // it does not.
   std::string refusal;
 };
+
+// Adds a reason for refusing the entry to those it has: one run names
+// every reason there is, so that one look shows all there is to mend.
+inline void AddReason(std::string& reasons, std::string_view reason) {
+  if (reason.empty()) return;
+  if (!reasons.empty()) reasons += "; ";
+  reasons += reason;
+}
 
 struct FormatError {
   long line = 0;    // where reading stopped, counted from 1

@@ -3,6 +3,7 @@
 #include "exchange/entry_rules.h"
 #include "exchange/exchange_text.h"
 #include "exchange/input_text.h"
+#include "exchange/mailto_link.h"
 #include "records/category_storage.h"
 #include "support/cp437_glyphs.h"
 
@@ -16,6 +17,7 @@ void AppendEscaped(std::string& out, std::string_view stored) {
       case '\n': out += "\\n"; break;
       case '\r': out += "\\r"; break;
       case '\\': out += "\\\\"; break;
+      case kBellCode: out += "\\a"; break;
       default: AppendUtf8(out, CharacterOfByte(static_cast<Byte>(byte)));
     }
   }
@@ -25,12 +27,14 @@ class TsvWriter : public EntryWriter {
  public:
   using EntryWriter::EntryWriter;
   void Entry(Category category, RecordView entry) override {
-    std::string_view prefix = StorageOf(category).addressPrefix;
     // An E-Mail address has no prefix, so one that begins like a link
-    // would be read back into another category.
-    if (category == Category::Email && SchemeOf(TextOfStored(entry.Address()))) prefix = "mailto:";
-    out_ += prefix;
-    AppendEscaped(out_, entry.Address());
+    // would be read back into another category: it goes as a mailto: link.
+    if (category == Category::Email && SchemeOf(TextOfStored(entry.Address()))) {
+      AppendEscaped(out_, MailtoLink(entry.Address()));
+    } else {
+      out_ += StorageOf(category).addressPrefix;
+      AppendEscaped(out_, entry.Address());
+    }
     out_ += '\t';
     AppendEscaped(out_, entry.Description());
     out_ += '\n';
@@ -47,6 +51,7 @@ std::u32string Unescaped(std::u32string_view text) {
         case U'n': meant = U'\n'; break;
         case U'r': meant = U'\r'; break;
         case U'\\': meant = U'\\'; break;
+        case U'a': meant = kBellCode; break;
         default: break;
       }
     }

@@ -1,8 +1,9 @@
 #pragma once
 // Tab-separated lines: the full address, a TAB, the description, for
-// scripts and pickers such as fzf. A TAB, CR, LF or backslash of the text
-// is written \t, \r, \n or \\. An E-Mail address that would read as a link
-// of another category is written after "mailto:".
+// scripts and pickers such as fzf. A TAB, CR, LF, bell (code 7) or
+// backslash of the text is written \t, \r, \n, \a or \\. An E-Mail address
+// that would read as a link of another category is written as a mailto:
+// link.
 #include <memory>
 #include <string>
 #include <string_view>

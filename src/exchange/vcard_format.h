@@ -3,7 +3,8 @@
 // the address as EMAIL, the description as FN and a UID made from the
 // entry, so that it stays the same from one export to the next (and twin
 // entries still get one each). Lines end with CR LF and are folded after
-// 75 bytes.
+// 75 bytes. The bell (code 7), which a vCard has no character for, is
+// written as the control character itself.
 //
 // Read as other address books write it: versions 2.1, 3.0 and 4.0, folded
 // lines, the quoted-printable and base64 encodings and the CHARSET

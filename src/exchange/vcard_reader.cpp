@@ -4,6 +4,7 @@
 
 #include "exchange/exchange_text.h"
 #include "exchange/vcard_format.h"
+#include "exchange/windows_1252.h"
 #include "support/ascii_case.h"
 
 namespace orbilex {
@@ -122,13 +123,6 @@ std::optional<std::string> FromBase64(std::string_view text) {
   return bytes;
 }
 
-// The code points of Windows-1252 for 0x80 to 0x9F; 0 where it has none.
-constexpr std::array<char32_t, 32> kWindows1252 = {
-    U'\u20AC', 0,         U'\u201A', U'\u0192', U'\u201E', U'\u2026', U'\u2020', U'\u2021',
-    U'\u02C6', U'\u2030', U'\u0160', U'\u2039', U'\u0152', 0,         U'\u017D', 0,
-    0,         U'\u2018', U'\u2019', U'\u201C', U'\u201D', U'\u2022', U'\u2013', U'\u2014',
-    U'\u02DC', U'\u2122', U'\u0161', U'\u203A', U'\u0153', 0,         U'\u017E', U'\u0178'};
-
 struct Decoded {
   std::optional<std::u32string> text;
   std::string refusal;  // a charset the reader does not know, or bytes it does not allow
@@ -164,7 +158,7 @@ Decoded DecodeValue(const ContentLine& line) {
       char32_t character = byte;
       if (byte >= 0x80 && (charset == "US-ASCII" || charset == "ASCII")) character = 0;
       if (byte >= 0x80 && byte < 0xA0 && (charset == "WINDOWS-1252" || charset == "CP1252"))
-        character = kWindows1252[byte - 0x80];
+        character = Windows1252Character(byte);
       if (byte >= 0x80 && character == 0) {
         decoded.refusal = "a byte " + std::to_string(byte) + " that " + charset + " has no character for";
         return decoded;

@@ -49,9 +49,11 @@ class VcardWriter : public EntryWriter {
     AppendLine(out_, "BEGIN:VCARD");
     AppendLine(out_, "VERSION:4.0");
     AppendLine(out_, "UID:" + UidOf(entry));
-    AppendLine(out_, "FN:" + Escaped(Utf8OfStored(entry.Description())));
-    AppendLine(out_, "EMAIL:" + Escaped(Utf8OfStored(entry.Address())));
+    AppendLine(out_, "FN:" + Escaped(ExportedUtf8(entry.Description())));
+    AppendLine(out_, "EMAIL:" + Escaped(ExportedUtf8(entry.Address())));
     AppendLine(out_, "END:VCARD");
+    if (HoldsTheBell(entry))
+      Note(ExportedUtf8(entry.Address()) + ": the bell (code 7) is no character of a vCard: written as it is");
   }
 
  private:

@@ -22,7 +22,7 @@ namespace orbilex {
 const std::string_view kUsage =
     "Usage: orbilex [-C DIR]                 the full-screen address book\n"
     "       orbilex [-C DIR] export [--format=tsv|csv|html|vcard|json] [CATEGORY...]\n"
-    "       orbilex [-C DIR] import [--format=auto|tsv|csv|html|vcard|json] [--https-as-http] FILE...\n"
+    "       orbilex [-C DIR] import [--format=auto|tsv|csv|html|vcard|json] [--https-as-http] [--approximate] FILE...\n"
     "       orbilex [-C DIR] query TEXT\n"
     "       orbilex -h | --help | --version\n"
     "\n"
@@ -33,6 +33,7 @@ const std::string_view kUsage =
     "  -h, --help     this usage, on standard output\n"
     "  CATEGORY       email, ftp, telnet or www; all by default (vcard: email only)\n"
     "  --https-as-http  store https links as WWW entries under http://, listing each\n"
+    "  --approximate  store a character code page 437 lacks as its nearest look-alike, listing each\n"
     "\n"
     "Text on standard input and output is UTF-8. See orbilex(1).\n";
 
@@ -130,6 +131,9 @@ ParsedCommandLine ParseImport(Arguments& arguments, CommandLine command) {
       } else if (arguments.Peek() == "--https-as-http") {
         arguments.Take();
         command.httpsAsHttp = true;
+      } else if (arguments.Peek() == "--approximate") {
+        arguments.Take();
+        command.approximate = true;
       } else if (std::optional<std::string> name = arguments.Option("--format", missing)) {
         if (missing) return Wrong("--format needs a format");
         if (EqualIgnoringAsciiCase(*name, "auto")) {

@@ -30,6 +30,7 @@ struct CommandLine {
   // import
   std::optional<ExchangeFormat> importFormat;  // nothing: told from each file
   bool httpsAsHttp = false;
+  bool approximate = false;
   std::vector<std::string> files;
   // query
   std::string text;

@@ -19,6 +19,7 @@ int RunExport(const CommandLine& command, const CommandStreams& streams) {
     writer->BeginCategory(category);
     ForEachEntry(books, category, [&](RecordView entry) {
       writer->Entry(category, entry);
+      for (const std::string& note : writer->TakeNotes()) Say(streams, "export: " + note);
       if (text.size() >= kPiece) Emit(streams, text);
     });
     writer->EndCategory(category);

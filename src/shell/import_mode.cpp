@@ -42,6 +42,16 @@ std::string Shown(const ReadEntry& entry) {
   return "\"" + Utf8Of(entry.description) + "\"";
 }
 
+// "— as -, … as ..." for the characters stored as their look-alikes.
+std::string LookAlikesShown(const Admission& admission) {
+  std::string shown;
+  for (const auto& [character, lookAlike] : admission.lookAlikes) {
+    if (!shown.empty()) shown += ", ";
+    shown += Utf8Of({&character, 1}) + " as " + Utf8Of(TextOfStored(lookAlike));
+  }
+  return shown;
+}
+
 std::string PlaceOf(const std::vector<ImportSource>& sources, const Item& item) {
   return sources[item.source].name + ":" + std::to_string(item.entry.line);
 }
@@ -112,8 +122,8 @@ std::optional<std::string> ReadWhole(const std::string& name, const CommandStrea
 
 }  // namespace
 
-int ImportSources(const std::vector<ImportSource>& sources, std::optional<ExchangeFormat> format, bool httpsAsHttp,
-                  const CommandStreams& streams) {
+int ImportSources(const std::vector<ImportSource>& sources, std::optional<ExchangeFormat> format,
+                  const AdmitOptions& options, const CommandStreams& streams) {
   std::vector<Item> items;
   long filesRefused = 0;
   for (std::size_t source = 0; source < sources.size(); ++source) {
@@ -127,11 +137,12 @@ int ImportSources(const std::vector<ImportSource>& sources, std::optional<Exchan
                        "; nothing is imported from it");
       continue;
     }
-    for (ReadEntry& entry : read.entries) {
-      Item item{source, std::move(entry), {}};
-      item.admission = Admit(item.entry, httpsAsHttp);
-      items.push_back(std::move(item));
-    }
+    for (ReadEntry& read : read.entries)
+      for (ReadEntry& entry : OneEntryPerAddress(std::move(read))) {
+        Item item{source, std::move(entry), {}};
+        item.admission = Admit(item.entry, options);
+        items.push_back(std::move(item));
+      }
   }
 
   // The lock covers the file work: the test against what is stored and the
@@ -168,6 +179,8 @@ int ImportSources(const std::vector<ImportSource>& sources, std::optional<Exchan
       case Item::Outcome::Stored:
         ++stored;
         if (item.admission.httpsMadeHttp) Say(streams, place + ": stored under http://: " + Shown(item.entry));
+        if (!item.admission.lookAlikes.empty())
+          Say(streams, place + ": stored with look-alikes (" + LookAlikesShown(item.admission) + "): " + Shown(item.entry));
         break;
     }
   }
@@ -191,7 +204,7 @@ int RunImport(const CommandLine& command, const CommandStreams& streams) {
     }
     sources.push_back({shown, std::move(*bytes)});
   }
-  return ImportSources(sources, command.importFormat, command.httpsAsHttp, streams);
+  return ImportSources(sources, command.importFormat, AdmitOptions{command.httpsAsHttp, command.approximate}, streams);
 }
 
 }  // namespace orbilex

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 
@@ -101,40 +102,78 @@ TEST(AddAddress, AnEmptyAddressLeavesTheCategoryAsItWas) {
   }
 }
 
-TEST(AddAddress, OnlyEmailAddressesNeedAnAtSign) {
-  struct Case {
-    Category category;
-    std::string typed;
-    bool stored;
-  } cases[] = {
-      {Category::Email, "nobody.example.com", false},
-      {Category::Email, "   ", false},
-      {Category::Email, "@", true},
-      {Category::Email, "x@", true},
-      {Category::Ftp, "   ", true},
-      {Category::Www, "no.at.sign", true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.typed);
-    testkit::OperationSession s;
-    const std::string_view dataFile = StorageOf(c.category).dataFile;
-    WriteDataFile(dataFile, kOldEntries);
-    std::string message;
-    s.keys.Keys(c.typed).Key(13).Keys("note").Key(13);
-    if (!c.stored) s.keys.Then([&] { message = RowText(Display().cells, 11, 25, 56); }).Key(' ');
+// An address typed into a category's form, with "note" as its
+// description, and what is stored of it; nothing when a message refuses it.
+struct TypedAddress {
+  Category category;
+  std::string typed;
+  std::optional<std::string> stored;
+};
 
-    AddAddress(c.category);
+// Types the address and checks what is stored in front of the old entries,
+// or that the framed message row (columns 25 to 56) refuses it, its text
+// from the column given in bright green.
+void ExpectTyped(const TypedAddress& c, const std::string& messageRow, int messageColumn) {
+  SCOPED_TRACE(c.typed);
+  testkit::OperationSession s;
+  const std::string_view dataFile = StorageOf(c.category).dataFile;
+  WriteDataFile(dataFile, kOldEntries);
+  std::string message;
+  s.keys.Keys(c.typed).Key(13).Keys("note").Key(13);
+  if (!c.stored) s.keys.Then([&] { message = RowText(Display().cells, 11, 25, 56); }).Key(' ');
 
-    std::vector<Entry> expected = kOldEntries;
-    if (c.stored) {
-      expected.insert(expected.begin(), {c.typed, "note"});
-    } else {
-      EXPECT_EQ(message, "?    INVALID E-MAIL ADDRESS    ?");
-      EXPECT_EQ(Display().cells.AttributeAt(30, 11), Attribute(10, 0));
-    }
-    EXPECT_EQ(ReadEntries(dataFile), expected);
-    EXPECT_TRUE(s.keys.ScriptDone());
+  AddAddress(c.category);
+
+  std::vector<Entry> expected = kOldEntries;
+  if (c.stored) {
+    expected.insert(expected.begin(), {*c.stored, "note"});
+  } else {
+    EXPECT_EQ(message, messageRow);
+    EXPECT_EQ(Display().cells.AttributeAt(messageColumn, 11), Attribute(10, 0));
   }
+  EXPECT_EQ(ReadEntries(dataFile), expected);
+  EXPECT_TRUE(s.keys.ScriptDone());
+}
+
+TEST(AddAddress, OnlyEmailAddressesNeedAnAtSign) {
+  const TypedAddress cases[] = {
+      {Category::Email, "nobody.example.com", std::nullopt},
+      {Category::Email, "   ", std::nullopt},
+      {Category::Email, "@", "@"},
+      {Category::Email, "x@", "x@"},
+      {Category::Ftp, "   ", "   "},
+      {Category::Www, "no.at.sign", "no.at.sign"},
+  };
+  for (const TypedAddress& c : cases) ExpectTyped(c, "?    INVALID E-MAIL ADDRESS    ?", 30);
+}
+
+// An address typed or pasted as a browser copies it, with the prefix the
+// form writes in front of it, is stored without that prefix; an https link
+// in the WWW form is refused with a message, as the E-Mail form refuses an
+// address without "@".
+TEST(AddAddress, TakesTheCategorysPrefixOnceAndRefusesAnHttpsLink) {
+  const TypedAddress cases[] = {
+      {Category::Www, "http://www.example.com/", "www.example.com/"},
+      {Category::Www, "HTTP://Example.com/", "Example.com/"},
+      {Category::Ftp, "ftp://ftp.example.org/pub", "ftp.example.org/pub"},
+      {Category::Telnet, "telnet://bbs.example:23", "bbs.example:23"},
+      {Category::Ftp, "http://not.its.prefix/", "http://not.its.prefix/"},
+      {Category::Www, "www.example.com/http://", "www.example.com/http://"},
+      {Category::Email, "mailto:a@example.org", "mailto:a@example.org"},
+      {Category::Www, "https://secure.example/", std::nullopt},
+      {Category::Www, "HTTPS://secure.example/", std::nullopt},
+      {Category::Ftp, "https://secure.example/", "https://secure.example/"},
+  };
+  for (const TypedAddress& c : cases) ExpectTyped(c, "?TYPE THE SITE WITHOUT https://?", 26);
+}
+
+TEST(AddAddress, ThePrefixAloneIsNoAddress) {
+  testkit::OperationSession s;
+  WriteDataFile("orblex.003", kOldEntries);
+  s.keys.Keys("http://").Key(13).Keys("note").Key(13);
+  AddAddress(Category::Www);
+  EXPECT_EQ(ReadFileBytes("orblex.003"), RecordBytes(kOldEntries));
+  EXPECT_TRUE(s.keys.ScriptDone());
 }
 
 TEST(AddAddress, EscInTheDescriptionStoresTheEntryWithoutOne) {

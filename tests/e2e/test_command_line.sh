@@ -2,7 +2,7 @@
 # redirected and no terminal: --help, -h, --version, wrong use, --help and
 # --version to an output that takes nothing, -C, every
 # export format imported again into an empty directory (byte-identical data
-# files over every byte the Add form can store), a query through a pipe,
+# files over every byte an import stores), a query through a pipe,
 # and a standard output that takes nothing.
 set -euo pipefail
 ORBILEX=$(realpath "$1")
@@ -45,30 +45,38 @@ mkdir screen
 [ "$(code "$ORBILEX" -C screen </dev/null)" = 1 ] && grep -q 'not a terminal' err || fail "-C, full screen: $(cat err)"
 [ -z "$(ls -A screen)" ] || fail "the full-screen program touched files without a terminal"
 
-# Data files with every byte value but 8, 13 and 27, within the Add form's limits.
+# Data files with every byte value but 8, 13 and 27, which the Add form
+# cannot take, and 10, the line end, which no import takes; the E-Mail
+# addresses without what no e-mail address holds (white space, quotes,
+# commas, angle brackets, a second @). Within the Add form's limits.
 mkdir books
 python3 - books <<'PY'
 import os, sys
 limits = {"orblex.000": (55, True), "orblex.001": (49, False), "orblex.002": (46, False), "orblex.003": (48, False)}
-data = bytes(b for b in range(256) if b not in (8, 13, 27))
+data = bytes(b for b in range(256) if b not in (8, 10, 13, 27))
+in_addresses = bytes(b for b in data if b not in b'\t\x0b\x0c ",<>@\xff')
 def record(address, description):
     field = lambda t: bytes([len(t)]) + t.ljust(70, b"\0")
     return field(address) + field(description)
 for name, (limit, at) in limits.items():
     step = limit - (1 if at else 0)
+    chars = in_addresses if at else data
     out = b""
-    for i in range(0, len(data), step):
-        piece = data[i:i + step]
+    for i in range(0, len(chars), step):
+        piece = chars[i:i + step]
         out += record(piece[:len(piece) // 2] + (b"@" if at else b"") + piece[len(piece) // 2:], b"")
     for i in range(0, len(data), 55):
-        out += record(b"d%d" % i + (b"@" if at else b""), data[i:i + 55])
+        out += record(b"d%d" % i + (b"@x" if at else b""), data[i:i + 55])
     with open(os.path.join(sys.argv[1], name), "wb") as f:
         f.write(out)
 PY
 before=$(cd books && sha256sum orblex.00?)
 for format in tsv csv html vcard json; do
   [ "$(code "$ORBILEX" -C books export --format=$format)" = 0 ] || fail "export $format: $(cat err)"
-  [ ! -s err ] || fail "export $format said: $(cat err)"
+  # Of the bell (code 7), which a bookmark file and a vCard cannot hold.
+  ! grep -v ': the bell (code 7) is no character of a \(bookmark file\|vCard\): written as' err ||
+    fail "export $format said: $(cat err)"
+  case $format in html | vcard) grep -q 'the bell (code 7)' err || fail "export $format: no word of the bell";; esac
   mv out "export.$format"
   mkdir "into-$format"
   [ "$(code "$ORBILEX" -C "into-$format" import "../export.$format")" = 0 ] || fail "import $format: $(cat err)"

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "exchange/exchange_text.h"
 #include "records/category_storage.h"
 
 namespace orbilex {
@@ -76,8 +77,30 @@ std::vector<Case> Cases() {
       {"the glyph of a carriage return", Bare(U"http://x", U"\u266A"), false, std::nullopt, "",
        "a carriage return"},
       {"the glyph of Esc", Bare(U"http://x", U"\u2190"), false, std::nullopt, "", "an Esc"},
-      {"glyphs and controls", Bare(U"http://\u263A\t\n\u2400"), false, Category::Www,
-       std::string("\x01\t\n\0", 4), ""},
+      {"glyphs and controls", Bare(U"http://\u263A\t\a\u2400"), false, Category::Www,
+       std::string("\x01\t\a\0", 4), ""},
+      // The codes the screen acts on: the bell and the line end are never
+      // shown as their pictures.
+      {"a bullet", Bare(U"http://x", U"News \u2022 World"), false, std::nullopt, "",
+       "the description holds U+2022 (\u2022), code 7, for which the screen rings the bell"},
+      {"a line end", Bare(U"http://x", U"a\nb"), false, std::nullopt, "",
+       "the description holds a line end (code 10), at which the screen breaks the line"},
+      {"the picture of a line end", Bare(U"http://x\u25D9"), false, std::nullopt, "",
+       "the address holds a line end (code 10)"},
+      {"the bell itself, as Ctrl-G stores it", Bare(U"http://x", U"\a"), false, Category::Www, "x", ""},
+      // What no e-mail address is.
+      {"a name and its address", Bare(U"Given Family <given@example.es>"), false, std::nullopt, "",
+       "an E-Mail address with a space and an angle bracket, which no address has"},
+      {"two addresses", Bare(U"a@x, b@y"), false, std::nullopt, "",
+       "an E-Mail address with a comma, a space and more than one @, which no address has"},
+      {"a quoted address", Bare(U"\"a@x\""), false, std::nullopt, "", "an E-Mail address with a quote"},
+      {"nothing before the @", Bare(U"@example.org"), false, std::nullopt, "", "with nothing before the @"},
+      {"nothing after the @", Link(U"mailto:a@"), false, std::nullopt, "", "with nothing after the @"},
+      {"a quoted local part", Bare(U"\"john doe, jr\"@example.org"), false, Category::Email,
+       "\"john doe, jr\"@example.org", ""},
+      {"a named E-Mail category", In(Category::Email, U"Given Family"), false, std::nullopt, "",
+       "an E-Mail address without @, which the Add form refuses; an E-Mail address with a space, which no address "
+       "has"},
       {"a description at the limit", Bare(U"http://x", Repeat(55)), false, Category::Www, "x", ""},
       {"a description past the limit", Bare(U"http://x", Repeat(56)), false, std::nullopt, "",
        "a description of 56 characters: the Add form takes 55"},
@@ -92,11 +115,11 @@ std::vector<Case> Cases() {
     const CategoryStorage& storage = StorageOf(category);
     const std::u32string prefix(storage.addressPrefix.begin(), storage.addressPrefix.end());
     const std::size_t limit = static_cast<std::size_t>(storage.addressLimit);
-    const std::u32string at = storage.addressNeedsAt ? U"@" : U"";
+    const std::u32string at = storage.addressNeedsAt ? U"@y" : U"";
     // Two-byte characters count as one each.
     const std::u32string longest = std::u32string(limit - at.size(), U'\u00E9') + at;
     cases.push_back({"at the limit of " + std::string(storage.dataFile), Bare(prefix + longest), false, category,
-                     std::string(limit - at.size(), '\x82') + (at.empty() ? "" : "@"), ""});
+                     std::string(limit - at.size(), '\x82') + (at.empty() ? "" : "@y"), ""});
     cases.push_back({"past the limit of " + std::string(storage.dataFile), Bare(prefix + U"x" + longest), false,
                      std::nullopt, "",
                      "an address of " + std::to_string(limit + 1) + " characters: the Add form of " +
@@ -108,7 +131,7 @@ std::vector<Case> Cases() {
 TEST(EntryRulesTest, StoresWhatTheAddFormTakesAndRefusesTheRestWithTheReason) {
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.name);
-    const Admission admission = Admit(c.entry, c.httpsAsHttp);
+    const Admission admission = Admit(c.entry, {.httpsAsHttp = c.httpsAsHttp});
     EXPECT_EQ(admission.category, c.category) << admission.refusal;
     if (c.category) {
       EXPECT_EQ(admission.record.Address(), c.stored);
@@ -119,9 +142,77 @@ TEST(EntryRulesTest, StoresWhatTheAddFormTakesAndRefusesTheRestWithTheReason) {
   }
 }
 
+TEST(EntryRulesTest, ARefusalGivesEveryReasonThatApplies) {
+  ReadEntry entry = Bare(U"https://ex\u2014ample.org/" + Repeat(40), U"5 \u20AC, \u2022 " + Repeat(52));
+  EXPECT_EQ(Admit(entry).refusal,
+            "an https link: WWW entries begin with http:// (--https-as-http stores it under http://); the address "
+            "holds U+2014 (\u2014), which code page 437 lacks; the description holds U+20AC (\u20AC), which code "
+            "page 437 lacks; the description holds U+2022 (\u2022), code 7, for which the screen rings the bell; an "
+            "address of 53 characters: the Add form of World Wide Web Sites takes 48 after http://; a description of "
+            "59 characters: the Add form takes 55");
+  // The reader's reason, and what the description has against it.
+  entry = Bare(U"", U"\u2603");
+  entry.refusal = "a card without EMAIL";
+  EXPECT_EQ(Admit(entry).refusal,
+            "a card without EMAIL; the description holds U+2603 (\u2603), which code page 437 lacks");
+}
+
+TEST(EntryRulesTest, ApproximatingStoresLookAlikesAndSaysWhichWithinTheLimits) {
+  const ReadEntry entry = Bare(U"http://caf\u00E9.example/\u2013x", U"News \u2022 Caf\u00E9 \u2014 \u201Cbest\u201D \u20AC5\u2026");
+  EXPECT_NE(Admit(entry).refusal, "");
+  Admission admission = Admit(entry, {.approximate = true});
+  ASSERT_EQ(admission.category, Category::Www) << admission.refusal;
+  EXPECT_EQ(admission.record.Address(), "caf\x82.example/-x");
+  EXPECT_EQ(admission.record.Description(), "News \xF9 Caf\x82 - \"best\" EUR5...");
+  EXPECT_EQ(admission.lookAlikes, (std::vector<std::pair<char32_t, std::string>>{{U'\u2013', "-"},
+                                                                                 {U'\u2022', "\xF9"},
+                                                                                 {U'\u2014', "-"},
+                                                                                 {U'\u201C', "\""},
+                                                                                 {U'\u201D', "\""},
+                                                                                 {U'\u20AC', "EUR"},
+                                                                                 {U'\u2026', "..."}}));
+  // What has no look-alike is refused as without the option, and so is
+  // an entry that the look-alikes make too long.
+  admission = Admit(Bare(U"http://x", U"\u2603 \u2014"), {.approximate = true});
+  EXPECT_EQ(admission.refusal, "the description holds U+2603 (\u2603), which code page 437 lacks");
+  EXPECT_TRUE(admission.lookAlikes.empty());
+  admission = Admit(Bare(U"http://x", Repeat(53) + U"\u2026"), {.approximate = true});
+  EXPECT_EQ(admission.refusal, "a description of 56 characters: the Add form takes 55");
+}
+
+TEST(EntryRulesTest, AMailtoLinkIsAnEntryForEachOfItsAddresses) {
+  struct Case {
+    ReadEntry entry;
+    std::vector<std::u32string> addresses;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {Link(U"mailto:info@example.com?subject=Hi"), {U"mailto:info@example.com"}, ""},
+      {Link(U"mailto:j%2Edoe@example.org"), {U"mailto:j.doe@example.org"}, ""},
+      {Link(U"MAILTO:a@x,b@y"), {U"mailto:a@x", U"mailto:b@y"}, ""},
+      {Bare(U"mailto:a@x?cc=c@z&To=b@y,%C3%A4@z"), {U"mailto:a@x", U"mailto:b@y", U"mailto:\u00E4@z"}, ""},
+      {Link(U"mailto:?subject=none"), {U"mailto:"}, ""},
+      {Link(U"mailto:%FF@x"), {U"mailto:%FF@x"}, "a mailto: link whose %-escapes give no UTF-8"},
+      // A category's own address is as typed, and other links are theirs.
+      {In(Category::Email, U"mailto:a@x,b@y"), {U"mailto:a@x,b@y"}, ""},
+      {Bare(U"http://a/?b=1,2"), {U"http://a/?b=1,2"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8Of(c.entry.address));
+    std::vector<std::u32string> addresses;
+    for (const ReadEntry& entry : OneEntryPerAddress(c.entry)) {
+      addresses.push_back(entry.address);
+      EXPECT_EQ(entry.description, c.entry.description);
+      EXPECT_EQ(entry.refusal, c.refusal);
+    }
+    EXPECT_EQ(addresses, c.addresses);
+  }
+  EXPECT_EQ(Admit(OneEntryPerAddress(Link(U"mailto:?subject=none"))[0]).refusal, "an empty address");
+}
+
 TEST(EntryRulesTest, AnHttpsLinkStoredUnderHttpIsMarked) {
-  EXPECT_TRUE(Admit(Bare(U"https://x"), true).httpsMadeHttp);
-  EXPECT_FALSE(Admit(Bare(U"http://x"), true).httpsMadeHttp);
+  EXPECT_TRUE(Admit(Bare(U"https://x"), {.httpsAsHttp = true}).httpsMadeHttp);
+  EXPECT_FALSE(Admit(Bare(U"http://x"), {.httpsAsHttp = true}).httpsMadeHttp);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ TEST(ExchangeTextTest, EveryByteGoesOutAsACharacterThatReadsBackAsIt) {
   EXPECT_EQ(CharacterOfByte(127), U'\u2302');
   EXPECT_EQ(CharacterOfByte(32), U' ');
   EXPECT_EQ(CharacterOfByte(255), U'\u00A0');
-  EXPECT_EQ(Utf8OfStored(std::string("a\x01\x0d\x7f\x84", 5)), "a\u263A\u266A\u2302\u00E4");
+  EXPECT_EQ(ExportedUtf8(std::string("a\x01\x0d\x7f\x84", 5)), "a\u263A\u266A\u2302\u00E4");
 }
 
 TEST(ExchangeTextTest, ControlCharactersComeInAsTheirCodes) {

@@ -21,15 +21,18 @@ std::string FileBytes(const std::string& name) {
 }
 
 // Each entry as "line: address | description", with the reader's refusal
-// or, for an entry it passes on, what the import rules make of it.
+// or, for an entry it passes on, what the import rules make of it; a
+// mailto: link of several addresses is an entry for each, as the import
+// has it.
 std::vector<std::string> Summary(const ReadResult& result) {
   std::vector<std::string> lines;
-  for (const ReadEntry& entry : result.entries) {
-    std::string line = std::to_string(entry.line) + ": " + Utf8Of(entry.address) + " | " + Utf8Of(entry.description);
-    const Admission admission = Admit(entry, false);
-    line += admission.category ? "" : " -- refused, " + admission.refusal;
-    lines.push_back(line);
-  }
+  for (const ReadEntry& read : result.entries)
+    for (const ReadEntry& entry : OneEntryPerAddress(read)) {
+      std::string line = std::to_string(entry.line) + ": " + Utf8Of(entry.address) + " | " + Utf8Of(entry.description);
+      const Admission admission = Admit(entry);
+      line += admission.category ? "" : " -- refused, " + admission.refusal;
+      lines.push_back(line);
+    }
   return lines;
 }
 
@@ -68,6 +71,33 @@ TEST(FormatReadersTest, ReadsAChromeBookmarkFile) {
                              }));
 }
 
+// As a hand-made file has them: named references of the whole table of
+// HTML, with and without their semicolon, numeric ones, a title written
+// over two lines, and mailto: links with a query, an escape and two
+// addresses.
+TEST(FormatReadersTest, ReadsEveryCharacterReferenceAndShowsWhiteSpaceAsABrowserDoes) {
+  const ReadResult result = ReadEntries(ExchangeFormat::Html, FileBytes("hand_written_bookmarks.html"));
+  EXPECT_EQ(ErrorOf(result), "");
+  EXPECT_EQ(Summary(result),
+            (std::vector<std::string>{
+                "4: http://news.example/ | News \u2022 World -- refused, the description holds U+2022 (\u2022), "
+                "code 7, for which the screen rings the bell",
+                "5: http://dash.example/ | Em \u2014 en \u2013 \u2026 \u2019q\u2018 \u20AC5 -- refused, the "
+                "description holds U+2014 (\u2014), U+2013 (\u2013), U+2026 (\u2026), U+2019 (\u2019), U+2018 "
+                "(\u2018) and U+20AC (\u20AC), which code page 437 lacks",
+                "6: http://greek.example/ | \u03B1 \u03A3 \u2264 \u221E \u2264\u221E\u00B1",
+                "7: http://legacy.example/?a=1&copy=2&b=\u00A3 | \u00A3 5 \u00ACit; \u00BD",
+                "8: http://nul.example/ | Nothing -- refused, the address holds &#0;, which stands for no character; "
+                "the description holds &#0;, which stands for no character",
+                "9: http://two.example/ | A title written over two lines",
+                "11: http://kept.example/ |  kept  as written ",
+                "12: mailto:info@example.com | Info",
+                "13: mailto:j.doe@example.org | J. Doe",
+                "14: mailto:a@x.example | Both",
+                "14: mailto:b@y.example | Both",
+            }));
+}
+
 TEST(FormatReadersTest, ReadsVcardsOfEveryVersion) {
   const std::string bytes = FileBytes("several_cards.vcf");
   EXPECT_EQ(DetectFormat(bytes), ExchangeFormat::Vcard);
@@ -97,13 +127,51 @@ TEST(FormatReadersTest, ReadsCsvWithQuotesCommasAndLineEndsInItsFields) {
   EXPECT_EQ(ErrorOf(result), "");
   EXPECT_EQ(Summary(result), (std::vector<std::string>{
                                  "2: john@example.com | Smith, John",
-                                 "3: http://example.com/ | Line one\nLine two",
+                                 "3: http://example.com/ | Line one\nLine two -- refused, the description holds a "
+                                 "line end (code 10), at which the screen breaks the line",
                                  "5: ftp://ftp.example/ | He said \"hi\"",
                                  "7: telnet://bbs.example | plain",
                                  "8: x@y | name -- refused, no category is named nowhere",
                              }));
   EXPECT_EQ(result.entries[0].category, Category::Email);
   EXPECT_EQ(result.entries[2].category, std::nullopt);
+}
+
+// Address books write CSV of their own columns, or without a header line:
+// the column with the addresses is the address, the display name or the
+// first other text the description.
+TEST(FormatReadersTest, ReadsAddressBookCsvOfItsOwnColumnsOrNoHeaderLine) {
+  const std::string withoutHeader = FileBytes("address_book_without_header.csv");
+  EXPECT_EQ(DetectFormat(withoutHeader), ExchangeFormat::Csv);
+  ReadResult result = ReadEntries(ExchangeFormat::Csv, withoutHeader);
+  EXPECT_EQ(ErrorOf(result), "");
+  EXPECT_EQ(Summary(result), (std::vector<std::string>{
+                                 "1: given@example.es | Given Family",
+                                 "2: ana.ruiz@example.org | Ana Ruiz",
+                                 "3: solo@example.net | ",
+                                 "4:  | Sin Correo -- refused, no category holds it: it is no http, ftp, telnet or "
+                                 "mailto link and no address with @",
+                             }));
+
+  const std::string thunderbird = FileBytes("thunderbird_address_book.csv");
+  EXPECT_EQ(DetectFormat(thunderbird), ExchangeFormat::Csv);
+  result = ReadEntries(ExchangeFormat::Csv, thunderbird);
+  EXPECT_EQ(ErrorOf(result), "");
+  EXPECT_EQ(Summary(result), (std::vector<std::string>{
+                                 "2: jane.doe@example.com | Jane Doe",
+                                 "3: john@example.org | John",
+                                 "4: support@example.net | Support Desk",
+                             }));
+
+  // A list of bookmarks, its columns named as its program likes.
+  result = ReadEntries(ExchangeFormat::Csv, "url,title\r\nhttp://x.example/,X\r\n,Y\r\nftp://y.example/,\r\n");
+  EXPECT_EQ(ErrorOf(result), "");
+  EXPECT_EQ(Summary(result), (std::vector<std::string>{
+                                 "2: http://x.example/ | X",
+                                 "3:  | Y -- refused, no category holds it: it is no http, ftp, telnet or mailto "
+                                 "link and no address with @",
+                                 "4: ftp://y.example/ | ",
+                             }));
 }
 
 TEST(FormatReadersTest, ReadsJsonLinesAndTsv) {
@@ -124,7 +192,9 @@ TEST(FormatReadersTest, ReadsJsonLinesAndTsv) {
 
   const ReadResult tsv = ReadEntries(ExchangeFormat::Tsv, "http://a\\tb\tx\\\\y\\nz\\q\r\n\nftp://only\n");
   EXPECT_EQ(ErrorOf(tsv), "");
-  EXPECT_EQ(Summary(tsv), (std::vector<std::string>{"1: http://a\tb | x\\y\nz\\q", "3: ftp://only | "}));
+  EXPECT_EQ(Summary(tsv), (std::vector<std::string>{"1: http://a\tb | x\\y\nz\\q -- refused, the description holds a "
+                                                     "line end (code 10), at which the screen breaks the line",
+                                                     "3: ftp://only | "}));
 }
 
 TEST(FormatReadersTest, RefusesAnEntryItCannotReadWithTheReason) {
@@ -150,7 +220,7 @@ TEST(FormatReadersTest, RefusesAnEntryItCannotReadWithTheReason) {
     EXPECT_EQ(ErrorOf(result), "");
     ASSERT_EQ(result.entries.size(), 1u);
     EXPECT_EQ(result.entries[0].refusal, c.refusal);
-    EXPECT_EQ(Admit(result.entries[0], false).refusal, c.refusal);
+    EXPECT_EQ(Admit(result.entries[0]).refusal, c.refusal);
   }
 }
 
@@ -182,7 +252,8 @@ TEST(FormatReadersTest, AFileNotInItsFormatIsAnErrorAtThePlaceReadingStopped) {
       {ExchangeFormat::Csv, "address,description\nhttp://x,y,z\n", "2:0: 3 fields where the header line has 2"},
       {ExchangeFormat::Csv, "address,description\nhttp://x,say \"hi\"\n", "2:14: a quote inside a field that is not quoted"},
       {ExchangeFormat::Csv, "address,description\n\"http://x\"y,z\n", "2:11: a character after the closing quote of a field"},
-      {ExchangeFormat::Csv, "url,title\nhttp://x,y\n", "1:0: no column named address in the header line"},
+      {ExchangeFormat::Csv, "name,phone\nJohn,555 1234\n",
+       "1:0: no column named address in the header line, nor one that holds addresses"},
       {ExchangeFormat::Json, "{\"address\":\"x\"}\n[1,2]\n", "2:1: a line that is no JSON object"},
       {ExchangeFormat::Json, "{\"address\":\"x\"} {}\n", "1:17: more after the object"},
       {ExchangeFormat::Json, "{\"address\":\"\\x\"}\n", "1:14: an escape JSON does not have"},
@@ -208,6 +279,16 @@ TEST(FormatReadersTest, TellsTheFormatFromTheFirstCharacters) {
       {"http://a\tb\n", ExchangeFormat::Tsv},
       {"http://a,b\n", ExchangeFormat::Tsv},
       {"", ExchangeFormat::Tsv},
+      // Tables of other columns, or of none, are told by the whole file:
+      // lines that are each a link or an address as a whole are TSV's.
+      {"\"Given Family\",\"given@example.es\",\"\",\"\",\"\"\r\n", ExchangeFormat::Csv},
+      {"First Name,Last Name,Primary Email\nJane,Doe,jd@example.com\n", ExchangeFormat::Csv},
+      {"url,title\nhttp://x/,X\n", ExchangeFormat::Csv},
+      {"http://a,b\nhttp://c/?d=1,2\n", ExchangeFormat::Tsv},
+      {"a@example.org\nb@example.org\n", ExchangeFormat::Tsv},
+      {"http://a/,A\nhttp://b/\n", ExchangeFormat::Tsv},
+      {"http://a/,x\tA\n", ExchangeFormat::Tsv},
+      {"http://a/\tA,B\nhttp://b/\tB,C\n", ExchangeFormat::Tsv},
   };
   for (const auto& [bytes, format] : cases) EXPECT_EQ(DetectFormat(bytes), format) << bytes;
 }

@@ -38,11 +38,12 @@ TEST(FormatWritersTest, EveryFormatReadsBackAsTheEntriesWritten) {
     const ReadResult read = ReadEntries(format, bytes);
     ASSERT_FALSE(read.error) << read.error->line << ": " << read.error->message;
     StoredBooks back;
-    for (const ReadEntry& entry : read.entries) {
-      const Admission admission = Admit(entry, false);
-      ASSERT_TRUE(admission.category) << entry.line << ": " << admission.refusal;
-      back[IndexOf(*admission.category)].emplace_back(admission.record.Address(), admission.record.Description());
-    }
+    for (const ReadEntry& read : read.entries)
+      for (const ReadEntry& entry : OneEntryPerAddress(read)) {
+        const Admission admission = Admit(entry);
+        ASSERT_TRUE(admission.category) << entry.line << ": " << admission.refusal;
+        back[IndexOf(*admission.category)].emplace_back(admission.record.Address(), admission.record.Description());
+      }
     for (Category category : kAllCategories) {
       if (format == ExchangeFormat::Vcard && category != Category::Email) continue;
       EXPECT_EQ(back[IndexOf(category)], books[IndexOf(category)]) << IndexOf(category);
@@ -100,6 +101,54 @@ TEST(FormatWritersTest, JsonWritesOneObjectALine) {
             "{\"category\":\"email\",\"address\":\"a@b\",\"description\":\"\\\"\\\\\"}\n"
             "{\"category\":\"ftp\",\"address\":\"ftp://ftp.x\",\"description\":\"a,\\\"b\\\"\"}\n"
             "{\"category\":\"www\",\"address\":\"http://w.x/?a=1&b=2\",\"description\":\"<i>'q'</i>\"}\n");
+}
+
+// The bell is never written as its picture: each format has its control
+// character in the form it has for one, and where it has none the writer
+// says so of the entry.
+TEST(FormatWritersTest, TheBellGoesOutAsTheControlCharacterAndWhereAFormatHasNoneItIsSaid) {
+  struct Case {
+    ExchangeFormat format;
+    std::string written;  // a part of the output
+    std::vector<std::string> notes;
+  };
+  const Case cases[] = {
+      {ExchangeFormat::Tsv, "a\\ab@x\tring \\a\n", {}},
+      {ExchangeFormat::Csv, "email,a\ab@x,ring \a\r\n", {}},
+      {ExchangeFormat::Json, "\"address\":\"a\\u0007b@x\",\"description\":\"ring \\u0007\"", {}},
+      {ExchangeFormat::Html, "<A HREF=\"mailto:a&#7;b@x\">ring &#7;</A>",
+       {"a\ab@x: the bell (code 7) is no character of a bookmark file: written as &#7;"}},
+      {ExchangeFormat::Vcard, "FN:ring \a\r\nEMAIL:a\ab@x\r\n",
+       {"a\ab@x: the bell (code 7) is no character of a vCard: written as it is"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(FormatName(c.format));
+    std::string out;
+    const std::unique_ptr<EntryWriter> writer = MakeEntryWriter(c.format, out);
+    writer->Begin();
+    writer->BeginCategory(Category::Email);
+    writer->Entry(Category::Email, AddressRecord::Make("a\ab@x", "ring \a").View());
+    EXPECT_EQ(writer->TakeNotes(), c.notes);
+    writer->Entry(Category::Email, AddressRecord::Make("no@bell", "here").View());
+    EXPECT_EQ(writer->TakeNotes(), std::vector<std::string>{});
+    writer->EndCategory(Category::Email);
+    writer->End();
+    EXPECT_NE(out.find(c.written), std::string::npos) << out;
+    EXPECT_EQ(out.find("\u2022"), std::string::npos) << out;
+  }
+}
+
+// A bookmark file's reader shows a run of spaces as one and none at either
+// end; the spaces it would not show are written so that it keeps them, and
+// an address that would read as more than one, or as a query, is escaped.
+TEST(FormatWritersTest, HtmlKeepsEverySpaceOfATitleAndEveryAddressOfAMailtoLinkWhole) {
+  StoredBooks books;
+  books[0] = {{"a?b%c,d@x", "  two  spaces  "}};
+  books[3] = {{"w/", "one space"}};
+  const std::string html = Written(ExchangeFormat::Html, books);
+  EXPECT_NE(html.find("<A HREF=\"mailto:a%3Fb%25c%2Cd@x\">&#32;&#32;two &#32;spaces &#32;</A>"), std::string::npos)
+      << html;
+  EXPECT_NE(html.find("<A HREF=\"http://w/\">one space</A>"), std::string::npos) << html;
 }
 
 std::vector<std::string> LinesOf(const std::string& text) {

@@ -47,6 +47,23 @@ TEST(ExportModeTest, WritesTheCategoriesAskedForInTheirOrderAndChangesNoFile) {
   EXPECT_EQ(Listing(), before);
 }
 
+// The bell (Ctrl-G typed into a field) goes out as itself in the form each
+// format has; where a format has none, standard error names the entry.
+TEST(ExportModeTest, SaysOfEachEntryWhatItsFormatCannotHold) {
+  testkit::TempDirectory directory;
+  testkit::WriteDataFile(StorageOf(Category::Www).dataFile, {{"bell.example/", "ring \a"}, {"plain.example/", "x"}});
+  testkit::CommandResult result = RunCommand({"export", "--format=html"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_NE(result.out.find("<A HREF=\"http://bell.example/\">ring &#7;</A>"), std::string::npos) << result.out;
+  EXPECT_EQ(result.err,
+            "orbilex: export: http://bell.example/: the bell (code 7) is no character of a bookmark file: written "
+            "as &#7;\n");
+  result = RunCommand({"export", "--format=json"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_NE(result.out.find("\"description\":\"ring \\u0007\""), std::string::npos) << result.out;
+  EXPECT_EQ(result.err, "");
+}
+
 TEST(ExportModeTest, PutsBackWhatAStoppedRebuildLeftBeforeItReads) {
   testkit::TempDirectory directory;
   PutBooks();

@@ -91,6 +91,99 @@ TEST(ImportModeTest, HttpsLinksGoUnderHttpWhenAskedEachOneListed) {
   EXPECT_EQ(ReadEntries(kWww), (std::vector<Entry>{{"a.example/", "A"}, {"b.example/", "B"}}));
 }
 
+// An address book's CSV without a header line was taken for TSV, each
+// line stored whole as an E-Mail address; it is told by the file now, and
+// its addresses stored with their names.
+TEST(ImportModeTest, StoresTheAddressesOfAnAddressBookCsvWithoutAHeaderLine) {
+  testkit::TempDirectory directory;
+  testkit::WriteFileBytes("contacts.csv",
+                          "\"Given Family\",\"given@example.es\",\"\",\"\",\"\"\r\n"
+                          "\"Ana Ruiz\",\"ana.ruiz@example.org\",\"\",\"\",\"\"\r\n"
+                          "\"Nobody\",\"\",\"\",\"\",\"\"\r\n");
+  testkit::WriteFileBytes("names.csv", "Name,Phone\nJane,555 0100\n");
+  const testkit::CommandResult result = RunCommand({"import", "contacts.csv", "names.csv"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(Lines(result.err),
+            (std::vector<std::string>{
+                "orbilex: names.csv:1: not a csv file: no column named address in the header line, nor one that holds "
+                "addresses; nothing is imported from it",
+                "orbilex: contacts.csv:3: refused, no category holds it: it is no http, ftp, telnet or mailto link and "
+                "no address with @: \"Nobody\"",
+                "orbilex: import: 2 stored, 0 skipped as already there, 1 refused, 1 file refused"}));
+  EXPECT_EQ(ReadEntries(kEmail), (std::vector<Entry>{{"given@example.es", "Given Family"},
+                                                     {"ana.ruiz@example.org", "Ana Ruiz"}}));
+}
+
+TEST(ImportModeTest, ARefusalGivesEveryReasonAndWhatIsNoAddressIsNeverStoredAsOne) {
+  testkit::TempDirectory directory;
+  const testkit::CommandResult result =
+      RunCommand({"import", "-"}, "https://ex\xE2\x80\x94" "ample.org/\tMore \xE2\x82\xAC\n"
+                                  "Given Family <given@example.es>\tGiven\n"
+                                  "http://news.example/\tNews \xE2\x80\xA2 World\n"
+                                  "http://two.example/\tone\\ntwo\n"
+                                  "http://bell.example/\tring \\a\n");
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(Lines(result.err),
+            (std::vector<std::string>{
+                "orbilex: (standard input):1: refused, an https link: WWW entries begin with http:// "
+                "(--https-as-http stores it under http://); the address holds U+2014 (\xE2\x80\x94), which code page "
+                "437 lacks; the description holds U+20AC (\xE2\x82\xAC), which code page 437 lacks: "
+                "https://ex\xE2\x80\x94" "ample.org/",
+                "orbilex: (standard input):2: refused, an E-Mail address with a space and an angle bracket, which no "
+                "address has: Given Family <given@example.es>",
+                "orbilex: (standard input):3: refused, the description holds U+2022 (\xE2\x80\xA2), code 7, for which "
+                "the screen rings the bell: http://news.example/",
+                "orbilex: (standard input):4: refused, the description holds a line end (code 10), at which the screen "
+                "breaks the line: http://two.example/",
+                "orbilex: import: 1 stored, 0 skipped as already there, 4 refused"}));
+  EXPECT_EQ(ReadEntries(kWww), (std::vector<Entry>{{"bell.example/", "ring \a"}}));
+}
+
+TEST(ImportModeTest, ApproximatingStoresLookAlikesListingEachEntrySoStored) {
+  testkit::TempDirectory directory;
+  const std::string input =
+      "http://a.example/\tEm \xE2\x80\x94 dash\xE2\x80\xA6\n"          // stored with look-alikes
+      "https://b.example/\t\xE2\x80\x9CQuoted\xE2\x80\x9D\n"           // and under http://
+      "http://c.example/\tplain\n"                                        // as it stands
+      "http://d.example/\tA snowman \xE2\x98\x83\n"                       // none for the snowman
+      "http://e.example/\t" + std::string(53, 'x') + "\xE2\x80\xA6\n";  // too long with its look-alike
+  testkit::CommandResult result = RunCommand({"import", "--approximate", "--https-as-http", "-"}, input);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(Lines(result.err),
+            (std::vector<std::string>{
+                "orbilex: (standard input):1: stored with look-alikes (\xE2\x80\x94 as -, \xE2\x80\xA6 as ...): "
+                "http://a.example/",
+                "orbilex: (standard input):2: stored under http://: https://b.example/",
+                "orbilex: (standard input):2: stored with look-alikes (\xE2\x80\x9C as \", \xE2\x80\x9D as \"): "
+                "https://b.example/",
+                "orbilex: (standard input):4: refused, the description holds U+2603 (\xE2\x98\x83), which code page "
+                "437 lacks: http://d.example/",
+                "orbilex: (standard input):5: refused, a description of 56 characters: the Add form takes 55: "
+                "http://e.example/",
+                "orbilex: import: 3 stored, 0 skipped as already there, 2 refused"}));
+  EXPECT_EQ(ReadEntries(kWww), (std::vector<Entry>{{"a.example/", "Em - dash..."},
+                                                   {"b.example/", "\"Quoted\""},
+                                                   {"c.example/", "plain"}}));
+  // Without the option they are refused, as before.
+  testkit::TempDirectory other;
+  result = RunCommand({"import", "-"}, "http://a.example/\tEm \xE2\x80\x94 dash\n");
+  EXPECT_EQ(Lines(result.err)[0], "orbilex: (standard input):1: refused, the description holds U+2014 (\xE2\x80\x94), "
+                                  "which code page 437 lacks: http://a.example/");
+}
+
+TEST(ImportModeTest, AMailtoLinkStoresEachOfItsAddressesWithoutItsQuery) {
+  testkit::TempDirectory directory;
+  testkit::WriteFileBytes("mail.html",
+                          "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
+                          "<DT><A HREF=\"mailto:info@example.com?subject=Hi\">Info</A>\n"
+                          "<DT><A HREF=\"mailto:j%2Edoe@example.org,ann@example.org\">Team</A>\n");
+  const testkit::CommandResult result = RunCommand({"import", "mail.html"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(ReadEntries(kEmail), (std::vector<Entry>{{"info@example.com", "Info"},
+                                                     {"j.doe@example.org", "Team"},
+                                                     {"ann@example.org", "Team"}}));
+}
+
 TEST(ImportModeTest, AFileNotInItsFormatIsRefusedWholeAndTheOthersAreStill) {
   testkit::TempDirectory directory;
   testkit::WriteFileBytes("broken.csv", "category,address,description\nwww,http://a/,A\nwww,\"http://b/,B\n");
