@@ -37,9 +37,18 @@ std::string KeyOf(Category category, RecordView record) {
 }
 
 // The entry as a message quotes it, as it stands: Say makes it safe to show.
+// A value in a message: whole up to kShownLength characters, else its
+// beginning and its length, so that a value of megabytes gives one short
+// line.
+constexpr std::size_t kShownLength = 80;
+std::string Clipped(std::u32string_view text) {
+  if (text.size() <= kShownLength) return Utf8Of(text);
+  return Utf8Of(text.substr(0, kShownLength)) + "... (" + std::to_string(text.size()) + " characters)";
+}
+
 std::string Shown(const ReadEntry& entry) {
-  if (!entry.address.empty()) return Utf8Of(entry.address);
-  return "\"" + Utf8Of(entry.description) + "\"";
+  if (!entry.address.empty()) return Clipped(entry.address);
+  return "\"" + Clipped(entry.description) + "\"";
 }
 
 // "— as -, … as ..." for the characters stored as their look-alikes.

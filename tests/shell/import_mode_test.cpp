@@ -114,6 +114,19 @@ TEST(ImportModeTest, StoresTheAddressesOfAnAddressBookCsvWithoutAHeaderLine) {
                                                      {"ana.ruiz@example.org", "Ana Ruiz"}}));
 }
 
+// A value of any length is named by its first 80 characters and its length:
+// one short line however long the input's line.
+TEST(ImportModeTest, ARefusedValueIsClippedInItsMessage) {
+  testkit::TempDirectory directory;
+  const std::string address = "http://" + std::string(100'000, 'x') + "/";
+  const testkit::CommandResult result = RunCommand({"import", "-"}, address + "\tlong\n");
+  EXPECT_EQ(result.exitCode, 1);
+  const std::vector<std::string> lines = Lines(result.err);
+  ASSERT_EQ(lines.size(), 2u) << result.err.substr(0, 300);
+  EXPECT_TRUE(lines[0].ends_with(": " + address.substr(0, 80) + "... (100008 characters)")) << lines[0].substr(0, 300);
+  EXPECT_LT(lines[0].size(), 400u);
+}
+
 TEST(ImportModeTest, ARefusalGivesEveryReasonAndWhatIsNoAddressIsNeverStoredAsOne) {
   testkit::TempDirectory directory;
   const testkit::CommandResult result =
