@@ -25,6 +25,12 @@ std::string ExportedUtf8(std::string_view stored) {
   text.reserve(stored.size());
   for (char code : stored) {
     const auto byte = static_cast<Byte>(code);
+    // The printable ASCII codes are themselves in UTF-8, as nearly every
+    // stored address and description is whole.
+    if (byte >= 0x20 && byte < 0x7F) {
+      text += code;
+      continue;
+    }
     AppendUtf8(text, byte == kBellCode ? char32_t{kBellCode} : CharacterOfByte(byte));
   }
   return text;

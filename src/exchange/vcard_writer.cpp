@@ -1,5 +1,6 @@
-#include <cstdio>
-#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "exchange/exchange_text.h"
 #include "exchange/vcard_format.h"
@@ -7,33 +8,48 @@
 namespace orbilex {
 namespace {
 
-std::string Escaped(std::string_view utf8) {
-  std::string text;
+// The value with its backslashes, commas and semicolons escaped; most
+// values have none, and go as they are.
+std::string_view Escaped(std::string_view utf8, std::string& room) {
+  if (utf8.find_first_of("\\,;") == std::string_view::npos) return utf8;
+  room.clear();
   for (char c : utf8) {
-    if (c == '\\' || c == ',' || c == ';') text += '\\';
-    text += c;
+    if (c == '\\' || c == ',' || c == ';') room += '\\';
+    room += c;
   }
-  return text;
+  return room;
 }
 
-// Writes the content line, folded so that no line passes 75 bytes: a line
-// end and a space go before the byte that would pass it, never inside a
-// character.
-void AppendLine(std::string& out, const std::string& line) {
-  std::size_t length = 0;
+// Writes the content line, the name and then the value, folded so that no
+// line passes 75 bytes: a line end and a space go before the byte that
+// would pass it, never inside a character.
+void AppendLine(std::string& out, std::string_view name, std::string_view value = {}) {
+  constexpr std::size_t kLongest = 75;
+  if (name.size() + value.size() <= kLongest) {
+    out.append(name).append(value).append("\r\n");
+    return;
+  }
+  std::string line(name);
+  line.append(value);
+  std::size_t length = 0, from = 0;
   for (std::size_t i = 0; i < line.size(); ++i) {
     const auto byte = static_cast<unsigned char>(line[i]);
     if ((byte & 0xC0) != 0x80) {
-      std::size_t characterLength = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-      if (length + characterLength > 75) {
-        out += "\r\n ";
+      const std::size_t characterLength = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+      if (length + characterLength > kLongest) {
+        out.append(line, from, i - from).append("\r\n ");
+        from = i;
         length = 1;
       }
     }
-    out += line[i];
     ++length;
   }
-  out += "\r\n";
+  out.append(line, from, std::string::npos).append("\r\n");
+}
+
+// The digits of the value, lowercase, most significant first.
+void AppendHex(std::string& out, std::uint64_t value, int digits) {
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += "0123456789abcdef"[(value >> shift) & 0xF];
 }
 
 std::uint64_t Fnv1a(std::string_view bytes, std::uint64_t hash) {
@@ -46,14 +62,14 @@ class VcardWriter : public EntryWriter {
   using EntryWriter::EntryWriter;
   void Entry(Category category, RecordView entry) override {
     if (category != Category::Email) return;
+    const std::string address = ExportedUtf8(entry.Address()), description = ExportedUtf8(entry.Description());
     AppendLine(out_, "BEGIN:VCARD");
     AppendLine(out_, "VERSION:4.0");
-    AppendLine(out_, "UID:" + UidOf(entry));
-    AppendLine(out_, "FN:" + Escaped(ExportedUtf8(entry.Description())));
-    AppendLine(out_, "EMAIL:" + Escaped(ExportedUtf8(entry.Address())));
+    AppendLine(out_, "UID:", UidOf(entry));
+    AppendLine(out_, "FN:", Escaped(description, room_));
+    AppendLine(out_, "EMAIL:", Escaped(address, room_));
     AppendLine(out_, "END:VCARD");
-    if (HoldsTheBell(entry))
-      Note(ExportedUtf8(entry.Address()) + ": the bell (code 7) is no character of a vCard: written as it is");
+    if (HoldsTheBell(entry)) Note(address + ": the bell (code 7) is no character of a vCard: written as it is");
   }
 
  private:
@@ -69,14 +85,20 @@ class VcardWriter : public EntryWriter {
     std::uint64_t high = Fnv1a(key, 0xCBF29CE484222325ull), low = Fnv1a(key, high ^ 0x9E3779B97F4A7C15ull);
     high = (high & ~0xF000ull) | 0x8000ull;                            // version 8
     low = (low & ~(0xC000ull << 48)) | (0x8000ull << 48);                // the RFC's variant
-    char text[64];
-    std::snprintf(text, sizeof text, "urn:uuid:%08llx-%04llx-%04llx-%04llx-%012llx",
-                  static_cast<unsigned long long>(high >> 32), static_cast<unsigned long long>((high >> 16) & 0xFFFF),
-                  static_cast<unsigned long long>(high & 0xFFFF), static_cast<unsigned long long>(low >> 48),
-                  static_cast<unsigned long long>(low & 0xFFFFFFFFFFFFull));
+    std::string text = "urn:uuid:";
+    AppendHex(text, high >> 32, 8);
+    text += '-';
+    AppendHex(text, (high >> 16) & 0xFFFF, 4);
+    text += '-';
+    AppendHex(text, high & 0xFFFF, 4);
+    text += '-';
+    AppendHex(text, low >> 48, 4);
+    text += '-';
+    AppendHex(text, low & 0xFFFFFFFFFFFFull, 12);
     return text;
   }
-  std::map<std::string, int> twins_;
+  std::string room_;  // for an escaped value
+  std::unordered_map<std::string, int> twins_;
 };
 
 }  // namespace
