@@ -23,6 +23,11 @@ std::u32string TextOfStored(std::string_view stored) {
 std::string ExportedUtf8(std::string_view stored) {
   std::string text;
   text.reserve(stored.size());
+  AppendExportedUtf8(text, stored);
+  return text;
+}
+
+void AppendExportedUtf8(std::string& text, std::string_view stored) {
   for (char code : stored) {
     const auto byte = static_cast<Byte>(code);
     // The printable ASCII codes are themselves in UTF-8, as nearly every
@@ -33,7 +38,6 @@ std::string ExportedUtf8(std::string_view stored) {
     }
     AppendUtf8(text, byte == kBellCode ? char32_t{kBellCode} : CharacterOfByte(byte));
   }
-  return text;
 }
 
 std::string Utf8Of(std::u32string_view text) {

@@ -31,6 +31,8 @@ std::u32string TextOfStored(std::string_view stored);
 // The stored text in UTF-8 as the exchange formats write it: each byte as
 // CharacterOfByte, but the bell as BEL, not as its picture.
 std::string ExportedUtf8(std::string_view stored);
+// The same, appended to the text.
+void AppendExportedUtf8(std::string& text, std::string_view stored);
 std::string Utf8Of(std::u32string_view text);
 
 // The text of UTF-8 bytes; nothing when they are not UTF-8, with badAt the

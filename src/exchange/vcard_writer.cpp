@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -10,11 +11,13 @@ namespace {
 
 // The value with its backslashes, commas and semicolons escaped; most
 // values have none, and go as they are.
+bool Special(char c) { return c == '\\' || c == ',' || c == ';'; }
+
 std::string_view Escaped(std::string_view utf8, std::string& room) {
-  if (utf8.find_first_of("\\,;") == std::string_view::npos) return utf8;
+  if (std::none_of(utf8.begin(), utf8.end(), Special)) return utf8;
   room.clear();
   for (char c : utf8) {
-    if (c == '\\' || c == ',' || c == ';') room += '\\';
+    if (Special(c)) room += '\\';
     room += c;
   }
   return room;
@@ -62,7 +65,12 @@ class VcardWriter : public EntryWriter {
   using EntryWriter::EntryWriter;
   void Entry(Category category, RecordView entry) override {
     if (category != Category::Email) return;
-    const std::string address = ExportedUtf8(entry.Address()), description = ExportedUtf8(entry.Description());
+    address_.clear();
+    description_.clear();
+    AppendExportedUtf8(address_, entry.Address());
+    AppendExportedUtf8(description_, entry.Description());
+    const std::string& address = address_;
+    const std::string& description = description_;
     AppendLine(out_, "BEGIN:VCARD");
     AppendLine(out_, "VERSION:4.0");
     AppendLine(out_, "UID:", UidOf(entry));
@@ -97,7 +105,8 @@ class VcardWriter : public EntryWriter {
     AppendHex(text, low & 0xFFFFFFFFFFFFull, 12);
     return text;
   }
-  std::string room_;  // for an escaped value
+  // Room for the values of one card, kept from card to card.
+  std::string address_, description_, room_;
   std::unordered_map<std::string, int> twins_;
 };
 

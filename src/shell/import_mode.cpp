@@ -48,7 +48,10 @@ std::string Clipped(std::u32string_view text) {
 
 std::string Shown(const ReadEntry& entry) {
   if (!entry.address.empty()) return Clipped(entry.address);
-  return "\"" + Clipped(entry.description) + "\"";
+  std::string shown(1, '"');
+  shown += Clipped(entry.description);
+  shown += '"';
+  return shown;
 }
 
 // "— as -, … as ..." for the characters stored as their look-alikes.
