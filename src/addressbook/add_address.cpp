@@ -47,13 +47,9 @@ bool CheckBeforeTheForm(Category category) {
   AddressBookLock lock;
   HoldForAdd(lock, indicatorFirst);
   const bool hadEntries = FileExists(dataFile);
-  if (hadEntries) {
-    if (form.indicatorAtStart == IndicatorAtStart::ForTheEntriesOnly) ShowWorkingIndicator();
-    CheckDataFile(dataFile);
-    HideWorkingIndicator();
-  } else {
-    CheckDataFile(dataFile);  // no plain file of that name either
-  }
+  if (hadEntries && form.indicatorAtStart == IndicatorAtStart::ForTheEntriesOnly) ShowWorkingIndicator();
+  CheckDataFile(dataFile);
+  if (hadEntries) HideWorkingIndicator();
   return hadEntries;
 }
 

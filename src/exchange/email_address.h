@@ -1,6 +1,6 @@
 #pragma once
-// What an e-mail address is, for the entries an import stores: an
-// addr-spec, a local part, one "@" and a domain, with no white space,
+// What an e-mail address is, for the entries an import stores: a local
+// part, one "@" and a domain, with no white space,
 // quote, comma or angle bracket, except inside a local part in double
 // quotes ("john doe"@example.org). Text such as "Jane Doe <jd@example.org>"
 // or "a@x, b@y" is no address.

@@ -12,13 +12,6 @@
 namespace orbilex {
 namespace {
 
-// A name that is no plain file (a directory, a device, a link that leads
-// nowhere) cannot become a data file: nothing is written through it.
-void RefuseNoPlainFile(std::string_view dataFile) {
-  if (std::optional<std::string> entry = FindDirectoryEntry(dataFile); entry && !FileExists(dataFile))
-    RaiseFailure(Failure{kAccessDenied, *entry});
-}
-
 // Removes the new file, which may lie beside a link's file elsewhere.
 Failure RemoveNewFile(const std::string& path) {
   if (DirectoryOf(path).empty()) return DeleteFile(path);
@@ -27,6 +20,11 @@ Failure RemoveNewFile(const std::string& path) {
 }
 
 }  // namespace
+
+void RefuseNoPlainFile(std::string_view dataFile) {
+  if (std::optional<std::string> entry = FindDirectoryEntry(dataFile); entry && !FileExists(dataFile))
+    RaiseFailure(Failure{kAccessDenied, *entry});
+}
 
 bool CheckDataFile(std::string_view dataFile) {
   RefuseNoPlainFile(dataFile);

@@ -19,6 +19,11 @@ namespace orbilex {
 // file that a data file's link leads to.
 inline constexpr std::string_view RebuildFile = "ORBLEX.NEW";
 
+// A name that is no plain file (a directory, a device, a link that leads
+// nowhere) cannot become a data file: the program stops with access denied
+// before anything is written through it.
+void RefuseNoPlainFile(std::string_view dataFile);
+
 // Whether a category's data file can be changed, tested before the change
 // is asked of the user so that the program stops where it always stopped:
 // a name that is no plain file, a data file that cannot be opened for

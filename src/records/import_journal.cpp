@@ -92,13 +92,6 @@ void CarryOut(const ImportEntries& entries) {
   MakeNamesDurable();
 }
 
-// A name that is no plain file (a directory, a link that leads nowhere)
-// cannot become a data file; Add stops at it with code 5, and so does an
-// import, before its journal decides it.
-void RefuseUnwritableDataFile(std::string_view dataFile) {
-  if (!FileExists(dataFile) && FindDirectoryEntry(dataFile)) RaiseFailure(Failure{kAccessDenied, std::string(dataFile)});
-}
-
 }  // namespace
 
 std::string EncodeImportJournal(const ImportEntries& entries) {
@@ -138,7 +131,8 @@ void ImportIntoCategories(const ImportEntries& entries) {
   bool any = false;
   for (Category category : kAllCategories)
     if (!entries[IndexOf(category)].empty()) {
-      RefuseUnwritableDataFile(kDataFiles[IndexOf(category)]);
+      // Before the journal decides anything, as Add stops before its form.
+      RefuseNoPlainFile(kDataFiles[IndexOf(category)]);
       any = true;
     }
   if (!any) return;
