@@ -46,6 +46,22 @@ ReadResult ReadEntries(ExchangeFormat format, std::string_view bytes) {
   return {};
 }
 
+// For now the input is gathered whole and read as bytes in memory.
+StreamResult ReadEntries(ExchangeFormat format, ByteSource& source, const EntryTaker& take) {
+  std::string bytes;
+  char buffer[65536];
+  while (const std::size_t got = source.Read(buffer, sizeof buffer)) bytes.append(buffer, got);
+  if (source.error() != 0) return StreamResult{std::nullopt, source.error()};
+  ReadResult read = ReadEntries(format, bytes);
+  if (read.error) return StreamResult{read.error, 0};
+  for (ReadEntry& entry : read.entries) {
+    entry.addressLength = entry.address.size();
+    entry.descriptionLength = entry.description.size();
+    take(std::move(entry));
+  }
+  return {};
+}
+
 ExchangeFormat DetectFormat(std::string_view bytes) {
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   const std::size_t start = bytes.find_first_not_of(" \t\r\n");

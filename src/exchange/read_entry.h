@@ -12,12 +12,19 @@
 
 namespace orbilex {
 
+inline constexpr std::size_t kHeldCharacters = 1024;
+
 struct ReadEntry {
   long line = 0;  // of the file, where the entry begins; counted from 1
   // The address as the file gives it: a link with its scheme, or an e-mail
   // address.
   std::u32string address;
   std::u32string description;
+  // The length in characters of each text as the file has it. A reader
+  // keeps at most kHeldCharacters of a text (no entry can store more, and
+  // a message shows less): a longer one is cut, its length kept here.
+  std::size_t addressLength = 0;
+  std::size_t descriptionLength = 0;
   // The category the file names for it, where it names one.
   std::optional<Category> category;
   // The address is a link, so its scheme alone decides the category (an

@@ -1,0 +1,42 @@
+#pragma once
+// An input of the readers, taken a piece at a time: a file, standard input
+// or bytes in memory. A reader never needs the whole input at once, so an
+// input of any size is read in bounded memory.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace orbilex {
+
+class ByteSource {
+ public:
+  // The bytes in memory; they must outlive the source.
+  static ByteSource OfBytes(std::string_view bytes);
+  // The open file; the source reads it and never closes it.
+  static ByteSource OfFile(int fd);
+
+  // The first up to size bytes of what is left, without taking them: the
+  // format of an input is told from its first bytes. Shorter only at the
+  // end of the input or when reading failed.
+  std::string_view Peek(std::size_t size);
+  // Up to size bytes taken into the buffer: 0 at the end of the input or
+  // when reading failed (error() then says why).
+  std::size_t Read(char* buffer, std::size_t size);
+  // The errno of a failed read; 0 while none failed.
+  int error() const { return error_; }
+
+ private:
+  ByteSource() = default;
+  // Reads from the file into pending_ until it holds size bytes or the
+  // file ends.
+  void Fill(std::size_t size);
+
+  std::string_view memory_;
+  int fd_ = -1;
+  std::string pending_;  // read from the file and not yet taken
+  std::size_t pendingAt_ = 0;
+  bool ended_ = false;
+  int error_ = 0;
+};
+
+}  // namespace orbilex
