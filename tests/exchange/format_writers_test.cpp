@@ -192,5 +192,39 @@ TEST(FormatWritersTest, VcardsAreFoldedAndKeepTheirUidFromOneExportToTheNext) {
   EXPECT_EQ(lines[22], " " + last19);
 }
 
+// A card's UID is made from its entry alone, so that an address book that
+// takes the cards again knows them: these are the UIDs every earlier
+// export gave, and twins count as one text, the address, a zero byte and
+// the description.
+TEST(FormatWritersTest, VcardUidsStayTheSameFromVersionToVersion) {
+  struct Case {
+    std::string address, description, uid;
+    int copies = 1;  // the UID is the last copy's
+  };
+  const Case cases[] = {
+      {"a@b", "Doe, John; Jr.", "urn:uuid:3e9df7b6-a218-8442-a60c-3b81714e9ad8"},
+      {"twin@b", "x", "urn:uuid:52b100e4-5ec7-87d9-bf0f-a277a8dad988"},
+      {"twin@b", "x", "urn:uuid:52b0ffe4-5ec7-8626-a237-b4e3ae994890"},
+      {"twin@b", "x", "urn:uuid:52b0fee4-5ec7-8473-b20d-e6ec9e1a2ad8"},
+      {"", "", "urn:uuid:d94d0218-6c0f-8487-89bf-f4fa60db9a56"},
+      {"\x84\x94\xE1@\x01", "\x07\x7F\xFF", "urn:uuid:c795b0ab-7bf9-85b4-8b36-9db29811bef0"},
+      {std::string("x\0y", 3), "z", "urn:uuid:05987736-9e48-8ff2-967a-91c0269bc13c"},
+      {"x", std::string("y\0z", 3), "urn:uuid:05987836-9e48-81a5-b01b-73ac3637839e"},
+      {"many@b", "x", "urn:uuid:3a1b2e4f-1497-8752-aabd-67d684e83120", 12},
+  };
+  StoredBooks books;
+  for (const Case& c : cases) books[0].insert(books[0].end(), c.copies, {c.address, c.description});
+  std::vector<std::string> uids;
+  for (const std::string& line : LinesOf(Written(ExchangeFormat::Vcard, books)))
+    if (line.starts_with("UID:")) uids.push_back(line.substr(4));
+  std::size_t last = 0;
+  for (const Case& c : cases) {
+    last += c.copies;
+    ASSERT_LE(last, uids.size());
+    EXPECT_EQ(uids[last - 1], c.uid) << c.address;
+  }
+  EXPECT_EQ(last, uids.size());
+}
+
 }  // namespace
 }  // namespace orbilex
