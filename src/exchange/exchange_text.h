@@ -33,6 +33,10 @@ std::u32string TextOfStored(std::string_view stored);
 std::string ExportedUtf8(std::string_view stored);
 // The same, appended to the text.
 void AppendExportedUtf8(std::string& text, std::string_view stored);
+// The same without a copy where none is needed: the stored text itself
+// when each of its bytes is printable ASCII (as nearly every stored address
+// and description is whole), else the text in room, which it replaces.
+std::string_view ExportedUtf8(std::string_view stored, std::string& room);
 std::string Utf8Of(std::u32string_view text);
 
 // The text of UTF-8 bytes; nothing when they are not UTF-8, with badAt the

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
 namespace orbilex {
 namespace {
@@ -23,6 +25,29 @@ TEST(ExchangeTextTest, EveryByteGoesOutAsACharacterThatReadsBackAsIt) {
   EXPECT_EQ(CharacterOfByte(32), U' ');
   EXPECT_EQ(CharacterOfByte(255), U'\u00A0');
   EXPECT_EQ(ExportedUtf8(std::string("a\x01\x0d\x7f\x84", 5)), "a\u263A\u266A\u2302\u00E4");
+}
+
+// The copy-free conversion gives what ExportedUtf8 gives, and gives the
+// stored text itself where it is printable ASCII.
+TEST(ExchangeTextTest, ConversionIntoRoomGivesTheSameText) {
+  std::vector<std::string> texts = {"", "plain text @ 70 ~", "a\x7f", "\x1f", std::string("\0", 1), "\x07bell",
+                                    "tail past eight \x84", "\xff\xfe\x80 mixed ~ \x7e\x7f\x20"};
+  for (int code = 0; code < 256; ++code) texts.push_back(std::string(1, static_cast<char>(code)));
+  // The codes at the edges of printable ASCII at every place of two words
+  // and a tail.
+  for (char code : {'\x00', '\x07', '\x1f', '\x20', '\x7e', '\x7f', '\x80', '\xff'})
+    for (std::size_t at = 0; at < 19; ++at) {
+      std::string text(19, 'q');
+      text[at] = code;
+      texts.push_back(text);
+    }
+  std::string room = "left over";
+  for (const std::string& text : texts) {
+    const std::string_view converted = ExportedUtf8(text, room);
+    EXPECT_EQ(converted, ExportedUtf8(text)) << text;
+    const bool printable = std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+    EXPECT_EQ(converted.data() == text.data(), printable) << text;
+  }
 }
 
 TEST(ExchangeTextTest, ControlCharactersComeInAsTheirCodes) {
