@@ -1,9 +1,10 @@
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "exchange/exchange_text.h"
+#include "exchange/twin_count.h"
 #include "exchange/vcard_format.h"
 
 namespace orbilex {
@@ -23,15 +24,13 @@ std::string_view Escaped(std::string_view utf8, std::string& room) {
   return room;
 }
 
+// No content line passes this many bytes; a longer one is folded.
+constexpr std::size_t kLongest = 75;
+
 // Writes the content line, the name and then the value, folded so that no
-// line passes 75 bytes: a line end and a space go before the byte that
-// would pass it, never inside a character.
-void AppendLine(std::string& out, std::string_view name, std::string_view value = {}) {
-  constexpr std::size_t kLongest = 75;
-  if (name.size() + value.size() <= kLongest) {
-    out.append(name).append(value).append("\r\n");
-    return;
-  }
+// line passes kLongest bytes: a line end and a space go before the byte
+// that would pass it, never inside a character.
+void AppendFoldedLine(std::string& out, std::string_view name, std::string_view value) {
   std::string line(name);
   line.append(value);
   std::size_t length = 0, from = 0;
@@ -50,14 +49,40 @@ void AppendLine(std::string& out, std::string_view name, std::string_view value 
   out.append(line, from, std::string::npos).append("\r\n");
 }
 
-// The digits of the value, lowercase, most significant first.
-void AppendHex(std::string& out, std::uint64_t value, int digits) {
-  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += "0123456789abcdef"[(value >> shift) & 0xF];
-}
-
 std::uint64_t Fnv1a(std::string_view bytes, std::uint64_t hash) {
   for (char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
   return hash;
+}
+
+constexpr std::uint64_t kFnvBasis = 0xCBF29CE484222325ull;
+
+// The UID's 36 characters: a UUID (RFC 9562, version 8) made from the
+// entry's two texts and how many identical entries came before it.
+constexpr std::size_t kUuidLength = 36;
+
+// The digits of the value, lowercase, most significant first.
+char* PutHex(char* at, std::uint64_t value, int digits) {
+  for (int i = digits - 1; i >= 0; --i, value >>= 4) at[i] = "0123456789abcdef"[value & 0xF];
+  return at + digits;
+}
+
+void PutUuid(char* at, std::uint64_t high, std::uint64_t low) {
+  high = (high & ~0xF000ull) | 0x8000ull;                // version 8
+  low = (low & ~(0xC000ull << 48)) | (0x8000ull << 48);  // the RFC's variant
+  at = PutHex(at, high >> 32, 8);
+  *at++ = '-';
+  at = PutHex(at, (high >> 16) & 0xFFFF, 4);
+  *at++ = '-';
+  at = PutHex(at, high & 0xFFFF, 4);
+  *at++ = '-';
+  at = PutHex(at, low >> 48, 4);
+  *at++ = '-';
+  PutHex(at, low & 0xFFFFFFFFFFFFull, 12);
+}
+
+char* Put(char* at, std::string_view text) {
+  std::memcpy(at, text.data(), text.size());
+  return at + text.size();
 }
 
 class VcardWriter : public EntryWriter {
@@ -65,49 +90,63 @@ class VcardWriter : public EntryWriter {
   using EntryWriter::EntryWriter;
   void Entry(Category category, RecordView entry) override {
     if (category != Category::Email) return;
-    address_.clear();
-    description_.clear();
-    AppendExportedUtf8(address_, entry.Address());
-    AppendExportedUtf8(description_, entry.Description());
-    const std::string& address = address_;
-    const std::string& description = description_;
-    AppendLine(out_, "BEGIN:VCARD");
-    AppendLine(out_, "VERSION:4.0");
-    AppendLine(out_, "UID:", UidOf(entry));
-    AppendLine(out_, "FN:", Escaped(description, room_));
-    AppendLine(out_, "EMAIL:", Escaped(address, room_));
-    AppendLine(out_, "END:VCARD");
-    if (HoldsTheBell(entry)) Note(address + ": the bell (code 7) is no character of a vCard: written as it is");
+    char uuid[kUuidLength];
+    UuidOf(entry, uuid);
+    const std::string_view address = ExportedUtf8(entry.Address(), address_);
+    const std::string_view name = Escaped(ExportedUtf8(entry.Description(), description_), nameRoom_);
+    const std::string_view email = Escaped(address, emailRoom_);
+    AppendCard(std::string_view(uuid, kUuidLength), name, email);
+    if (HoldsTheBell(entry))
+      Note(std::string(address) + ": the bell (code 7) is no character of a vCard: written as it is");
   }
 
  private:
-  // A UUID (RFC 9562, version 8) made from the entry's two texts and how
-  // many identical entries came before it.
-  std::string UidOf(RecordView entry) {
-    std::string key(entry.Address());
-    key += '\0';
-    key += entry.Description();
-    const int twin = twins_[key]++;
-    key += '\0';
-    key += std::to_string(twin);
-    std::uint64_t high = Fnv1a(key, 0xCBF29CE484222325ull), low = Fnv1a(key, high ^ 0x9E3779B97F4A7C15ull);
-    high = (high & ~0xF000ull) | 0x8000ull;                            // version 8
-    low = (low & ~(0xC000ull << 48)) | (0x8000ull << 48);                // the RFC's variant
-    std::string text = "urn:uuid:";
-    AppendHex(text, high >> 32, 8);
-    text += '-';
-    AppendHex(text, (high >> 16) & 0xFFFF, 4);
-    text += '-';
-    AppendHex(text, high & 0xFFFF, 4);
-    text += '-';
-    AppendHex(text, low >> 48, 4);
-    text += '-';
-    AppendHex(text, low & 0xFFFFFFFFFFFFull, 12);
-    return text;
+  // The card's lines, copied whole into room made for them at once where
+  // no line needs folding, as nearly every card's.
+  void AppendCard(std::string_view uuid, std::string_view name, std::string_view email) {
+    static constexpr std::string_view kHead = "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:urn:uuid:";
+    static constexpr std::string_view kName = "\r\nFN:", kEmail = "\r\nEMAIL:", kEnd = "\r\nEND:VCARD\r\n";
+    if (3 + name.size() > kLongest || 6 + email.size() > kLongest) {
+      out_.append(kHead).append(uuid).append("\r\n");
+      AppendFoldedLine(out_, "FN:", name);
+      AppendFoldedLine(out_, "EMAIL:", email);
+      out_.append("END:VCARD\r\n");
+      return;
+    }
+    const std::size_t start = out_.size();
+    out_.resize(start + kHead.size() + uuid.size() + kName.size() + name.size() + kEmail.size() + email.size() +
+                kEnd.size());
+    char* at = out_.data() + start;
+    at = Put(at, kHead);
+    at = Put(at, uuid);
+    at = Put(at, kName);
+    at = Put(at, name);
+    at = Put(at, kEmail);
+    at = Put(at, email);
+    Put(at, kEnd);
   }
+
+  // The UUID hashes the stored address, a zero byte, the stored
+  // description, another zero byte and the decimal count of the identical
+  // entries before; the digest of the first three parts tells twins apart.
+  void UuidOf(RecordView entry, char* uuid) {
+    const std::string_view address = entry.Address(), description = entry.Description();
+    key_.resize(address.size() + 1 + description.size());
+    char* at = Put(key_.data(), address);
+    *at++ = '\0';
+    Put(at, description);
+    const std::uint64_t keyDigest = Fnv1a(key_, kFnvBasis);
+    const std::uint64_t twin = twins_.Next(key_, keyDigest);
+    key_ += '\0';
+    key_ += std::to_string(twin);
+    const std::uint64_t high = Fnv1a(std::string_view(key_).substr(address.size() + 1 + description.size()), keyDigest);
+    const std::uint64_t low = Fnv1a(key_, high ^ 0x9E3779B97F4A7C15ull);
+    PutUuid(uuid, high, low);
+  }
+
   // Room for the values of one card, kept from card to card.
-  std::string address_, description_, room_;
-  std::unordered_map<std::string, int> twins_;
+  std::string key_, address_, description_, nameRoom_, emailRoom_;
+  TwinCount twins_;
 };
 
 }  // namespace
