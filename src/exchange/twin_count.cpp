@@ -1,82 +1,78 @@
 #include "exchange/twin_count.h"
 
-#include <bit>
 #include <cstring>
 
 namespace orbilex {
 namespace {
 
-// A kept text is its count, its length and its bytes.
 struct KeptHead {
-  std::uint64_t count;
-  std::uint64_t length;
+  std::uint32_t count;
+  std::uint32_t length;
 };
 
 constexpr std::size_t kBlockSize = 256 * 1024;
-constexpr std::size_t kFirstSlots = 1024;
+constexpr int kFirstSlotBits = 10;
 
-std::string_view TextOf(const char* kept) {
+KeptHead HeadOf(const char* kept) {
   KeptHead head;
   std::memcpy(&head, kept, sizeof head);
-  return std::string_view(kept + sizeof head, head.length);
+  return head;
 }
 
 }  // namespace
 
-TwinCount::TwinCount() : slots_(kFirstSlots) {}
+TwinCount::TwinCount() : slots_(std::size_t{1} << kFirstSlotBits), slotBits_(kFirstSlotBits) {}
 TwinCount::~TwinCount() = default;
 
-// The digest's bits mixed, then its top bits: every bit of the digest
-// moves the slot.
-std::size_t TwinCount::SlotOf(std::uint64_t digest) const {
-  const int bits = std::countr_zero(slots_.size());
-  return static_cast<std::size_t>(((digest ^ (digest >> 29)) * 0x9E3779B97F4A7C15ull) >> (64 - bits));
-}
+std::size_t TwinCount::SlotOf(std::uint32_t tag) const { return (tag * 0x9E3779B1u) >> (32 - slotBits_); }
 
-std::uint64_t TwinCount::Next(std::string_view text, std::uint64_t digest) {
+std::uint32_t TwinCount::Next(std::string_view text, std::uint64_t digest) {
+  // Every bit of the digest moves the tag.
+  const auto tag = static_cast<std::uint32_t>(((digest ^ (digest >> 29)) * 0xBF58476D1CE4E5B9ull) >> 32);
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t at = SlotOf(digest);; at = (at + 1) & mask) {
+  for (std::size_t at = SlotOf(tag);; at = (at + 1) & mask) {
     Slot& slot = slots_[at];
-    if (slot.kept == nullptr) {
-      slot = {digest, Keep(text)};
-      if (++used_ * 2 > slots_.size()) Grow();
+    if (slot.kept == 0) {
+      Keep(text);
+      slot = {tag, static_cast<std::uint32_t>(kept_.size())};
+      if (kept_.size() * 2 > slots_.size()) Grow();
       return 0;
     }
-    if (slot.digest == digest && TextOf(slot.kept) == text) {
-      KeptHead head;
-      std::memcpy(&head, slot.kept, sizeof head);
-      const std::uint64_t before = head.count++;
-      std::memcpy(slot.kept, &head, sizeof head);
-      return before;
-    }
+    if (slot.tag != tag) continue;
+    char* kept = kept_[slot.kept - 1];
+    KeptHead head = HeadOf(kept);
+    if (std::string_view(kept + sizeof head, head.length) != text) continue;
+    const std::uint32_t before = head.count++;
+    std::memcpy(kept, &head, sizeof head);
+    return before;
   }
 }
 
-char* TwinCount::Keep(std::string_view text) {
-  const std::size_t size = (sizeof(KeptHead) + text.size() + 7) & ~std::size_t{7};
+void TwinCount::Keep(std::string_view text) {
+  const std::size_t size = sizeof(KeptHead) + text.size();
   if (size > freeSize_) {
     const std::size_t blockSize = size > kBlockSize ? size : kBlockSize;
     blocks_.push_back(std::make_unique_for_overwrite<char[]>(blockSize));
     free_ = blocks_.back().get();
     freeSize_ = blockSize;
   }
-  char* kept = free_;
-  const KeptHead head{1, text.size()};
-  std::memcpy(kept, &head, sizeof head);
-  std::memcpy(kept + sizeof head, text.data(), text.size());
+  const KeptHead head{1, static_cast<std::uint32_t>(text.size())};
+  std::memcpy(free_, &head, sizeof head);
+  std::memcpy(free_ + sizeof head, text.data(), text.size());
+  kept_.push_back(free_);
   free_ += size;
   freeSize_ -= size;
-  return kept;
 }
 
 void TwinCount::Grow() {
   std::vector<Slot> old(slots_.size() * 2);
   old.swap(slots_);
+  ++slotBits_;
   const std::size_t mask = slots_.size() - 1;
   for (const Slot& slot : old) {
-    if (slot.kept == nullptr) continue;
-    std::size_t at = SlotOf(slot.digest);
-    while (slots_[at].kept != nullptr) at = (at + 1) & mask;
+    if (slot.kept == 0) continue;
+    std::size_t at = SlotOf(slot.tag);
+    while (slots_[at].kept != 0) at = (at + 1) & mask;
     slots_[at] = slot;
   }
 }

@@ -1,10 +1,10 @@
 #pragma once
 // How many times each text came before, for texts handed over one after
 // another: the vCard writer's UIDs tell identical entries apart by it.
-// The texts seen are kept once each, in blocks that never move, and found
-// again through an open-addressed table of their digests; a digest that
-// matches is confirmed by the text itself, so two texts are counted
-// together only when they are the same.
+// The texts seen are kept once each, with their counts, in blocks that
+// never move, and found again through an open-addressed table of a part
+// of their digests; a part that matches is confirmed by the text itself,
+// so two texts are counted together only when they are the same.
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -22,19 +22,23 @@ class TwinCount {
   // How many earlier calls had the same text; this one is counted too.
   // The digest is the caller's hash of the text: the same text must always
   // come with the same digest.
-  std::uint64_t Next(std::string_view text, std::uint64_t digest);
+  std::uint32_t Next(std::string_view text, std::uint64_t digest);
 
  private:
+  // A slot holds the top half of the text's mixed digest, which also
+  // chooses the slot, and the number of the kept text plus one (0: free).
   struct Slot {
-    std::uint64_t digest = 0;
-    char* kept = nullptr;  // the text's record in a block; none for a free slot
+    std::uint32_t tag = 0;
+    std::uint32_t kept = 0;
   };
-  std::size_t SlotOf(std::uint64_t digest) const;
-  char* Keep(std::string_view text);
+  std::size_t SlotOf(std::uint32_t tag) const;
+  void Keep(std::string_view text);
   void Grow();
 
   std::vector<Slot> slots_;
-  std::size_t used_ = 0;
+  int slotBits_;
+  // Where each text is kept: its count, its length and its bytes.
+  std::vector<char*> kept_;
   std::vector<std::unique_ptr<char[]>> blocks_;
   char* free_ = nullptr;  // the unused rest of the last block
   std::size_t freeSize_ = 0;

@@ -136,7 +136,7 @@ class VcardWriter : public EntryWriter {
     *at++ = '\0';
     Put(at, description);
     const std::uint64_t keyDigest = Fnv1a(key_, kFnvBasis);
-    const std::uint64_t twin = twins_.Next(key_, keyDigest);
+    const std::uint32_t twin = twins_.Next(key_, keyDigest);
     key_ += '\0';
     key_ += std::to_string(twin);
     const std::uint64_t high = Fnv1a(std::string_view(key_).substr(address.size() + 1 + description.size()), keyDigest);

@@ -14,7 +14,7 @@ TEST(TwinCountTest, CountsEachTextApartEvenWhereTheirDigestsMatch) {
   struct Case {
     std::string text;
     std::uint64_t digest;
-    std::uint64_t before;
+    std::uint32_t before;
   };
   const Case cases[] = {
       {"a", 1, 0},
@@ -33,7 +33,7 @@ TEST(TwinCountTest, CountsEachTextApartEvenWhereTheirDigestsMatch) {
 
 TEST(TwinCountTest, KeepsEveryCountAsTheTableGrows) {
   TwinCount twins;
-  std::map<std::string, std::uint64_t> counts;
+  std::map<std::string, std::uint32_t> counts;
   // Many texts, some of them long, some digests shared, each text seen a
   // few times in turns.
   for (int round = 0; round < 3; ++round)
