@@ -24,11 +24,8 @@ KeptHead HeadOf(const char* kept) {
 TwinCount::TwinCount() : slots_(std::size_t{1} << kFirstSlotBits), slotBits_(kFirstSlotBits) {}
 TwinCount::~TwinCount() = default;
 
-std::size_t TwinCount::SlotOf(std::uint32_t tag) const { return (tag * 0x9E3779B1u) >> (32 - slotBits_); }
-
 std::uint32_t TwinCount::Next(std::string_view text, std::uint64_t digest) {
-  // Every bit of the digest moves the tag.
-  const auto tag = static_cast<std::uint32_t>(((digest ^ (digest >> 29)) * 0xBF58476D1CE4E5B9ull) >> 32);
+  const std::uint32_t tag = TagOf(digest);
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t at = SlotOf(tag);; at = (at + 1) & mask) {
     Slot& slot = slots_[at];

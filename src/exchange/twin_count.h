@@ -23,6 +23,9 @@ class TwinCount {
   // The digest is the caller's hash of the text: the same text must always
   // come with the same digest.
   std::uint32_t Next(std::string_view text, std::uint64_t digest);
+  // Fetches the table's place for the digest into the cache, for a call
+  // of Next with it soon after.
+  void Expect(std::uint64_t digest) const { __builtin_prefetch(&slots_[SlotOf(TagOf(digest))]); }
 
  private:
   // A slot holds the top half of the text's mixed digest, which also
@@ -31,7 +34,11 @@ class TwinCount {
     std::uint32_t tag = 0;
     std::uint32_t kept = 0;
   };
-  std::size_t SlotOf(std::uint32_t tag) const;
+  static std::uint32_t TagOf(std::uint64_t digest) {
+    // Every bit of the digest moves the tag.
+    return static_cast<std::uint32_t>(((digest ^ (digest >> 29)) * 0xBF58476D1CE4E5B9ull) >> 32);
+  }
+  std::size_t SlotOf(std::uint32_t tag) const { return (tag * 0x9E3779B1u) >> (32 - slotBits_); }
   void Keep(std::string_view text);
   void Grow();
 

@@ -66,7 +66,7 @@ char* PutHex(char* at, std::uint64_t value, int digits) {
   return at + digits;
 }
 
-void PutUuid(char* at, std::uint64_t high, std::uint64_t low) {
+void PutUuidBits(char* at, std::uint64_t high, std::uint64_t low) {
   high = (high & ~0xF000ull) | 0x8000ull;                // version 8
   low = (low & ~(0xC000ull << 48)) | (0x8000ull << 48);  // the RFC's variant
   at = PutHex(at, high >> 32, 8);
@@ -90,11 +90,14 @@ class VcardWriter : public EntryWriter {
   using EntryWriter::EntryWriter;
   void Entry(Category category, RecordView entry) override {
     if (category != Category::Email) return;
-    char uuid[kUuidLength];
-    UuidOf(entry, uuid);
+    // The twin count's slot is fetched while the values are made ready.
+    const std::uint64_t keyDigest = KeyDigest(entry);
+    twins_.Expect(keyDigest);
     const std::string_view address = ExportedUtf8(entry.Address(), address_);
     const std::string_view name = Escaped(ExportedUtf8(entry.Description(), description_), nameRoom_);
     const std::string_view email = Escaped(address, emailRoom_);
+    char uuid[kUuidLength];
+    PutUuid(uuid, keyDigest);
     AppendCard(std::string_view(uuid, kUuidLength), name, email);
     if (HoldsTheBell(entry))
       Note(std::string(address) + ": the bell (code 7) is no character of a vCard: written as it is");
@@ -128,20 +131,25 @@ class VcardWriter : public EntryWriter {
 
   // The UUID hashes the stored address, a zero byte, the stored
   // description, another zero byte and the decimal count of the identical
-  // entries before; the digest of the first three parts tells twins apart.
-  void UuidOf(RecordView entry, char* uuid) {
+  // entries before. The digest of the first three parts, the key, tells
+  // twins apart and is carried on for the UUID's first half.
+  std::uint64_t KeyDigest(RecordView entry) {
     const std::string_view address = entry.Address(), description = entry.Description();
     key_.resize(address.size() + 1 + description.size());
     char* at = Put(key_.data(), address);
     *at++ = '\0';
     Put(at, description);
-    const std::uint64_t keyDigest = Fnv1a(key_, kFnvBasis);
+    return Fnv1a(key_, kFnvBasis);
+  }
+
+  void PutUuid(char* uuid, std::uint64_t keyDigest) {
+    const std::size_t keyLength = key_.size();
     const std::uint32_t twin = twins_.Next(key_, keyDigest);
     key_ += '\0';
     key_ += std::to_string(twin);
-    const std::uint64_t high = Fnv1a(std::string_view(key_).substr(address.size() + 1 + description.size()), keyDigest);
+    const std::uint64_t high = Fnv1a(std::string_view(key_).substr(keyLength), keyDigest);
     const std::uint64_t low = Fnv1a(key_, high ^ 0x9E3779B97F4A7C15ull);
-    PutUuid(uuid, high, low);
+    PutUuidBits(uuid, high, low);
   }
 
   // Room for the values of one card, kept from card to card.
