@@ -6,7 +6,12 @@
 namespace orbilex {
 
 std::string FullAddress(Category category, RecordView entry) {
-  return std::string(StorageOf(category).addressPrefix) + ExportedUtf8(entry.Address());
+  const std::string_view prefix = StorageOf(category).addressPrefix;
+  std::string full;
+  full.reserve(prefix.size() + 3 * entry.Address().size());
+  full.append(prefix);
+  AppendExportedUtf8(full, entry.Address());
+  return full;
 }
 
 bool HoldsTheBell(RecordView entry) {
