@@ -66,7 +66,8 @@ char* PutHex(char* at, std::uint64_t value, int digits) {
   return at + digits;
 }
 
-void PutUuidBits(char* at, std::uint64_t high, std::uint64_t low) {
+// The UUID of the hash's two halves, in its 36 characters.
+void PutUuid(char* at, std::uint64_t high, std::uint64_t low) {
   high = (high & ~0xF000ull) | 0x8000ull;                // version 8
   low = (low & ~(0xC000ull << 48)) | (0x8000ull << 48);  // the RFC's variant
   at = PutHex(at, high >> 32, 8);
@@ -97,7 +98,7 @@ class VcardWriter : public EntryWriter {
     const std::string_view name = Escaped(ExportedUtf8(entry.Description(), description_), nameRoom_);
     const std::string_view email = Escaped(address, emailRoom_);
     char uuid[kUuidLength];
-    PutUuid(uuid, keyDigest);
+    MakeUuid(keyDigest, uuid);
     AppendCard(std::string_view(uuid, kUuidLength), name, email);
     if (HoldsTheBell(entry))
       Note(std::string(address) + ": the bell (code 7) is no character of a vCard: written as it is");
@@ -129,10 +130,11 @@ class VcardWriter : public EntryWriter {
     Put(at, kEnd);
   }
 
-  // The UUID hashes the stored address, a zero byte, the stored
-  // description, another zero byte and the decimal count of the identical
-  // entries before. The digest of the first three parts, the key, tells
-  // twins apart and is carried on for the UUID's first half.
+  // The UUID's first half is the FNV-1a hash of the stored address, a zero
+  // byte, the stored description, another zero byte and the decimal count
+  // of the identical entries before; its second half the same hash of the
+  // same bytes, seeded from the first. The hash of the first three parts,
+  // the key, tells twins apart and is carried on for the first half.
   std::uint64_t KeyDigest(RecordView entry) {
     const std::string_view address = entry.Address(), description = entry.Description();
     key_.resize(address.size() + 1 + description.size());
@@ -142,14 +144,15 @@ class VcardWriter : public EntryWriter {
     return Fnv1a(key_, kFnvBasis);
   }
 
-  void PutUuid(char* uuid, std::uint64_t keyDigest) {
+  // The UUID of the entry whose key KeyDigest made last.
+  void MakeUuid(std::uint64_t keyDigest, char* uuid) {
     const std::size_t keyLength = key_.size();
     const std::uint32_t twin = twins_.Next(key_, keyDigest);
     key_ += '\0';
     key_ += std::to_string(twin);
     const std::uint64_t high = Fnv1a(std::string_view(key_).substr(keyLength), keyDigest);
     const std::uint64_t low = Fnv1a(key_, high ^ 0x9E3779B97F4A7C15ull);
-    PutUuidBits(uuid, high, low);
+    PutUuid(uuid, high, low);
   }
 
   // Room for the values of one card, kept from card to card.
