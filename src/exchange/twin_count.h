@@ -4,7 +4,9 @@
 // The texts seen are kept once each, with their counts, in blocks that
 // never move, and found again through an open-addressed table of a part
 // of their digests; a part that matches is confirmed by the text itself,
-// so two texts are counted together only when they are the same.
+// so two texts are counted together only when they are the same. Counts,
+// lengths and the number of texts are of 32 bits, far more than a data
+// file of 142-byte records can hold.
 #include <cstdint>
 #include <memory>
 #include <string_view>
