@@ -6,7 +6,9 @@
 namespace orbilex {
 namespace {
 
-using Key = std::string;
+// An entry's stored bytes, where the record lies: the records outlive the
+// plan's tables.
+using Key = std::string_view;
 
 Key KeyOf(const AddressRecord& record) {
   return Key(reinterpret_cast<const char*>(record.Stored().data()), kRecordSize);
