@@ -220,7 +220,13 @@ void Sync::RemoveFromCard(const SyncPlan::CardRemoval& removal, Report& report) 
     if (leaving.count(KeyOf(entry.record)) > 0) lines.push_back(entry.line);
   const std::string edited = WithoutLines(file.bytes->bytes, lines);
   const CardReading left = ReadCard(edited, options_);
-  const bool goes = !left.error && left.entries.empty() && HoldsOnlyTheEssentials(edited);
+  if (left.error) {
+    // Never written: a card that no longer reads as one.
+    report.lines.push_back(removal.card + ": its EMAIL of " + Shown(removal.entries.front()) +
+                           " cannot be taken out of it: the card is left as it is");
+    return;
+  }
+  const bool goes = left.entries.empty() && HoldsOnlyTheEssentials(edited);
   if (!dryRun_) {
     if (goes) {
       if (!DeleteCardFile(vdir_, removal.card, file.bytes->stamp)) {

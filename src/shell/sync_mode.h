@@ -23,6 +23,7 @@
 //   orbilex: sync: NAME:LINE[:COLUMN]: not a vcard file: WHY; nothing is taken from it
 //   orbilex: sync: NAME changed while it was read: left for the next sync
 //   orbilex: sync: NAME changed since it was read: left for the next sync
+//   orbilex: sync: NAME: its EMAIL of ADDRESS cannot be taken out of it: the card is left as it is
 //   orbilex: sync: the book: A added, R removed; the cards: N new, C changed, D deleted; F refused
 //
 // With --dry-run every line says "sync --dry-run:" in place of "sync:",
