@@ -1,4 +1,4 @@
-// A later sync that changes both sides in every way (a card edited, one
+// A first sync, and a later one that changes both sides in every way (a card edited, one
 // deleted, one written, entries added to and removed from the book) is
 // stopped at each of its file calls (killed, and with the power cut there
 // in both ways), made to fail at each, and has each of its writes torn;
@@ -74,38 +74,47 @@ std::string Shown(const Outcome& outcome) {
 const std::string kInStep =
     "orbilex: sync: the book: 0 added, 0 removed; the cards: 0 new, 0 changed, 0 deleted; 0 refused\n";
 
+// The files a sync starts from, and what an undisturbed sync leaves.
 struct Reference {
-  FileSnapshot changed;
+  FileSnapshot start;
   Outcome synced;
 };
 
-const Reference& TheReference() {
-  static const Reference reference = [] {
-    Reference made{Changed(), {}};
-    FaultFileSystem fs;
-    testkit::ScopedFileSystem installed(fs);
-    PutChanged(fs, made.changed);
-    testkit::RunCommand({"sync", "cards"});
-    made.synced = OutcomeOf(fs);
-    return made;
-  }();
+Reference ReferenceFrom(FileSnapshot start) {
+  Reference made{std::move(start), {}};
+  FaultFileSystem fs;
+  testkit::ScopedFileSystem installed(fs);
+  PutChanged(fs, made.start);
+  testkit::RunCommand({"sync", "cards"});
+  made.synced = OutcomeOf(fs);
+  return made;
+}
+
+const Reference& LaterSync() {
+  static const Reference reference = ReferenceFrom(Changed());
   return reference;
 }
 
-testkit::StopPointRun SyncRun() {
-  // Made now, before the sweep installs its file systems: the reference's
-  // own would put the operating system's back when it goes.
-  TheReference();
+// A first sync: a book and a vdir that share an entry, and each has others.
+const Reference& FirstSync() {
+  static const Reference reference = ReferenceFrom({
+      {kEmail, testkit::RecordBytes({{"a@example.org", "Ann"}, {"b@example.org", "Bo"}})},
+      {"cards/bo.vcf", Vcard("Bo", {"b@example.org", "bo@example.org"}, "TEL:1\r\n")},
+  });
+  return reference;
+}
+
+testkit::StopPointRun SyncRun(const Reference& reference) {
   testkit::StopPointRun run;
-  run.setUp = [](FaultFileSystem& fs) { PutChanged(fs, TheReference().changed); };
+  run.setUp = [&reference](FaultFileSystem& fs) { PutChanged(fs, reference.start); };
   run.program = [] { testkit::RunCommand({"sync", "cards"}); };
-  run.check = [](FaultFileSystem& fs, int) -> std::string {
+  run.check = [&reference](FaultFileSystem& fs, int) -> std::string {
     const testkit::CommandResult again = testkit::RunCommand({"sync", "cards"});
     if (again.exitCode != 0 && again.exitCode != 1) return "the next sync ended with " + std::to_string(again.exitCode);
     const Outcome outcome = OutcomeOf(fs);
-    if (!(outcome == TheReference().synced))
+    if (!(outcome == reference.synced))
       return "the next sync ended otherwise:\n" + Shown(outcome) + "where an undisturbed one ends:\n" +
-             Shown(TheReference().synced);
+             Shown(reference.synced);
     for (const std::string& name : fs.Names())
       if (name.ends_with(".orblex-new") || name == "ORBLEX.SY$" || name == "ORBLEX.NEW") return name + " left over";
     const testkit::CommandResult after = testkit::RunCommand({"sync", "cards"});
@@ -116,8 +125,10 @@ testkit::StopPointRun SyncRun() {
   return run;
 }
 
-TEST(SyncStopPointsTest, TheReferenceChangesBothSides) {
-  const Reference& reference = TheReference();
+TEST(SyncStopPointsTest, TheReferencesChangeBothSides) {
+  EXPECT_EQ(FirstSync().synced.book, "bo@example.org\tBo\na@example.org\tAnn\nb@example.org\tBo\n");
+  EXPECT_EQ(FirstSync().synced.cards.size(), 2u) << Shown(FirstSync().synced);
+  const Reference& reference = LaterSync();
   EXPECT_EQ(reference.synced.book, "c2@example.org\tCy\nf@example.org\tFay\ne@example.org\tEve\nc@example.org\tCy\n");
   std::vector<std::string> names;
   for (const auto& [name, bytes] : reference.synced.cards) names.push_back(name);
@@ -125,17 +136,25 @@ TEST(SyncStopPointsTest, TheReferenceChangesBothSides) {
 }
 
 TEST(SyncStopPointsTest, AfterEveryStopTheNextSyncEndsAsAnUndisturbedOne) {
-  const testkit::StopPointReport report = testkit::TryEveryStopPoint(SyncRun());
-  EXPECT_GT(report.callsTried, 50);
-  EXPECT_TRUE(report.failures.empty()) << testkit::Lines(report.failures);
+  // Each reference is made before the sweep installs its file systems: its
+  // own would put the operating system's back when it goes.
+  for (const Reference* reference : {&FirstSync(), &LaterSync()}) {
+    SCOPED_TRACE(reference == &FirstSync() ? "a first sync" : "a later sync");
+    const testkit::StopPointReport report = testkit::TryEveryStopPoint(SyncRun(*reference));
+    EXPECT_GT(report.callsTried, 40);
+    EXPECT_TRUE(report.failures.empty()) << testkit::Lines(report.failures);
+  }
 }
 
 TEST(SyncStopPointsTest, AfterEveryFailureOrTornWriteTheNextSyncEndsAsAnUndisturbedOne) {
   testkit::FaultKinds kinds;
   kinds.stops.clear();
   kinds.failures.push_back([](testkit::FileOperation) { return EIO; });
-  const testkit::StopPointReport report = testkit::TryEveryFault(SyncRun(), kinds);
-  EXPECT_TRUE(report.failures.empty()) << testkit::Lines(report.failures);
+  for (const Reference* reference : {&FirstSync(), &LaterSync()}) {
+    SCOPED_TRACE(reference == &FirstSync() ? "a first sync" : "a later sync");
+    const testkit::StopPointReport report = testkit::TryEveryFault(SyncRun(*reference), kinds);
+    EXPECT_TRUE(report.failures.empty()) << testkit::Lines(report.failures);
+  }
 }
 
 }  // namespace
