@@ -3,6 +3,11 @@
 // that reads no unchanged card, cards that vanish or change while they are
 // read, and the state files it refuses.
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -13,6 +18,8 @@
 #include "testkit/data_file_fixture.h"
 #include "testkit/fault_file_system.h"
 #include "testkit/stop_points.h"
+#include "testkit/temp_directory.h"
+#include "testkit/watched_file_system.h"
 #include "testkit/vdir_fixture.h"
 
 namespace orbilex {
@@ -295,6 +302,49 @@ TEST_F(SyncModeTest, AStateThatIsNotWholeOrOfAnotherVdirIsRefusedAndNothingChang
   EXPECT_EQ(other.exitCode, 2);
   EXPECT_NE(other.err.find("ORBLEX.SYN is the state of a sync with "), std::string::npos) << other.err;
   EXPECT_EQ(testkit::SnapshotOf(fs_), before);
+}
+
+TEST_F(SyncModeTest, ApproximateStoresTheLookAlikesOfACardAsImportDoes) {
+  fs_.PutFile("cards/em.vcf", Vcard("Em \xE2\x80\x94 Dash", {"em@example.org"}));
+  const testkit::CommandResult plain = Sync({"--dry-run"});
+  EXPECT_EQ(plain.exitCode, 1);
+  EXPECT_NE(plain.err.find("em.vcf:4: refused, the description holds U+2014"), std::string::npos) << plain.err;
+  const testkit::CommandResult approximate = Sync({"--approximate"});
+  EXPECT_EQ(approximate.exitCode, 0) << approximate.err;
+  EXPECT_EQ(Book(), "em@example.org\tEm - Dash\n");
+  // Its card is as it was; what it gave stays, with the option or without.
+  EXPECT_EQ(Sync().err, kInStep);
+}
+
+// On the operating system's files: the vdir named relative to the book's
+// directory of -C, the cards' own times, and a card read again while its
+// time is too young to tell a change of the same size apart.
+TEST(SyncOnTheFileSystemTest, ACardIsNotReadOnceItsTimeCanStandForItsBytes) {
+  testkit::TempDirectory directory;
+  ASSERT_EQ(::mkdir("book", 0755), 0);
+  ASSERT_EQ(::mkdir("cards", 0755), 0);
+  testkit::WriteFileBytes("cards/bob.vcf", Vcard("Bob", {"b@example.org"}));
+  const auto sync = [&directory] {
+    const testkit::CommandResult result = RunCommand({"-C", "book", "sync", "../cards"});
+    EXPECT_EQ(::chdir(directory.Path().c_str()), 0);
+    return result;
+  };
+  // Whether a sync opened the card.
+  const auto readsTheCard = [&sync] {
+    testkit::WatchedFileSystem watched;
+    EXPECT_EQ(sync().err, kInStep);
+    const std::vector<std::string>& opened = watched.Opened();
+    return std::find(opened.begin(), opened.end(), "../cards/bob.vcf") != opened.end();
+  };
+  EXPECT_NE(sync().err.find("added b@example.org from bob.vcf"), std::string::npos);
+  EXPECT_TRUE(readsTheCard()) << "a card changed a moment ago";
+  const struct timespec anHourAgo[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 3600, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, "cards/bob.vcf", anHourAgo, 0), 0);
+  EXPECT_TRUE(readsTheCard()) << "a card of another time";
+  EXPECT_FALSE(readsTheCard()) << "a card whose time stands for its bytes";
+  EXPECT_EQ(testkit::ReadFileBytes("cards/bob.vcf"), Vcard("Bob", {"b@example.org"}));
+  EXPECT_TRUE(testkit::PathExists("book/ORBLEX.SYN"));
+  EXPECT_FALSE(testkit::PathExists("book/ORBLEX.SY$"));
 }
 
 }  // namespace
