@@ -293,7 +293,8 @@ RecoveryResult RecoverInterruptedRebuild() {
   // data file whole: the unfinished new file is all there is to undo.
   for (const std::string& spelling : left.newFiles) RemoveFile(spelling);
   // So did a sync stopped before its new state took the old one's place:
-  // the old state still speaks for the last sync that was finished.
+  // the old state stands, and the next sync, which looks at both sides
+  // again, ends as the stopped one would have.
   for (const std::string& spelling : left.syncDrafts) RemoveFile(spelling);
   RecoveryResult result = RecoverMarkedRebuild(left);
   // Then an import stopped between its categories, whose rebuild of the one
