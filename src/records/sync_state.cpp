@@ -142,7 +142,8 @@ std::optional<SyncState> DecodeSyncState(std::span<const std::uint8_t> bytes) {
   const std::uint64_t count = reader.Number(4);
   for (std::uint64_t i = 0; i < count && reader.Good(); ++i) {
     std::optional<SyncedCard> card = ReadCard(reader);
-    if (!card) return std::nullopt;
+    // The cards are written in the order of their names, each once.
+    if (!card || (!state.cards.empty() && !(state.cards.back().name < card->name))) return std::nullopt;
     state.cards.push_back(std::move(*card));
   }
   if (!reader.Good() || !reader.AtEnd() || state.vdir.empty()) return std::nullopt;

@@ -15,7 +15,7 @@
 //
 // Layout, numbers least significant byte first: "ORBLXSYN", the format
 // version (1), the vdir's path (a 16-bit length and its bytes), the number
-// of cards (32 bits), each card: its name (16-bit length, bytes), size (64
+// of cards (32 bits), each card, in the order of their names: its name (16-bit length, bytes), size (64
 // bits), modification time (64-bit seconds, 32-bit nanoseconds), flags (one
 // byte: 1 refused, 2 the time can be trusted), digest (12 bytes), the
 // number of entries (32 bits) and each entry (address and description, each
@@ -62,7 +62,7 @@ struct SyncedCard {
 
 struct SyncState {
   std::string vdir;  // the vdir's path, absolute
-  std::vector<SyncedCard> cards;
+  std::vector<SyncedCard> cards;  // in the order of their names, each once
   bool operator==(const SyncState&) const = default;
 };
 

@@ -52,6 +52,13 @@ TEST(SyncStateTest, NeverReadsATornDamagedOrForeignState) {
     EXPECT_FALSE(Decoded(damaged)) << "byte " << at;
   }
   EXPECT_FALSE(Decoded(bytes + "x"));
+  // Two cards of one name, or out of their order, are no state written.
+  SyncState twice = AState();
+  twice.cards.back().name = twice.cards.front().name;
+  EXPECT_FALSE(Decoded(EncodeSyncState(twice)));
+  SyncState unordered = AState();
+  std::swap(unordered.cards.front(), unordered.cards.back());
+  EXPECT_FALSE(Decoded(EncodeSyncState(unordered)));
   // Of another version, or another program, sealed as this one seals.
   std::string otherVersion = bytes.substr(0, bytes.size() - 4);
   otherVersion[8] = 2;
