@@ -6,6 +6,7 @@
 #include "exchange/exchange_text.h"
 #include "exchange/twin_count.h"
 #include "exchange/vcard_format.h"
+#include "exchange/vcard_uid.h"
 
 namespace orbilex {
 namespace {
@@ -47,38 +48,6 @@ void AppendFoldedLine(std::string& out, std::string_view name, std::string_view 
     ++length;
   }
   out.append(line, from, std::string::npos).append("\r\n");
-}
-
-std::uint64_t Fnv1a(std::string_view bytes, std::uint64_t hash) {
-  for (char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
-  return hash;
-}
-
-constexpr std::uint64_t kFnvBasis = 0xCBF29CE484222325ull;
-
-// The UID's 36 characters: a UUID (RFC 9562, version 8) made from the
-// entry's two texts and how many identical entries came before it.
-constexpr std::size_t kUuidLength = 36;
-
-// The digits of the value, lowercase, most significant first.
-char* PutHex(char* at, std::uint64_t value, int digits) {
-  for (int i = digits - 1; i >= 0; --i, value >>= 4) at[i] = "0123456789abcdef"[value & 0xF];
-  return at + digits;
-}
-
-// The UUID of the hash's two halves, in its 36 characters.
-void PutUuid(char* at, std::uint64_t high, std::uint64_t low) {
-  high = (high & ~0xF000ull) | 0x8000ull;                // version 8
-  low = (low & ~(0xC000ull << 48)) | (0x8000ull << 48);  // the RFC's variant
-  at = PutHex(at, high >> 32, 8);
-  *at++ = '-';
-  at = PutHex(at, (high >> 16) & 0xFFFF, 4);
-  *at++ = '-';
-  at = PutHex(at, high & 0xFFFF, 4);
-  *at++ = '-';
-  at = PutHex(at, low >> 48, 4);
-  *at++ = '-';
-  PutHex(at, low & 0xFFFFFFFFFFFFull, 12);
 }
 
 char* Put(char* at, std::string_view text) {
@@ -130,29 +99,16 @@ class VcardWriter : public EntryWriter {
     Put(at, kEnd);
   }
 
-  // The UUID's first half is the FNV-1a hash of the stored address, a zero
-  // byte, the stored description, another zero byte and the decimal count
-  // of the identical entries before; its second half the same hash of the
-  // same bytes, seeded from the first. The hash of the first three parts,
-  // the key, tells twins apart and is carried on for the first half.
+  // The key's hash tells twins apart and is carried on into the UUID.
   std::uint64_t KeyDigest(RecordView entry) {
-    const std::string_view address = entry.Address(), description = entry.Description();
-    key_.resize(address.size() + 1 + description.size());
-    char* at = Put(key_.data(), address);
-    *at++ = '\0';
-    Put(at, description);
-    return Fnv1a(key_, kFnvBasis);
+    MakeUidKey(entry, key_);
+    return UidHash(key_, kUidHashBasis);
   }
 
   // The UUID of the entry whose key KeyDigest made last.
   void MakeUuid(std::uint64_t keyDigest, char* uuid) {
-    const std::size_t keyLength = key_.size();
     const std::uint32_t twin = twins_.Next(key_, keyDigest);
-    key_ += '\0';
-    key_ += std::to_string(twin);
-    const std::uint64_t high = Fnv1a(std::string_view(key_).substr(keyLength), keyDigest);
-    const std::uint64_t low = Fnv1a(key_, high ^ 0x9E3779B97F4A7C15ull);
-    PutUuid(uuid, high, low);
+    PutUuid(uuid, key_, keyDigest, twin);
   }
 
   // Room for the values of one card, kept from card to card.

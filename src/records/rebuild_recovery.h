@@ -43,15 +43,17 @@ struct RecoveryResult {
   Failure cannotWrite;
 };
 
-// Whether a stopped rebuild or import (or one under way, while another
-// copy holds the lock exclusively) has left a scratch file, an owner marker
-// or an import's journal: a reader that finds none while it holds the lock
-// shared sees every category whole.
+// Whether a stopped rebuild, import or sync (or one under way, while
+// another copy holds the lock exclusively) has left a scratch file, an
+// owner marker, an import's journal or the draft of a sync's state: a
+// reader that finds none while it holds the lock shared sees every
+// category whole.
 bool RebuildLeftOver();
 
-// Puts back what a stopped rebuild left, then carries through an import
-// that was stopped (records/import_journal); the caller holds the
-// AddressBookLock exclusively.
+// Puts back what a stopped rebuild left, removes the draft of a sync's
+// state (records/sync_state), then carries through an import that was
+// stopped (records/import_journal); the caller holds the AddressBookLock
+// exclusively.
 RecoveryResult RecoverInterruptedRebuild();
 
 // At start-up: the recovery, unless another copy of the program holds the

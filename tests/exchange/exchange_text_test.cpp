@@ -30,7 +30,7 @@ TEST(ExchangeTextTest, EveryByteGoesOutAsACharacterThatReadsBackAsIt) {
 // The copy-free conversion gives what ExportedUtf8 gives, and gives the
 // stored text itself where it is printable ASCII.
 TEST(ExchangeTextTest, ConversionIntoRoomGivesTheSameText) {
-  std::vector<std::string> texts = {"", "plain text @ 70 ~", "a\x7f", "\x1f", std::string("\0", 1), "\x07bell",
+  std::vector<std::string> texts = {"", "plain text @ 70 ~", "a\x7f", "\x1f", std::string("\0", 1), "\x07" "bell",
                                     "tail past eight \x84", "\xff\xfe\x80 mixed ~ \x7e\x7f\x20"};
   for (int code = 0; code < 256; ++code) texts.push_back(std::string(1, static_cast<char>(code)));
   // The codes at the edges of printable ASCII at every place of two words
