@@ -128,18 +128,18 @@ khard_lists $'bob@example.org\tBob Builder'
 # 2. A card put on the server (with a telephone number, a note and a folded
 # line the book has no place for) reaches the book.
 carol_card() {
-  printf 'BEGIN:VCARD\r\nVERSION:3.0\r\nUID:carol-on-the-phone\r\nN:Chen;Carol;;;\r\nFN:Carol Chen\r\n'
+  printf 'BEGIN:VCARD\r\nVERSION:3.0\r\nUID:carol-chen\r\nN:Chen;Carol;;;\r\nFN:Carol Chen\r\n'
   printf 'EMAIL;TYPE=INTERNET:%s\r\nTEL;TYPE=CELL:+49 30 1234567\r\n' "$1"
   printf 'NOTE:Met at the conference in the spring\\, about the address book sync\r\n  and its cards\r\nEND:VCARD\r\n'
 }
-carol_card carol@example.org | put_card carol.vcf
+carol_card carol@example.org | put_card carol-chen.vcf
 round
-said "orbilex: sync: added carol@example.org from carol.vcf"
+said "orbilex: sync: added carol@example.org from carol-chen.vcf"
 expect_book $'ann@example.org\tAnn Archer' $'bob@example.org\tBob Builder' $'carol@example.org\tCarol Chen'
 orbilex -C "$BOOKS" query carol | grep -xF $'carol@example.org\tCarol Chen\t' >/dev/null || fail "the query does not find Carol"
 
 # 3. The card changed on the server: the book has the new address instead.
-carol_card carol@work.example | put_card carol.vcf
+carol_card carol@work.example | put_card carol-chen.vcf
 round
 expect_book $'ann@example.org\tAnn Archer' $'bob@example.org\tBob Builder' $'carol@work.example\tCarol Chen'
 
@@ -169,7 +169,10 @@ server_cards | grep -F 'TEL;TYPE=CELL:+49 30 1234567' >/dev/null || fail "Carol'
 grep -vF carol@work.example "$WORK/carol.before" | cmp -s - "$carol" ||
   fail "Carol's card is not kept byte for byte without its address: $(cat -A "$carol")"
 
-# 7. In step: another round changes nothing and says only its counts.
+# 7. In step: another round changes nothing and says only its counts; the
+# syncs left nothing behind but their memory, ORBLEX.SYN, beside the book.
+[ "$(ls -A "$BOOKS" | tr '\n' ' ')" = "ORBLEX.SYN orblex.000 " ] || fail "the books' folder holds: $(ls -A "$BOOKS")"
+[ -z "$(ls -A "$VDIR" | grep -v '\.vcf$')" ] || fail "the vdir holds: $(ls -A "$VDIR")"
 cp -r "$VDIR" "$WORK/vdir.before"
 round
 diff -r "$WORK/vdir.before" "$VDIR" >/dev/null || fail "a round in step changed the vdir"
