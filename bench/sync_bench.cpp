@@ -117,12 +117,12 @@ std::vector<FigureRow> SyncFigures() {
   ExpectInStep();
   ExpectNothingSaid();
   std::vector<FigureRow> rows;
-  rows.push_back(TimeRow("First sync of " + cards + ", beside reading and import floor", first, 3.0,
+  rows.push_back(TimeRow("First sync of " + cards + ", beside its floor", first, 3.0,
                          "beside: each card file read once, then an import's I/O floor for " + cards + ": " +
                              Thousands(JournalBytes()) + " bytes (the journal) and " + Thousands(DataBytes()) +
                              " (the data file) written in 64 KiB blocks, each synced, and the directory synced; " +
                              RunsNote(options.runs)));
-  rows.push_back(TimeRow("Sync of " + cards + " that finds nothing changed", unchanged, 3.0,
+  rows.push_back(TimeRow("Sync of " + cards + " in step, beside list and stat", unchanged, 3.0,
                          "beside: the vdir listed and each file stat'ed, in this process; the cards dated a day "
                          "back; " + RunsNote(options.runs)));
   ClearDirectory(kBooks);
