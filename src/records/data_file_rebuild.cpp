@@ -140,27 +140,36 @@ bool PutInFrontIfRoom(std::string_view dataFile, const AddressRecord& record) {
   return false;
 }
 
-long RemoveAddress(std::string_view dataFile, std::string_view address) {
-  if (!FileExists(dataFile)) return 0;
+long ChangeEntries(std::string_view dataFile, std::span<const AddressRecord> inFront,
+                   const std::function<bool(RecordView)>& removed) {
+  const bool present = FileExists(dataFile);
+  if (!present && inFront.empty()) return 0;
   DataFileRebuild rebuild(dataFile);
-  RecordFile data;
-  data.OpenExisting(dataFile);
-  long removed = 0;
-  do {
-    const RecordView record = data.ReadRecordInPlace();
-    if (record.Address() == address) {
-      ++removed;
-    } else {
-      rebuild.Write(record);
-    }
-  } while (!data.AtEnd());
-  data.Close();
-  if (removed == 0) {
+  for (const AddressRecord& record : inFront) rebuild.Write(record);
+  long went = 0;
+  if (present) {
+    RecordFile data;
+    data.OpenExisting(dataFile);
+    do {
+      const RecordView record = data.ReadRecordInPlace();
+      if (removed(record)) {
+        ++went;
+      } else {
+        rebuild.Write(record);
+      }
+    } while (!data.AtEnd());
+    data.Close();
+  }
+  if (inFront.empty() && went == 0) {
     rebuild.Abandon();
   } else {
     rebuild.Commit();
   }
-  return removed;
+  return went;
+}
+
+long RemoveAddress(std::string_view dataFile, std::string_view address) {
+  return ChangeEntries(dataFile, {}, [address](RecordView record) { return record.Address() == address; });
 }
 
 }  // namespace orbilex

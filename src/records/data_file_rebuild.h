@@ -5,6 +5,7 @@
 // recovery removes); a reader that has the old file open reads it to its
 // end. Two syncs make a change durable: the new file's, then its
 // directory's.
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -76,5 +77,12 @@ bool PutInFrontIfRoom(std::string_view dataFile, const AddressRecord& record);
 // Removes every entry whose address is the one given; how many went. With
 // none, nothing is written.
 long RemoveAddress(std::string_view dataFile, std::string_view address);
+
+// Adds and removes in one rebuild, as the sync changes the book: the
+// records in front, in order, then every old entry that removed does not
+// name. With nothing to add and nothing removed, nothing is written; with
+// nothing left, the data file goes. How many old entries went.
+long ChangeEntries(std::string_view dataFile, std::span<const AddressRecord> inFront,
+                   const std::function<bool(RecordView)>& removed);
 
 }  // namespace orbilex

@@ -16,6 +16,7 @@
 #include "records/category_storage.h"
 #include "records/data_file_rebuild.h"
 #include "records/scratch_copy.h"
+#include "records/sync_state.h"
 #include "support/dos_file.h"
 #include "support/file_system.h"
 #include "support/platform_error.h"
@@ -37,19 +38,23 @@ struct LeftOvers {
   // An import's journal and its draft (records/import_journal).
   std::vector<std::string> journalFiles;
   std::vector<std::string> newFiles;
+  // The draft of the sync's state (records/sync_state), which a stop left
+  // before it was renamed into place.
+  std::vector<std::string> syncDrafts;
   bool Empty() const {
-    return scratchFiles.empty() && markerFiles.empty() && journalFiles.empty() && newFiles.empty();
+    return scratchFiles.empty() && markerFiles.empty() && journalFiles.empty() && newFiles.empty() &&
+           syncDrafts.empty();
   }
 };
 
 Failure FindLeftOvers(LeftOvers& left) {
-  constexpr std::array<std::string_view, 5> kNames = {ScratchFile, OwnerMarkerFile, ImportJournalFile,
-                                                      ImportJournalDraft, RebuildFile};
-  std::array<std::vector<std::string>, 5> spellings;
+  constexpr std::array<std::string_view, 6> kNames = {ScratchFile,        OwnerMarkerFile, ImportJournalFile,
+                                                      ImportJournalDraft, RebuildFile,     SyncStateDraft};
+  std::array<std::vector<std::string>, 6> spellings;
   Failure listed = FindEverySpelling(kNames, spellings);
   // The journal and its draft are found into one list.
-  const std::array<std::vector<std::string>*, 5> lists = {&left.scratchFiles, &left.markerFiles, &left.journalFiles,
-                                                          &left.journalFiles, &left.newFiles};
+  const std::array<std::vector<std::string>*, 6> lists = {&left.scratchFiles, &left.markerFiles, &left.journalFiles,
+                                                          &left.journalFiles, &left.newFiles,    &left.syncDrafts};
   for (std::vector<std::string>* files : lists) files->clear();
   std::erase_if(spellings[4], [](const std::string& spelling) { return spelling != RebuildFile; });
   for (std::size_t i = 0; i < kNames.size(); ++i) {
@@ -277,7 +282,8 @@ RecoveryResult RecoverInterruptedRebuild() {
   if (unwritable.code == kAccessDenied || unwritable.code == kWriteProtected) {
     RecoveryResult result;
     result.outcome = RecoveryResult::Outcome::LeftAsIs;
-    for (const auto* files : {&left.scratchFiles, &left.markerFiles, &left.journalFiles, &left.newFiles})
+    for (const auto* files : {&left.scratchFiles, &left.markerFiles, &left.journalFiles, &left.newFiles,
+                              &left.syncDrafts})
       result.leftAsIs.insert(result.leftAsIs.end(), files->begin(), files->end());
     result.cannotWrite = std::move(unwritable);
     return result;
@@ -286,6 +292,9 @@ RecoveryResult RecoverInterruptedRebuild() {
   // A change stopped before its new file took the data file's place left the
   // data file whole: the unfinished new file is all there is to undo.
   for (const std::string& spelling : left.newFiles) RemoveFile(spelling);
+  // So did a sync stopped before its new state took the old one's place:
+  // the old state still speaks for the last sync that was finished.
+  for (const std::string& spelling : left.syncDrafts) RemoveFile(spelling);
   RecoveryResult result = RecoverMarkedRebuild(left);
   // Then an import stopped between its categories, whose rebuild of the one
   // under way is now undone, is carried through from its journal.

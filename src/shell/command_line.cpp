@@ -12,6 +12,7 @@
 #include "shell/export_mode.h"
 #include "shell/import_mode.h"
 #include "shell/query_mode.h"
+#include "shell/sync_mode.h"
 #include "support/ascii_case.h"
 #include "support/failure.h"
 #include "support/platform_error.h"
@@ -24,16 +25,19 @@ const std::string_view kUsage =
     "       orbilex [-C DIR] export [--format=tsv|csv|html|vcard|json] [CATEGORY...]\n"
     "       orbilex [-C DIR] import [--format=auto|tsv|csv|html|vcard|json] [--https-as-http] [--approximate] FILE...\n"
     "       orbilex [-C DIR] query TEXT\n"
+    "       orbilex [-C DIR] sync [--dry-run] [--approximate] VDIR\n"
     "       orbilex -h | --help | --version\n"
     "\n"
     "  export         write the entries to standard output, newest first\n"
     "  import         add the entries of each FILE (- for standard input) to their categories\n"
     "  query          list the E-Mail entries that contain TEXT, for mutt's query_command\n"
+    "  sync           bring the E-Mail entries and the vCard directory VDIR (a vdir) in step, both ways\n"
     "  -C DIR         run as if started in DIR\n"
     "  -h, --help     this usage, on standard output\n"
     "  CATEGORY       email, ftp, telnet or www; all by default (vcard: email only)\n"
     "  --https-as-http  store https links as WWW entries under http://, listing each\n"
     "  --approximate  store a character code page 437 lacks as its nearest look-alike, listing each\n"
+    "  --dry-run      say what sync would change, and change nothing\n"
     "\n"
     "Text on standard input and output is UTF-8. See orbilex(1).\n";
 
@@ -178,6 +182,33 @@ ParsedCommandLine ParseQuery(Arguments& arguments, CommandLine command) {
   return {command, ""};
 }
 
+ParsedCommandLine ParseSync(Arguments& arguments, CommandLine command) {
+  command.mode = CommandLine::Mode::Sync;
+  bool onlyNames = false;
+  while (!arguments.Done()) {
+    if (!onlyNames && IsOption(arguments.Peek())) {
+      const std::string& option = arguments.Take();
+      if (option == "--") {
+        onlyNames = true;
+      } else if (IsHelp(option)) {
+        command.mode = CommandLine::Mode::Help;
+      } else if (option == "--dry-run") {
+        command.dryRun = true;
+      } else if (option == "--approximate") {
+        command.approximate = true;
+      } else {
+        return Wrong("sync: unknown option '" + option + "'");
+      }
+      continue;
+    }
+    if (!command.files.empty()) return Wrong("sync: one VDIR only");
+    command.files.push_back(arguments.Take());
+  }
+  if (command.files.empty() && command.mode == CommandLine::Mode::Sync)
+    return Wrong("sync: name the vCard directory (VDIR) to sync with");
+  return {command, ""};
+}
+
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& list) {
@@ -211,7 +242,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& list) {
     if (mode == "export") return ParseExport(arguments, command);
     if (mode == "import") return ParseImport(arguments, command);
     if (mode == "query") return ParseQuery(arguments, command);
-    return Wrong("unknown mode '" + mode + "' (export, import, query)");
+    if (mode == "sync") return ParseSync(arguments, command);
+    return Wrong("unknown mode '" + mode + "' (export, import, query, sync)");
   }
   return {command, ""};
 }
@@ -241,6 +273,7 @@ int RunMode(const CommandLine& command, const CommandStreams& streams) {
       case CommandLine::Mode::Export: return RunExport(command, streams);
       case CommandLine::Mode::Import: return RunImport(command, streams);
       case CommandLine::Mode::Query: return RunQuery(command, streams);
+      case CommandLine::Mode::Sync: return RunSync(command, streams);
       default: return 2;
     }
   } catch (const ProgramExit& exit) {

@@ -1,6 +1,6 @@
 #pragma once
 // The command line: the modes that get entries in and out of the address
-// books without the screen (export, import, query), --help (-h) and --version,
+// books without the screen (export, import, query, sync), --help (-h) and --version,
 // and -C DIR, which runs any mode, the full-screen one too, as if started
 // in DIR. Without arguments the program is the full-screen one alone.
 #include <functional>
@@ -21,7 +21,7 @@ inline constexpr int kOutOfMemory = 203;
 extern const std::string_view kUsage;
 
 struct CommandLine {
-  enum class Mode { FullScreen, Help, Version, Export, Import, Query };
+  enum class Mode { FullScreen, Help, Version, Export, Import, Query, Sync };
   Mode mode = Mode::FullScreen;
   std::vector<std::string> directories;  // of -C, in order
   // export
@@ -30,8 +30,10 @@ struct CommandLine {
   // import
   std::optional<ExchangeFormat> importFormat;  // nothing: told from each file
   bool httpsAsHttp = false;
-  bool approximate = false;
-  std::vector<std::string> files;
+  bool approximate = false;  // sync too
+  std::vector<std::string> files;  // sync: the vdir alone
+  // sync
+  bool dryRun = false;
   // query
   std::string text;
 };

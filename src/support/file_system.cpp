@@ -49,13 +49,18 @@ int FileSystem::Lock(int fd, bool exclusive, bool wait) {
   }
 }
 
-bool FileSystem::ListDirectory(std::vector<std::string>& names) {
+bool FileSystem::ListDirectory(std::vector<std::string>& names) { return FileSystem::ListDirectoryAt(".", names); }
+
+bool FileSystem::ListDirectoryAt(const char* path, std::vector<std::string>& names) {
   names.clear();
-  DIR* directory = ::opendir(".");
+  DIR* directory = ::opendir(path);
   if (directory == nullptr) return false;
+  errno = 0;
   while (dirent* entry = ::readdir(directory)) names.emplace_back(entry->d_name);
+  const int error = errno;
   ::closedir(directory);
-  return true;
+  errno = error;
+  return error == 0;
 }
 
 int FileSystem::ReadLink(const char* path, std::string& target) {

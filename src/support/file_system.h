@@ -44,6 +44,9 @@ class FileSystem {
   virtual int Lock(int fd, bool exclusive, bool wait);
   // The names in the current directory; false when it cannot be read.
   virtual bool ListDirectory(std::vector<std::string>& names);
+  // The names in the directory at the path (the sync's vdir); false, with
+  // errno set, when it cannot be read.
+  virtual bool ListDirectoryAt(const char* path, std::vector<std::string>& names);
   // What the symbolic link at the path holds; -1 with EINVAL when the path
   // is no link.
   virtual int ReadLink(const char* path, std::string& target);

@@ -89,7 +89,7 @@ TEST(CommandLineTest, SaysWhatIsWrongWithAWrongOne) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"--bogus"}, "unknown option '--bogus'"},
       {{"-C"}, "-C needs a directory"},
-      {{"list"}, "unknown mode 'list' (export, import, query)"},
+      {{"list"}, "unknown mode 'list' (export, import, query, sync)"},
       {{"export", "web"}, "export: no category is named 'web' (email, ftp, telnet, www)"},
       {{"export", "--format=xml"}, "export: no format is named 'xml'"},
       {{"export", "--format"}, "--format needs a format"},

@@ -19,12 +19,22 @@ struct FaultFileSystem::Node {
   std::string synced;  // what the last fsync made durable
   // The shortest length the file had since its last fsync.
   std::size_t lowWater = 0;
+  long modified = 0;  // seconds after kFirstTime
 };
 
 namespace {
 
 constexpr mode_t kUmask = 022;
 constexpr int kFirstDescriptor = 3;
+// The modification time of the first change, in seconds: long past, as
+// the files a test puts in place would be.
+constexpr long kFirstTime = 1'600'000'000;
+
+// The directory part of an entry's name, "" for the current directory.
+std::string DirectoryPart(const std::string& entry) {
+  const std::size_t slash = entry.find('/');
+  return slash == std::string::npos ? std::string() : entry.substr(0, slash);
+}
 
 int Fail(int error) {
   errno = error;
@@ -63,7 +73,10 @@ FaultFileSystem::~FaultFileSystem() = default;
 // ---- Setting up and looking -------------------------------------------
 
 void FaultFileSystem::PutFile(const std::string& name, std::string_view bytes, mode_t permissions) {
+  if (const std::string directory = DirectoryPart(name); !directory.empty() && names_.count(directory) == 0)
+    PutDirectory(directory);
   auto node = std::make_shared<Node>();
+  Touch(*node);
   node->permissions = permissions & 07777;
   node->inode = nextInode_++;
   node->data = node->synced = std::string(bytes);
@@ -85,6 +98,23 @@ std::optional<std::string> FaultFileSystem::Contents(const std::string& name) co
   auto found = names_.find(name);
   if (found == names_.end() || found->second->directory) return std::nullopt;
   return found->second->data;
+}
+
+void FaultFileSystem::Touch(Node& node) { node.modified = ++clock_; }
+
+std::optional<std::string> FaultFileSystem::ParentOf(const std::string& entry) const {
+  const std::string directory = DirectoryPart(entry);
+  if (directory.empty()) return directory;
+  auto found = names_.find(directory);
+  if (found == names_.end() || !found->second->directory) return std::nullopt;
+  return directory;
+}
+
+void FaultFileSystem::MakeDurable(const std::string& directory) {
+  auto inside = [&directory](const std::string& name) { return DirectoryPart(name) == directory && name != directory; };
+  std::erase_if(durableNames_, [&](const auto& entry) { return inside(entry.first); });
+  for (const auto& [name, node] : names_)
+    if (inside(name)) durableNames_[name] = node;
 }
 
 std::vector<std::string> FaultFileSystem::Names() const {
@@ -179,7 +209,16 @@ std::string_view FaultFileSystem::TargetOf(int fd) const {
 std::optional<std::string> FaultFileSystem::EntryName(const char* path) {
   std::string_view name = path;
   while (name.starts_with("./")) name.remove_prefix(2);
-  if (name.empty() || name.find('/') != std::string_view::npos) return std::nullopt;
+  while (name.size() > 1 && name.ends_with('/')) name.remove_suffix(1);
+  const std::size_t slash = name.find('/');
+  if (slash != std::string_view::npos) {
+    // One directory down, and no further.
+    const std::string_view directory = name.substr(0, slash), entry = name.substr(slash + 1);
+    if (directory.empty() || directory == "." || directory == ".." || entry.empty() || entry == "." ||
+        entry == ".." || entry.find('/') != std::string_view::npos)
+      return std::nullopt;
+  }
+  if (name.empty()) return std::nullopt;
   return std::string(name);
 }
 
@@ -229,6 +268,7 @@ void FaultFileSystem::Fill(const Node& node, struct stat* status) const {
   status->st_ino = static_cast<ino_t>(node.inode);
   status->st_blksize = 4096;
   status->st_blocks = (status->st_size + 511) / 512;
+  status->st_mtim.tv_sec = kFirstTime + node.modified;
 }
 
 // ---- The calls ------------------------------------------------------------
@@ -240,7 +280,7 @@ int FaultFileSystem::Open(const char* path, int flags, mode_t mode) {
   NodePointer node = Resolve(path);
   if (node == nullptr) {
     std::optional<std::string> name = EntryName(path);
-    if (!(flags & O_CREAT) || !name || *name == "..") return Fail(ENOENT);
+    if (!(flags & O_CREAT) || !name || *name == ".." || !ParentOf(*name)) return Fail(ENOENT);
     if (flags & O_DIRECTORY) return Fail(EINVAL);
     if (!directoryWritable_) return Fail(EACCES);
   } else {
@@ -260,10 +300,12 @@ int FaultFileSystem::Open(const char* path, int flags, mode_t mode) {
     node = std::make_shared<Node>();
     node->permissions = mode & 07777 & ~kUmask;
     node->inode = nextInode_++;
+    Touch(*node);
     names_[*EntryName(path)] = node;
   } else if ((flags & O_TRUNC) && writing && !node->directory) {
     node->data.clear();
     node->lowWater = 0;
+    Touch(*node);
   }
   int fd = kFirstDescriptor;
   while (descriptors_.count(fd) != 0) ++fd;
@@ -311,6 +353,7 @@ ssize_t FaultFileSystem::Write(int fd, const void* buffer, size_t size) {
   }
   if (start + n > data.size()) data.resize(start + n, '\0');
   std::memcpy(data.data() + start, buffer, n);
+  Touch(*d->node);
   d->offset += static_cast<off_t>(n);
   return static_cast<ssize_t>(n);
 }
@@ -336,8 +379,10 @@ int FaultFileSystem::Fsync(int fd) {
   Descriptor* d = Find(fd);
   if (d == nullptr) return Fail(EBADF);
   if (d->node == directory_) {
-    durableNames_ = names_;
-  } else if (!d->node->directory) {
+    MakeDurable("");
+  } else if (d->node->directory) {
+    if (std::optional<std::string> name = EntryName(d->name.c_str())) MakeDurable(*name);
+  } else {
     d->node->synced = d->node->data;
     d->node->lowWater = d->node->data.size();
   }
@@ -384,6 +429,7 @@ int FaultFileSystem::Rename(const char* from, const char* to) {
   if (source == nullptr) return -1;
   std::optional<std::string> target = EntryName(to);
   if (source == directory_ || !target || *target == "..") return Fail(EBUSY);
+  if (!ParentOf(*target)) return Fail(ENOENT);
   std::string sourceName = *EntryName(from);
   if (!directoryWritable_) return Fail(EACCES);
   if (sourceName == *target) return 0;
@@ -412,7 +458,23 @@ bool FaultFileSystem::ListDirectory(std::vector<std::string>& names) {
   if (!Begin(FileOperation::ListDirectory, ".")) return false;
   names.push_back(".");
   names.push_back("..");
-  for (const auto& [name, node] : names_) names.push_back(name);
+  for (const auto& [name, node] : names_)
+    if (DirectoryPart(name).empty()) names.push_back(name);
+  return true;
+}
+
+bool FaultFileSystem::ListDirectoryAt(const char* path, std::vector<std::string>& names) {
+  names.clear();
+  if (!Begin(FileOperation::ListDirectory, path)) return false;
+  NodePointer node = Resolve(path);
+  if (node == nullptr) return false;
+  if (!node->directory) return Fail(ENOTDIR) == 0;
+  const std::string directory = node == directory_ ? std::string() : *EntryName(path);
+  names.push_back(".");
+  names.push_back("..");
+  for (const auto& [name, entry] : names_)
+    if (DirectoryPart(name) == directory && name != directory)
+      names.push_back(directory.empty() ? name : name.substr(directory.size() + 1));
   return true;
 }
 

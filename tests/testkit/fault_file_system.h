@@ -9,6 +9,12 @@
 // its bytes durable, an fsync of the directory (opened as "." with
 // O_DIRECTORY) makes its names durable (creations, removals, renames), and
 // nothing else does.
+//
+// Beside its files the current directory may hold directories of files
+// (PutDirectory), named "DIR/NAME" by the program and here alike, each
+// with names of its own that an fsync of "DIR" makes durable. Every change
+// of a file's bytes gives it a new modification time, one second after
+// the last one given.
 #include <sys/types.h>
 
 #include <cstddef>
@@ -73,6 +79,8 @@ class FaultFileSystem : public FileSystem {
   // they are not counted, never fail, and what they put is durable at once.
   void PutFile(const std::string& name, std::string_view bytes, mode_t permissions = 0644);
   void PutDirectory(const std::string& name);
+  // A name with a directory part ("DIR/NAME") puts the file in that
+  // directory, which is made if it is not there.
   // The bytes a program running now would read; nothing when absent or a
   // directory.
   std::optional<std::string> Contents(const std::string& name) const;
@@ -136,6 +144,7 @@ class FaultFileSystem : public FileSystem {
   int Rename(const char* from, const char* to) override;
   int Access(const char* path, int mode) override;
   bool ListDirectory(std::vector<std::string>& names) override;
+  bool ListDirectoryAt(const char* path, std::vector<std::string>& names) override;
   int Lock(int fd, bool exclusive, bool wait) override;
   // It holds no links: every path is a file or nothing.
   int ReadLink(const char* path, std::string& target) override;
@@ -162,6 +171,13 @@ class FaultFileSystem : public FileSystem {
   // set) when there is none.
   NodePointer Resolve(const char* path) const;
   static std::optional<std::string> EntryName(const char* path);
+  // The directory an entry's name lies in: the current one ("") or one of
+  // it; nothing when that is no directory.
+  std::optional<std::string> ParentOf(const std::string& entry) const;
+  // Makes the names of the directory durable as they stand.
+  void MakeDurable(const std::string& directory);
+  // Gives the file a new modification time.
+  void Touch(Node& node);
   std::size_t UsedBytes() const;
   bool Conflicts(const Descriptor& asking, bool exclusive) const;
   void Fill(const Node& node, struct stat* status) const;
@@ -171,6 +187,7 @@ class FaultFileSystem : public FileSystem {
   std::map<std::string, NodePointer> durableNames_;
   std::map<int, Descriptor> descriptors_;
   long nextInode_ = 2;
+  long clock_ = 0;
 
   long count_ = 0;
   std::vector<OperationRecord> log_;

@@ -1,0 +1,297 @@
+#include "exchange/vdir_cards.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <memory>
+#include <unordered_set>
+
+#include "exchange/exchange_format.h"
+#include "exchange/vcard_format.h"
+#include "exchange/vcard_uid.h"
+#include "support/ascii_case.h"
+#include "support/crc32.h"
+#include "support/dos_file.h"
+#include "support/file_system.h"
+#include "support/platform_error.h"
+
+namespace orbilex {
+namespace {
+
+constexpr std::size_t kReadBlock = 64 * 1024;
+
+bool NothingThere(int error) { return error == ENOENT || error == ENOTDIR; }
+
+std::string DraftName(std::string_view name) {
+  std::string draft(1, '.');
+  draft.append(name);
+  draft.append(kCardDraftSuffix);
+  return draft;
+}
+
+std::string KeyOf(const AddressRecord& record) {
+  return std::string(reinterpret_cast<const char*>(record.Stored().data()), kRecordSize);
+}
+
+// The physical lines as the vCard reader counts them: a byte-order mark
+// first is no part of the first line, and a line ends at its LF.
+struct Line {
+  std::size_t begin, end;  // end: past its LF, or the end of the bytes
+  std::string_view text;   // without CR LF
+};
+
+std::vector<Line> LinesOf(std::string_view bytes) {
+  std::vector<Line> lines;
+  std::size_t at = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  while (at < bytes.size()) {
+    const std::size_t lf = bytes.find('\n', at);
+    const std::size_t end = lf == std::string_view::npos ? bytes.size() : lf + 1;
+    std::string_view text = bytes.substr(at, (lf == std::string_view::npos ? bytes.size() : lf) - at);
+    if (text.ends_with('\r')) text.remove_suffix(1);
+    lines.push_back({at, end, text});
+    at = end;
+  }
+  return lines;
+}
+
+bool Folded(std::string_view text) { return !text.empty() && (text[0] == ' ' || text[0] == '\t'); }
+
+// The property's name, without its group, in capitals: "item1.EMAIL;TYPE=x:"
+// is EMAIL.
+std::string PropertyOf(std::string_view text) {
+  const std::size_t end = text.find_first_of(":;");
+  std::string_view name = text.substr(0, end);
+  if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
+  return AsciiUpperCase(name);
+}
+
+// A quoted-printable value ending in "=" goes on in the next line.
+bool GoesOn(std::string_view head, std::string_view text) {
+  const std::string upper = AsciiUpperCase(head.substr(0, head.find(':')));
+  return upper.find("QUOTED-PRINTABLE") != std::string::npos && text.ends_with('=');
+}
+
+}  // namespace
+
+std::string VdirPath(std::string_view vdir, std::string_view name) {
+  std::string path(vdir);
+  if (!path.ends_with('/')) path += '/';
+  path.append(name);
+  return path;
+}
+
+CardStamp StampOf(const struct stat& status) {
+  return {static_cast<std::int64_t>(status.st_size), static_cast<std::int64_t>(status.st_mtim.tv_sec),
+          static_cast<std::int32_t>(status.st_mtim.tv_nsec)};
+}
+
+Failure ListVdir(std::string_view vdir, VdirListing& listing) {
+  listing = {};
+  const std::string directory(vdir);
+  std::vector<std::string> names;
+  if (!Files().ListDirectoryAt(directory.c_str(), names)) return SystemFailure(directory, errno);
+  std::sort(names.begin(), names.end());
+  for (std::string& name : names) {
+    if (name.starts_with('.')) {
+      if (name.ends_with(kCardDraftSuffix) && name.size() > 1 + kCardDraftSuffix.size())
+        listing.drafts.push_back(std::move(name));
+      continue;
+    }
+    if (!name.ends_with(kCardExtension)) continue;
+    struct stat status;
+    if (Files().Stat(VdirPath(vdir, name).c_str(), &status) != 0) {
+      if (NothingThere(errno)) continue;
+      return SystemFailure(VdirPath(vdir, name), errno);
+    }
+    if (S_ISREG(status.st_mode)) listing.cards.push_back({std::move(name), StampOf(status)});
+  }
+  return {};
+}
+
+CardBytes ReadCardFile(std::string_view vdir, std::string_view name) {
+  const std::string path = VdirPath(vdir, name);
+  CardBytes card;
+  const int fd = Files().Open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK, 0);
+  if (fd < 0) {
+    if (NothingThere(errno)) {
+      card.outcome = CardBytes::Outcome::Vanished;
+      return card;
+    }
+    RaiseFailure(SystemFailure(path, errno));
+  }
+  struct stat before, after;
+  if (Files().Fstat(fd, &before) != 0) {
+    const int error = errno;
+    Files().Close(fd);
+    RaiseFailure(SystemFailure(path, error));
+  }
+  Failure failure;
+  if (!S_ISREG(before.st_mode)) {
+    card.outcome = CardBytes::Outcome::Vanished;  // no card any more
+  } else {
+    auto block = std::make_unique<char[]>(kReadBlock);
+    for (;;) {
+      const ssize_t got = Files().Read(fd, block.get(), kReadBlock);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        failure = errno == EIO ? Failure{kReadFault, path, EIO} : SystemFailure(path, errno);
+        break;
+      }
+      if (got == 0) break;
+      card.bytes.append(block.get(), static_cast<std::size_t>(got));
+    }
+    if (!failure && Files().Fstat(fd, &after) != 0) failure = SystemFailure(path, errno);
+  }
+  Files().Close(fd);
+  IoCheck(std::move(failure));
+  if (card.outcome == CardBytes::Outcome::Read) {
+    card.stamp = StampOf(before);
+    // Written to while it was read: what was read may be half of it.
+    if (StampOf(after) != card.stamp || static_cast<std::int64_t>(card.bytes.size()) != card.stamp.size)
+      card.outcome = CardBytes::Outcome::Unsettled;
+  }
+  return card;
+}
+
+CardDigest DigestOf(std::string_view bytes) {
+  std::uint64_t hash = 0xCBF29CE484222325ull;
+  for (char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+  const std::uint32_t crc = Crc32(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  CardDigest digest{};
+  for (int i = 0; i < 8; ++i) digest[i] = static_cast<std::uint8_t>(hash >> (8 * i));
+  for (int i = 0; i < 4; ++i) digest[8 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+  return digest;
+}
+
+std::vector<AddressRecord> CardReading::Records() const {
+  std::vector<AddressRecord> records;
+  std::unordered_set<std::string> seen;
+  for (const CardEntry& entry : entries)
+    if (seen.insert(KeyOf(entry.record)).second) records.push_back(entry.record);
+  return records;
+}
+
+CardReading ReadCard(std::string_view bytes, const AdmitOptions& options) {
+  CardReading reading;
+  ReadResult read = ReadEntries(ExchangeFormat::Vcard, bytes);
+  if (read.error) {
+    reading.error = std::move(read.error);
+    return reading;
+  }
+  for (ReadEntry& found : read.entries)
+    for (ReadEntry& entry : OneEntryPerAddress(std::move(found))) {
+      Admission admission = Admit(entry, options);
+      if (admission.category == Category::Email) {
+        reading.entries.push_back({entry.line, admission.record});
+      } else {
+        std::string reasons = admission.category ? "an address of no E-Mail entry" : std::move(admission.refusal);
+        reading.refusals.push_back({entry.line, std::move(reasons), std::move(entry)});
+      }
+    }
+  return reading;
+}
+
+std::string WithoutLines(std::string_view bytes, const std::vector<long>& lines) {
+  const std::vector<Line> physical = LinesOf(bytes);
+  std::vector<bool> dropped(physical.size(), false);
+  for (long number : lines) {
+    if (number < 1 || static_cast<std::size_t>(number) > physical.size()) continue;
+    std::size_t i = static_cast<std::size_t>(number) - 1;
+    const std::string_view head = physical[i].text;
+    dropped[i] = true;
+    while (i + 1 < physical.size() && (Folded(physical[i + 1].text) || GoesOn(head, physical[i].text)))
+      dropped[++i] = true;
+  }
+  std::string kept(bytes.substr(0, physical.empty() ? bytes.size() : physical.front().begin));
+  for (std::size_t i = 0; i < physical.size(); ++i)
+    if (!dropped[i]) kept.append(bytes.substr(physical[i].begin, physical[i].end - physical[i].begin));
+  return kept;
+}
+
+bool HoldsOnlyTheEssentials(std::string_view bytes) {
+  static const std::unordered_set<std::string> kEssentials = {"BEGIN", "END", "VERSION", "UID", "FN", "N", "EMAIL"};
+  int cards = 0;
+  for (const Line& line : LinesOf(bytes)) {
+    if (line.text.find_first_not_of(" \t") == std::string_view::npos || Folded(line.text)) continue;
+    const std::string property = PropertyOf(line.text);
+    if (kEssentials.count(property) == 0) return false;
+    if (property == "BEGIN") ++cards;
+  }
+  return cards == 1;
+}
+
+std::string NewCardBytes(RecordView entry, int twin) {
+  std::string bytes;
+  MakeVcardWriter(bytes)->Entry(Category::Email, entry);
+  // The export's card is that of the first twin; another twin's differs
+  // in its UID alone.
+  if (twin != 0) {
+    const std::string first = VcardUid(entry, 0);
+    bytes.replace(bytes.find(first), first.size(), VcardUid(entry, twin));
+  }
+  return bytes;
+}
+
+std::string NewCardName(RecordView entry, int twin) {
+  constexpr std::string_view kUrn = "urn:uuid:";
+  return VcardUid(entry, twin).substr(kUrn.size()) + std::string(kCardExtension);
+}
+
+namespace {
+
+// Whether the file is as the caller expects: there with that stamp, or
+// (without one) not there at all.
+bool AsExpected(const std::string& path, const std::optional<CardStamp>& expected) {
+  struct stat status;
+  if (Files().Stat(path.c_str(), &status) != 0) {
+    if (!NothingThere(errno)) RaiseFailure(SystemFailure(path, errno));
+    return !expected;
+  }
+  return expected && S_ISREG(status.st_mode) && StampOf(status) == *expected;
+}
+
+}  // namespace
+
+std::optional<CardStamp> WriteCardFile(std::string_view vdir, std::string_view name, std::string_view bytes,
+                                       const std::optional<CardStamp>& expected) {
+  const std::string path = VdirPath(vdir, name), draftPath = VdirPath(vdir, DraftName(name));
+  // A card replaced keeps the permissions it had.
+  mode_t mode = 0666;
+  struct stat status;
+  if (expected && Files().Stat(path.c_str(), &status) == 0) mode = status.st_mode & 07777;
+  DosFile draft;
+  IoCheck(draft.CreateAt(draftPath, mode));
+  IoCheck(draft.Write(bytes.data(), bytes.size()));
+  IoCheck(draft.Sync());
+  if (Files().Fstat(draft.Descriptor(), &status) != 0) RaiseFailure(SystemFailure(draftPath, errno));
+  IoCheck(draft.Close());
+  if (!AsExpected(path, expected)) {
+    RemoveCardDraft(vdir, DraftName(name));
+    return std::nullopt;
+  }
+  IoCheck(ReplaceFile(draftPath, path));
+  return StampOf(status);
+}
+
+bool DeleteCardFile(std::string_view vdir, std::string_view name, const CardStamp& expected) {
+  const std::string path = VdirPath(vdir, name);
+  if (!AsExpected(path, expected)) return false;
+  if (Files().Unlink(path.c_str()) != 0 && !NothingThere(errno)) RaiseFailure(SystemFailure(path, errno));
+  return true;
+}
+
+void RemoveCardDraft(std::string_view vdir, std::string_view draft) {
+  const std::string path = VdirPath(vdir, draft);
+  if (Files().Unlink(path.c_str()) != 0 && !NothingThere(errno)) RaiseFailure(SystemFailure(path, errno));
+}
+
+void SyncVdir(std::string_view vdir) {
+  std::string directory(vdir);
+  if (!directory.ends_with('/')) directory += '/';
+  IoCheck(SyncDirectory(directory));
+}
+
+}  // namespace orbilex

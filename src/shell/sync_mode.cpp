@@ -1,0 +1,385 @@
+#include "shell/sync_mode.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <set>
+#include <unordered_set>
+
+#include "exchange/exchange_text.h"
+#include "exchange/sync_plan.h"
+#include "exchange/vdir_cards.h"
+#include "records/category_storage.h"
+#include "records/data_file_rebuild.h"
+#include "records/sync_state.h"
+#include "shell/command_books.h"
+#include "support/dos_file.h"
+#include "support/platform_error.h"
+
+namespace orbilex {
+namespace {
+
+// A stamp younger than this, at the moment the vdir is listed, may not
+// tell a later change of the same size apart (a file system's clock has
+// a grain, up to two seconds on some): its card is read again next time.
+constexpr std::int64_t kStampGrainSeconds = 2;
+
+using Key = std::string;
+
+Key KeyOf(const AddressRecord& record) {
+  return Key(reinterpret_cast<const char*>(record.Stored().data()), kRecordSize);
+}
+
+std::string Shown(const AddressRecord& entry) { return ExportedUtf8(entry.Address()); }
+
+// A refused entry as the import quotes it: its address, or its name in
+// quotes, at most kShownLength characters of either.
+constexpr std::size_t kShownLength = 80;
+std::string ShownRefused(const ReadEntry& entry) {
+  const bool address = !entry.address.empty();
+  std::u32string_view text = address ? entry.address : entry.description;
+  std::string shown = Utf8Of(text.substr(0, kShownLength));
+  if (text.size() > kShownLength) shown += "... (" + std::to_string(text.size()) + " characters)";
+  return address ? shown : "\"" + shown + "\"";
+}
+
+// The vdir's path as the state names it: absolute, without "." parts or
+// slashes at the end, so that the same vdir named otherwise is still the
+// same.
+std::string AbsolutePath(const std::string& path) {
+  std::string whole = path;
+  if (!path.starts_with('/')) {
+    char here[4096];
+    if (::getcwd(here, sizeof here) != nullptr) whole = std::string(here) + "/" + path;
+  }
+  std::string normal;
+  std::size_t at = 0;
+  while (at <= whole.size()) {
+    std::size_t slash = whole.find('/', at);
+    if (slash == std::string::npos) slash = whole.size();
+    const std::string_view part = std::string_view(whole).substr(at, slash - at);
+    if (!part.empty() && part != ".") normal.append("/").append(part);
+    at = slash + 1;
+  }
+  return normal.empty() ? "/" : normal;
+}
+
+// One card file of the vdir and what this sync knows of it.
+struct CardFile {
+  const SyncedCard* before = nullptr;  // its record of the last sync
+  CardNow now;
+  std::optional<CardBytes> bytes;      // read, as it stands
+  std::optional<CardReading> reading;  // its entries, when read
+  std::optional<SyncedCard> record;    // what the new state keeps of it
+};
+
+// What the sync says, gathered while the lock is held and said after.
+struct Report {
+  std::vector<std::string> lines;
+  long bookAdded = 0, bookRemoved = 0, cardsNew = 0, cardsChanged = 0, cardsDeleted = 0, refused = 0;
+};
+
+class Sync {
+ public:
+  Sync(const CommandLine& command, const SyncState* before)
+      : vdir_(command.files.front()), dryRun_(command.dryRun), options_{false, command.approximate} {
+    if (before != nullptr)
+      for (const SyncedCard& card : before->cards) before_[card.name] = &card;
+    previous_ = before != nullptr ? std::span<const SyncedCard>(before->cards) : std::span<const SyncedCard>();
+  }
+
+  void Run(Report& report);
+  SyncState NewState(const std::string& vdirPath) const;
+
+ private:
+  void Look(const ListedCard& listed, Report& report);
+  bool TrustedStamp(const CardStamp& stamp) const { return stamp.seconds + kStampGrainSeconds < listedAt_; }
+  SyncedCard RecordOf(const std::string& name, const CardBytes& bytes, const CardReading& reading) const;
+  std::vector<AddressRecord> ReadBook() const;
+  void RemoveFromCard(const SyncPlan::CardRemoval& removal, Report& report);
+  void WriteNewCard(const AddressRecord& entry, Report& report);
+  void ChangeBook(const SyncPlan& plan, Report& report);
+
+  std::string vdir_;
+  bool dryRun_;
+  AdmitOptions options_;
+  std::map<std::string, const SyncedCard*> before_;
+  std::span<const SyncedCard> previous_;
+  std::int64_t listedAt_ = 0;
+  std::map<std::string, CardFile> files_;  // by name
+  std::vector<SyncedCard> written_;        // the new cards
+  std::set<std::string> names_;            // every name taken in the vdir
+  bool vdirChanged_ = false;
+};
+
+void Sync::Look(const ListedCard& listed, Report& report) {
+  CardFile file;
+  auto found = before_.find(listed.name);
+  file.before = found != before_.end() ? found->second : nullptr;
+  file.now.name = listed.name;
+  if (file.before != nullptr && file.before->stampTrusted && file.before->stamp == listed.stamp) {
+    // The fast path: the stamp stands for the bytes, which are not read.
+    file.now.entries = file.before->entries;
+    file.record = *file.before;
+    files_.emplace(listed.name, std::move(file));
+    return;
+  }
+  CardBytes bytes = ReadCardFile(vdir_, listed.name);
+  if (bytes.outcome != CardBytes::Outcome::Read) {
+    if (bytes.outcome == CardBytes::Outcome::Unsettled)
+      report.lines.push_back(listed.name + " changed while it was read: left for the next sync");
+    // Left for the next sync: it stands for what it gave at the last one.
+    if (file.before == nullptr) return;
+    file.now.kind = CardNow::Kind::Held;
+    file.now.entries = file.before->entries;
+    file.record = *file.before;
+    files_.emplace(listed.name, std::move(file));
+    return;
+  }
+  const CardDigest digest = DigestOf(bytes.bytes);
+  if (file.before != nullptr && file.before->digest == digest) {
+    file.now.entries = file.before->entries;
+    file.record = *file.before;
+    file.record->stamp = bytes.stamp;
+    file.record->stampTrusted = TrustedStamp(bytes.stamp);
+    file.bytes = std::move(bytes);
+    files_.emplace(listed.name, std::move(file));
+    return;
+  }
+  CardReading reading = ReadCard(bytes.bytes, options_);
+  if (reading.error) {
+    std::string place = listed.name + ":" + std::to_string(reading.error->line);
+    if (reading.error->column > 0) place += ":" + std::to_string(reading.error->column);
+    report.lines.push_back(place + ": not a vcard file: " + reading.error->message + "; nothing is taken from it");
+    ++report.refused;
+    // Refused as a whole, it changes neither side: it stands for what it
+    // gave at the last sync.
+    file.now.kind = CardNow::Kind::Held;
+    if (file.before != nullptr) file.now.entries = file.before->entries;
+  } else {
+    for (const CardRefusal& refusal : reading.refusals) {
+      report.lines.push_back(listed.name + ":" + std::to_string(refusal.line) + ": refused, " + refusal.reasons +
+                             ": " + ShownRefused(refusal.entry));
+      ++report.refused;
+    }
+    file.now.kind = file.before != nullptr ? CardNow::Kind::Changed : CardNow::Kind::Added;
+    file.now.entries = reading.Records();
+  }
+  file.record = RecordOf(listed.name, bytes, reading);
+  file.record->entries = file.now.entries;
+  file.bytes = std::move(bytes);
+  file.reading = std::move(reading);
+  files_.emplace(listed.name, std::move(file));
+}
+
+SyncedCard Sync::RecordOf(const std::string& name, const CardBytes& bytes, const CardReading& reading) const {
+  SyncedCard record;
+  record.name = name;
+  record.stamp = bytes.stamp;
+  record.stampTrusted = TrustedStamp(bytes.stamp);
+  record.refused = reading.Refused();
+  record.digest = DigestOf(bytes.bytes);
+  record.entries = reading.Records();
+  return record;
+}
+
+std::vector<AddressRecord> Sync::ReadBook() const {
+  std::vector<AddressRecord> book;
+  const std::string_view dataFile = StorageOf(Category::Email).dataFile;
+  if (!FileExists(dataFile)) return book;
+  RecordFile data;
+  data.OpenExisting(dataFile);
+  while (!data.AtEnd()) book.emplace_back(data.ReadRecordInPlace());
+  data.Close();
+  return book;
+}
+
+void Sync::RemoveFromCard(const SyncPlan::CardRemoval& removal, Report& report) {
+  CardFile& file = files_.at(removal.card);
+  if (!file.bytes) {
+    // Not read by the fast path: read now, and only the bytes of the last
+    // sync are edited.
+    CardBytes bytes = ReadCardFile(vdir_, removal.card);
+    if (bytes.outcome != CardBytes::Outcome::Read || DigestOf(bytes.bytes) != file.record->digest) {
+      report.lines.push_back(removal.card + " changed since it was read: left for the next sync");
+      return;
+    }
+    file.bytes = std::move(bytes);
+  }
+  if (!file.reading) file.reading = ReadCard(file.bytes->bytes, options_);
+  std::unordered_set<Key> leaving;
+  for (const AddressRecord& entry : removal.entries) leaving.insert(KeyOf(entry));
+  if (file.reading->error) {
+    // Its bytes give none of them: only the record forgets them.
+    std::erase_if(file.record->entries, [&](const AddressRecord& entry) { return leaving.count(KeyOf(entry)) > 0; });
+    return;
+  }
+  std::vector<long> lines;
+  for (const CardEntry& entry : file.reading->entries)
+    if (leaving.count(KeyOf(entry.record)) > 0) lines.push_back(entry.line);
+  const std::string edited = WithoutLines(file.bytes->bytes, lines);
+  const CardReading left = ReadCard(edited, options_);
+  const bool goes = !left.error && left.entries.empty() && HoldsOnlyTheEssentials(edited);
+  if (!dryRun_) {
+    if (goes) {
+      if (!DeleteCardFile(vdir_, removal.card, file.bytes->stamp)) {
+        report.lines.push_back(removal.card + " changed since it was read: left for the next sync");
+        return;
+      }
+      file.record.reset();
+    } else {
+      const std::optional<CardStamp> stamp = WriteCardFile(vdir_, removal.card, edited, file.bytes->stamp);
+      if (!stamp) {
+        report.lines.push_back(removal.card + " changed since it was read: left for the next sync");
+        return;
+      }
+      // A card the sync left without EMAIL is refused by no one: it is
+      // the user's, as it stands.
+      CardBytes written{CardBytes::Outcome::Read, edited, *stamp};
+      file.record = RecordOf(removal.card, written, left);
+      file.record->refused = true;
+    }
+    vdirChanged_ = true;
+  }
+  if (goes) {
+    ++report.cardsDeleted;
+    report.lines.push_back("deleted card " + removal.card + " (its last address, " + Shown(removal.entries.front()) +
+                           ", was deleted)");
+  } else {
+    ++report.cardsChanged;
+    for (const AddressRecord& entry : removal.entries)
+      report.lines.push_back("removed " + Shown(entry) + " from " + removal.card);
+  }
+}
+
+void Sync::WriteNewCard(const AddressRecord& entry, Report& report) {
+  for (int twin = 0;; ++twin) {
+    const std::string name = NewCardName(entry.View(), twin);
+    if (!names_.insert(name).second) continue;
+    const std::string bytes = NewCardBytes(entry.View(), twin);
+    const CardReading reading = ReadCard(bytes, options_);
+    const std::vector<AddressRecord> given = reading.Records();
+    if (given.size() != 1 || given.front().Stored() != entry.Stored()) {
+      // A line end, say, which no card holds: a card of it would read
+      // back as another entry, and that one would get a card in turn.
+      ++report.refused;
+      report.lines.push_back(Shown(entry) + ": refused, a card of it reads back as another entry: it stays in the "
+                             "book without a card");
+      return;
+    }
+    if (!dryRun_) {
+      const std::optional<CardStamp> stamp = WriteCardFile(vdir_, name, bytes, std::nullopt);
+      if (!stamp) continue;  // someone else took the name meanwhile
+      vdirChanged_ = true;
+      CardBytes written{CardBytes::Outcome::Read, bytes, *stamp};
+      written_.push_back(RecordOf(name, written, reading));
+    }
+    ++report.cardsNew;
+    report.lines.push_back("new card " + name + " for " + Shown(entry));
+    return;
+  }
+}
+
+void Sync::ChangeBook(const SyncPlan& plan, Report& report) {
+  std::vector<AddressRecord> inFront;
+  for (const SyncPlan::BookAddition& addition : plan.bookAdditions) {
+    inFront.push_back(addition.entry);
+    report.lines.push_back("added " + Shown(addition.entry) + " from " + addition.card +
+                           (addition.deletedInBook ? " (deleted in the book, but the card changed)" : ""));
+  }
+  std::unordered_set<Key> leaving;
+  for (const SyncPlan::BookRemoval& removal : plan.bookRemovals) {
+    leaving.insert(KeyOf(removal.entry));
+    report.lines.push_back("removed " + Shown(removal.entry) +
+                           (removal.card.empty() ? " (card deleted)" : " (card changed: " + removal.card + ")"));
+  }
+  report.bookAdded = static_cast<long>(plan.bookAdditions.size());
+  report.bookRemoved = static_cast<long>(plan.bookRemovals.size());
+  if (dryRun_ || (inFront.empty() && leaving.empty())) return;
+  ChangeEntries(StorageOf(Category::Email).dataFile, inFront,
+                [&leaving](RecordView record) { return leaving.count(KeyOf(AddressRecord(record))) > 0; });
+}
+
+void Sync::Run(Report& report) {
+  VdirListing listing;
+  IoCheck(ListVdir(vdir_, listing));
+  listedAt_ = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+                  .count();
+  if (!dryRun_)
+    for (const std::string& draft : listing.drafts) RemoveCardDraft(vdir_, draft);
+  for (const ListedCard& listed : listing.cards) {
+    names_.insert(listed.name);
+    Look(listed, report);
+  }
+  std::vector<CardNow> cards;
+  for (const auto& [name, file] : files_) cards.push_back(file.now);
+  const std::vector<AddressRecord> book = ReadBook();
+  const SyncPlan plan = PlanSync(previous_, cards, book);
+
+  // The vdir first, made durable, then the book, then (by the caller) the
+  // state: a stop anywhere leaves the state of the last sync, from which
+  // the next sync finds every change made here already made.
+  for (const SyncPlan::CardRemoval& removal : plan.cardRemovals) RemoveFromCard(removal, report);
+  for (const AddressRecord& entry : plan.newCards) WriteNewCard(entry, report);
+  if (vdirChanged_) SyncVdir(vdir_);
+  ChangeBook(plan, report);
+}
+
+SyncState Sync::NewState(const std::string& vdirPath) const {
+  SyncState state;
+  state.vdir = vdirPath;
+  for (const auto& [name, file] : files_)
+    if (file.record) state.cards.push_back(*file.record);
+  state.cards.insert(state.cards.end(), written_.begin(), written_.end());
+  std::sort(state.cards.begin(), state.cards.end(),
+            [](const SyncedCard& a, const SyncedCard& b) { return a.name < b.name; });
+  return state;
+}
+
+std::string Counts(const Report& report) {
+  return "the book: " + std::to_string(report.bookAdded) + " added, " + std::to_string(report.bookRemoved) +
+         " removed; the cards: " + std::to_string(report.cardsNew) + " new, " + std::to_string(report.cardsChanged) +
+         " changed, " + std::to_string(report.cardsDeleted) + " deleted; " + std::to_string(report.refused) +
+         " refused";
+}
+
+}  // namespace
+
+int RunSync(const CommandLine& command, const CommandStreams& streams) {
+  const std::string vdirPath = AbsolutePath(command.files.front());
+  const std::string said = command.dryRun ? "sync --dry-run: " : "sync: ";
+  constexpr std::string_view kStartAfresh = " (move it away, and the next sync is a first one)";
+
+  AddressBookLock lock;
+  OnStandardError callbacks(streams);
+  HoldAddressBooks(lock, command.dryRun ? LockMode::Shared : LockMode::Exclusive, callbacks);
+  const StoredSyncState stored = ReadSyncState();
+  if (stored.present && !stored.state) {
+    lock.Release();
+    Say(streams, said + std::string(SyncStateFile) + " is not a whole sync state of this program: nothing is synced" +
+                     std::string(kStartAfresh));
+    return kReadPastEnd;
+  }
+  if (stored.state && stored.state->vdir != vdirPath) {
+    lock.Release();
+    Say(streams, said + std::string(SyncStateFile) + " is the state of a sync with " + stored.state->vdir + ", not " +
+                     vdirPath + ": nothing is synced" + std::string(kStartAfresh));
+    return 2;
+  }
+
+  Report report;
+  Sync sync(command, stored.state ? &*stored.state : nullptr);
+  sync.Run(report);
+  if (!command.dryRun) {
+    const SyncState state = sync.NewState(vdirPath);
+    if (!stored.state || !(state == *stored.state)) WriteSyncState(state);
+  }
+  lock.Release();
+
+  for (const std::string& line : report.lines) Say(streams, said + line);
+  Say(streams, said + Counts(report) + (command.dryRun ? "; nothing was changed" : ""));
+  return report.refused == 0 ? 0 : 1;
+}
+
+}  // namespace orbilex
