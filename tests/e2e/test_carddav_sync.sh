@@ -5,8 +5,8 @@
 # change carried each way: an entry imported or added in the book reaches
 # the server, a card put on the server reaches the book, a card changed and
 # a card removed on the server, an entry replaced and entries deleted in
-# the full-screen program; khard lists what the book holds. Skipped (exit
-# 77) only where one of the tools is missing.
+# the full-screen program, a card changed on both sides; khard lists what
+# the book holds. Skipped (exit 77) only where one of the tools is missing.
 source "$(dirname "$0")/tmux_session.sh"
 source "$(dirname "$0")/carddav_server.sh"
 README="$(dirname "$0")/../../README.md"
@@ -169,7 +169,32 @@ server_cards | grep -F 'TEL;TYPE=CELL:+49 30 1234567' >/dev/null || fail "Carol'
 grep -vF carol@work.example "$WORK/carol.before" | cmp -s - "$carol" ||
   fail "Carol's card is not kept byte for byte without its address: $(cat -A "$carol")"
 
-# 7. In step: another round changes nothing and says only its counts; the
+# 7. Both sides changed one card between two rounds: the entry deleted in
+# the book, a telephone number added to its card on the server. The change
+# beats the deletion: the card's entry is in the book again.
+robert=$(server_href_of 'FN:Robert Builder')
+with_line() { dav "${SERVER_ROOT%/}$1" | tr -d '\r' | sed "/^END:VCARD/i $2" | put_card "$(basename "$1")"; }
+in_email_menu delete_entry bob@example.org
+with_line "$robert" 'TEL:+49 30 7654321'
+round
+said "orbilex: sync: added bob@example.org from"
+expect_book $'bob@example.org\tRobert Builder'
+expect_on_server EMAIL:bob@example.org
+
+# 8. The same, but the server's change comes while the book's deletion is on
+# its way to it: vdirsyncer finds the card changed on both sides, the
+# server's version wins (the pair's conflict_resolution), and the next round
+# takes it as a change of the card, which again beats the deletion.
+in_email_menu delete_entry bob@example.org
+{ vdirsyncer sync && orbilex -C "$BOOKS" sync "$VDIR"; } </dev/null >"$WORK/round.log" 2>&1 || fail "the half round failed"
+expect_book
+with_line "$robert" 'NOTE:Call before noon'
+round
+expect_book $'bob@example.org\tRobert Builder'
+server_cards | grep -xF 'NOTE:Call before noon' >/dev/null || fail "the server's change was lost"
+expect_on_server EMAIL:bob@example.org
+
+# 9. In step: another round changes nothing and says only its counts; the
 # syncs left nothing behind but their memory, ORBLEX.SYN, beside the book.
 [ "$(ls -A "$BOOKS" | tr '\n' ' ')" = "ORBLEX.SYN orblex.000 " ] || fail "the books' folder holds: $(ls -A "$BOOKS")"
 [ -z "$(ls -A "$VDIR" | grep -v '\.vcf$')" ] || fail "the vdir holds: $(ls -A "$VDIR")"
