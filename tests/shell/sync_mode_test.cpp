@@ -1,0 +1,288 @@
+// orbilex sync VDIR on a book and a vdir in memory: what a first and a
+// later sync change on each side and say of it, --dry-run, the fast path
+// that reads no unchanged card, cards that vanish or change while they are
+// read, and the state files it refuses.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "exchange/vdir_cards.h"
+#include "records/category_storage.h"
+#include "testkit/command_run.h"
+#include "testkit/data_file_fixture.h"
+#include "testkit/fault_file_system.h"
+#include "testkit/stop_points.h"
+
+namespace orbilex {
+namespace {
+
+using testkit::FaultFileSystem;
+using testkit::FileOperation;
+using testkit::RunCommand;
+
+const std::string kEmail(StorageOf(Category::Email).dataFile);
+
+std::string Card(std::string_view name, std::initializer_list<std::string_view> emails, std::string_view more = "") {
+  std::string card = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + std::string(name) + "\r\n";
+  for (std::string_view email : emails) card += "EMAIL:" + std::string(email) + "\r\n";
+  return card + std::string(more) + "END:VCARD\r\n";
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+std::string Book() { return RunCommand({"export", "email"}).out; }
+
+// The vdir's card files, by name.
+std::set<std::string> Cards(const FaultFileSystem& fs) {
+  std::set<std::string> cards;
+  for (const std::string& name : fs.Names())
+    if (name.starts_with("cards/")) cards.insert(name.substr(6));
+  return cards;
+}
+
+const std::string kInStep =
+    "orbilex: sync: the book: 0 added, 0 removed; the cards: 0 new, 0 changed, 0 deleted; 0 refused";
+
+class SyncModeTest : public ::testing::Test {
+ protected:
+  SyncModeTest() : installed_(fs_) { fs_.PutDirectory("cards"); }
+  testkit::CommandResult Sync(std::vector<std::string> options = {}) {
+    options.insert(options.begin(), "sync");
+    options.push_back("cards");
+    return RunCommand(options);
+  }
+  FaultFileSystem fs_;
+  testkit::ScopedFileSystem installed_;
+};
+
+TEST_F(SyncModeTest, AFirstSyncMeetsBothSidesAndDoublesNothing) {
+  fs_.PutFile(kEmail, testkit::RecordBytes({{"a@example.org", "Alice"}, {"b@example.org", "Bob"}}));
+  fs_.PutFile("cards/bob.vcf", Card("Bob", {"b@example.org", "bob@work.example"}, "TEL:1\r\n"));
+  const testkit::CommandResult first = Sync();
+  EXPECT_EQ(first.exitCode, 0) << first.err;
+  const std::string aliceCard = NewCardName(AddressRecord::Make("a@example.org", "Alice").View(), 0);
+  EXPECT_EQ(Lines(first.err), (std::vector<std::string>{
+                                  "orbilex: sync: new card " + aliceCard + " for a@example.org",
+                                  "orbilex: sync: added bob@work.example from bob.vcf",
+                                  "orbilex: sync: the book: 1 added, 0 removed; the cards: 1 new, 0 changed, 0 "
+                                  "deleted; 0 refused",
+                              }));
+  EXPECT_EQ(Book(), "bob@work.example\tBob\na@example.org\tAlice\nb@example.org\tBob\n");
+  EXPECT_EQ(Cards(fs_), (std::set<std::string>{aliceCard, "bob.vcf"}));
+  EXPECT_EQ(fs_.Contents("cards/" + aliceCard),
+            NewCardBytes(AddressRecord::Make("a@example.org", "Alice").View(), 0));
+
+  const testkit::CommandResult again = Sync();
+  EXPECT_EQ(again.exitCode, 0);
+  EXPECT_EQ(Lines(again.err), std::vector<std::string>{kInStep});
+}
+
+TEST_F(SyncModeTest, ALaterSyncCarriesEveryChangeAndSaysEach) {
+  fs_.PutFile("cards/ann.vcf", Card("Ann", {"ann@example.org"}));
+  fs_.PutFile("cards/bo.vcf", Card("Bo", {"bo@example.org"}, "NOTE:keep\r\n  me\r\n"));
+  fs_.PutFile("cards/cy.vcf", Card("Cy", {"cy@example.org", "cy@old.example"}));
+  fs_.PutFile("cards/di.vcf", Card("Di", {"di@example.org"}));
+  ASSERT_EQ(Sync().exitCode, 0);
+  // The book: Ann and Bo deleted, Eve added.
+  fs_.PutFile(kEmail, testkit::RecordBytes({{"eve@example.org", "Eve"},
+                                            {"cy@example.org", "Cy"},
+                                            {"cy@old.example", "Cy"},
+                                            {"di@example.org", "Di"}}));
+  // The vdir: Cy's card changed, Di's deleted, Fay's added.
+  fs_.PutFile("cards/cy.vcf", Card("Cy", {"cy@example.org", "cy@new.example"}));
+  ASSERT_EQ(fs_.Unlink("cards/di.vcf"), 0);
+  fs_.PutFile("cards/fay.vcf", Card("Fay", {"fay@example.org"}));
+  fs_.Restart();
+
+  const testkit::CommandResult sync = Sync();
+  EXPECT_EQ(sync.exitCode, 0) << sync.err;
+  const std::string eveCard = NewCardName(AddressRecord::Make("eve@example.org", "Eve").View(), 0);
+  EXPECT_EQ(Lines(sync.err),
+            (std::vector<std::string>{
+                "orbilex: sync: deleted card ann.vcf (its last address, ann@example.org, was deleted)",
+                "orbilex: sync: removed bo@example.org from bo.vcf",
+                "orbilex: sync: new card " + eveCard + " for eve@example.org",
+                "orbilex: sync: added cy@new.example from cy.vcf",
+                "orbilex: sync: added fay@example.org from fay.vcf",
+                "orbilex: sync: removed cy@old.example (card changed: cy.vcf)",
+                "orbilex: sync: removed di@example.org (card deleted)",
+                "orbilex: sync: the book: 2 added, 2 removed; the cards: 1 new, 1 changed, 1 deleted; 0 refused",
+            }));
+  EXPECT_EQ(Book(), "cy@new.example\tCy\nfay@example.org\tFay\neve@example.org\tEve\ncy@example.org\tCy\n");
+  EXPECT_EQ(Cards(fs_), (std::set<std::string>{"bo.vcf", "cy.vcf", eveCard, "fay.vcf"}));
+  EXPECT_EQ(fs_.Contents("cards/bo.vcf"), Card("Bo", {}, "NOTE:keep\r\n  me\r\n"));
+  EXPECT_EQ(Lines(Sync().err), std::vector<std::string>{kInStep});
+}
+
+TEST_F(SyncModeTest, ADryRunSaysWhatASyncWouldDoAndChangesNothing) {
+  fs_.PutFile(kEmail, testkit::RecordBytes({{"a@example.org", "Alice"}}));
+  fs_.PutFile("cards/bob.vcf", Card("Bob", {"b@example.org"}));
+  fs_.PutFile("cards/.bob.vcf.orblex-new", "a draft a stop left");
+  const testkit::FileSnapshot before = testkit::SnapshotOf(fs_);
+  const testkit::CommandResult dry = Sync({"--dry-run"});
+  EXPECT_EQ(dry.exitCode, 0);
+  EXPECT_EQ(testkit::SnapshotOf(fs_), before);
+  const std::vector<std::string> said = Lines(dry.err);
+  ASSERT_FALSE(said.empty());
+  EXPECT_TRUE(said.back().ends_with("; nothing was changed")) << said.back();
+
+  const testkit::CommandResult sync = Sync();
+  std::vector<std::string> done = Lines(sync.err);
+  for (std::string& line : done) line.replace(0, std::string("orbilex: sync:").size(), "orbilex: sync --dry-run:");
+  done.back() += "; nothing was changed";
+  EXPECT_EQ(said, done);
+  EXPECT_FALSE(fs_.Has("cards/.bob.vcf.orblex-new"));
+}
+
+// The card files a sync opened.
+std::set<std::string> CardsOpened(const FaultFileSystem& fs) {
+  std::set<std::string> opened;
+  for (const testkit::OperationRecord& call : fs.Log())
+    if (call.operation == FileOperation::Open && call.target.starts_with("cards/") && call.target != "cards/")
+      opened.insert(call.target.substr(6));
+  return opened;
+}
+
+TEST_F(SyncModeTest, ASyncReadsNoCardWhoseSizeAndTimeAreUnchanged) {
+  for (char name = 'a'; name <= 'e'; ++name)
+    fs_.PutFile("cards/" + std::string(1, name) + ".vcf", Card(std::string(1, name), {std::string(1, name) + "@x.org"}));
+  fs_.PutFile(kEmail, testkit::RecordBytes({{"new@x.org", "New"}}));
+  ASSERT_EQ(Sync().exitCode, 0);
+  ASSERT_EQ(Sync().exitCode, 0);
+  fs_.Restart();
+  EXPECT_EQ(Lines(Sync().err), std::vector<std::string>{kInStep});
+  EXPECT_EQ(CardsOpened(fs_), std::set<std::string>{});
+
+  // The same size, other bytes, a later time: read, and the change taken.
+  fs_.PutFile("cards/c.vcf", Card("c", {"C@x.org"}));
+  fs_.Restart();
+  const testkit::CommandResult changed = Sync();
+  EXPECT_EQ(CardsOpened(fs_), std::set<std::string>{"c.vcf"});
+  EXPECT_NE(changed.err.find("added C@x.org from c.vcf"), std::string::npos) << changed.err;
+}
+
+// Changes a card file while the sync reads it: once, in place, at the
+// first read of it.
+class ChangingWhileRead : public FaultFileSystem {
+ public:
+  explicit ChangingWhileRead(std::string name) : name_(std::move(name)) {}
+  int Open(const char* path, int flags, mode_t mode) override {
+    const int fd = FaultFileSystem::Open(path, flags, mode);
+    if (path == name_ && (flags & O_ACCMODE) == O_RDONLY) reading_ = fd;
+    return fd;
+  }
+  ssize_t Read(int fd, void* buffer, size_t size) override {
+    const ssize_t got = FaultFileSystem::Read(fd, buffer, size);
+    if (fd == reading_ && !changed_) {
+      changed_ = true;
+      // Bob becomes Bea, in place.
+      const std::string renamed = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bea";
+      const int writer = FaultFileSystem::Open(name_.c_str(), O_WRONLY, 0);
+      FaultFileSystem::Write(writer, renamed.data(), renamed.size());
+      FaultFileSystem::Close(writer);
+    }
+    return got;
+  }
+  bool changed_ = false;
+
+ private:
+  std::string name_;
+  int reading_ = -1;
+};
+
+TEST(SyncWhileTheVdirChangesTest, ACardChangedWhileItIsReadIsLeftForTheNextSync) {
+  ChangingWhileRead fs("cards/bob.vcf");
+  testkit::ScopedFileSystem installed(fs);
+  fs.PutFile("cards/bob.vcf", Card("Bob", {"b@example.org"}));
+  const testkit::CommandResult sync = RunCommand({"sync", "cards"});
+  EXPECT_TRUE(fs.changed_);
+  EXPECT_EQ(sync.exitCode, 0);
+  EXPECT_EQ(Lines(sync.err)[0], "orbilex: sync: bob.vcf changed while it was read: left for the next sync");
+  EXPECT_EQ(Book(), "");
+  const testkit::CommandResult next = RunCommand({"sync", "cards"});
+  EXPECT_NE(next.err.find("added b@example.org from bob.vcf"), std::string::npos) << next.err;
+  EXPECT_EQ(Book(), "b@example.org\tBea\n");
+}
+
+// Removes a card file just before the sync opens it.
+class VanishingCard : public FaultFileSystem {
+ public:
+  int Open(const char* path, int flags, mode_t mode) override {
+    if (path == vanishing) {
+      vanishing.clear();
+      FaultFileSystem::Unlink(path);
+    }
+    return FaultFileSystem::Open(path, flags, mode);
+  }
+  std::string vanishing;
+};
+
+TEST(SyncWhileTheVdirChangesTest, ACardThatVanishesWhileItIsReadChangesNothingUntilTheNextSync) {
+  VanishingCard fs;
+  testkit::ScopedFileSystem installed(fs);
+  fs.PutFile("cards/bob.vcf", Card("Bob", {"b@example.org"}));
+  ASSERT_EQ(RunCommand({"sync", "cards"}).exitCode, 0);
+  // Changed since, then gone as it is opened: the book keeps what it gave.
+  fs.PutFile("cards/bob.vcf", Card("Bob", {"bob@example.org"}));
+  fs.PutFile("cards/new.vcf", Card("New", {"new@example.org"}));
+  fs.vanishing = "cards/bob.vcf";
+  const testkit::CommandResult sync = RunCommand({"sync", "cards"});
+  EXPECT_EQ(sync.exitCode, 0) << sync.err;
+  EXPECT_EQ(Book(), "new@example.org\tNew\nb@example.org\tBob\n");
+  fs.vanishing = "cards/new.vcf";
+  RunCommand({"sync", "cards"});
+  EXPECT_EQ(Book(), "new@example.org\tNew\n");
+}
+
+TEST_F(SyncModeTest, ACardRefusedIsToldOnceUntilItChanges) {
+  fs_.PutFile("cards/nomail.vcf", Card("No Mail", {}));
+  fs_.PutFile("cards/broken.vcf", "BEGIN:VCARD\r\nFN:Half\r\n");
+  const testkit::CommandResult first = Sync();
+  EXPECT_EQ(first.exitCode, 1);
+  EXPECT_EQ(Lines(first.err),
+            (std::vector<std::string>{
+                "orbilex: sync: broken.vcf:1: not a vcard file: a card begun here with no END:VCARD; nothing is "
+                "taken from it",
+                "orbilex: sync: nomail.vcf:1: refused, a card without EMAIL: \"No Mail\"",
+                "orbilex: sync: the book: 0 added, 0 removed; the cards: 0 new, 0 changed, 0 deleted; 2 refused",
+            }));
+  const testkit::CommandResult again = Sync();
+  EXPECT_EQ(again.exitCode, 0);
+  EXPECT_EQ(Lines(again.err), std::vector<std::string>{kInStep});
+  fs_.PutFile("cards/nomail.vcf", Card("Still No Mail", {}));
+  EXPECT_EQ(Sync().exitCode, 1);
+}
+
+TEST_F(SyncModeTest, AStateThatIsNotWholeOrOfAnotherVdirIsRefusedAndNothingChanges) {
+  fs_.PutFile("cards/bob.vcf", Card("Bob", {"b@example.org"}));
+  fs_.PutFile("ORBLEX.SYN", "ORBLXSYN\x01 torn");
+  testkit::FileSnapshot before = testkit::SnapshotOf(fs_);
+  const testkit::CommandResult torn = Sync();
+  EXPECT_EQ(torn.exitCode, 100);
+  EXPECT_EQ(torn.err,
+            "orbilex: sync: ORBLEX.SYN is not a whole sync state of this program: nothing is synced (move it away, "
+            "and the next sync is a first one)\n");
+  EXPECT_EQ(testkit::SnapshotOf(fs_), before);
+
+  ASSERT_TRUE(fs_.Unlink("ORBLEX.SYN") == 0);
+  fs_.Restart();
+  ASSERT_EQ(Sync().exitCode, 0);
+  fs_.PutDirectory("other");
+  before = testkit::SnapshotOf(fs_);
+  const testkit::CommandResult other = RunCommand({"sync", "other"});
+  EXPECT_EQ(other.exitCode, 2);
+  EXPECT_NE(other.err.find("ORBLEX.SYN is the state of a sync with "), std::string::npos) << other.err;
+  EXPECT_EQ(testkit::SnapshotOf(fs_), before);
+}
+
+}  // namespace
+}  // namespace orbilex
