@@ -6,6 +6,7 @@
 
 SERVER_USER=you
 server_pid=
+watchdog_pid=
 
 # A port nobody listens on: the kernel's pick for a socket bound to port 0.
 free_port() {
@@ -32,6 +33,10 @@ level = warning
 CONF
   radicale --config "$WORK/radicale/config" </dev/null >"$WORK/radicale/log" 2>&1 &
   server_pid=$!
+  # A test killed outright (a timeout's SIGKILL runs no trap) takes the
+  # server with it.
+  (while kill -0 $$ 2>/dev/null; do sleep 0.5; done; kill "$server_pid" 2>/dev/null) </dev/null >/dev/null 2>&1 &
+  watchdog_pid=$!
   SERVER_ROOT="http://127.0.0.1:$port/"
   SERVER_BOOK="${SERVER_ROOT}$SERVER_USER/contacts/"
   for _ in $(seq 100); do
@@ -50,6 +55,7 @@ XML
 
 stop_server() {
   [ -n "$server_pid" ] || return 0
+  kill "$watchdog_pid" 2>/dev/null || true
   kill "$server_pid" 2>/dev/null || true
   wait "$server_pid" 2>/dev/null || true
   server_pid=

@@ -15,6 +15,8 @@ for tool in radicale vdirsyncer khard curl; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing (scripts/setup installs it)"; exit 77; }
 done
 trap 'stop_server; cleanup' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # What the last round said, with the screen, on a failure.
 fail() {
