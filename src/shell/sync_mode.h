@@ -8,7 +8,9 @@
 // beats a change, an addition is always kept.
 //
 // What it says, on standard error, one line per change, then the counts
-// (NAME is a card file's name in VDIR, ADDRESS an entry's address):
+// (NAME is a card file's name in VDIR, ADDRESS an entry's address); the
+// refusals and the cards left for the next sync come first, then the
+// changes of the cards, then those of the book:
 //
 //   orbilex: sync: added ADDRESS from NAME
 //   orbilex: sync: added ADDRESS from NAME (deleted in the book, but the card changed)
@@ -28,11 +30,16 @@
 // A card refused is reported (and counted) once, and again only once it
 // changed. Other messages:
 //
-//   orbilex: sync: VDIR: REASON (runtime error ...)     VDIR is no directory that can be read
-//   orbilex: sync: ORBLEX.SYN is not a whole sync state of this program: nothing is synced
-//       (move it away, and the next sync is a first one) -- exit status 100
-//   orbilex: sync: ORBLEX.SYN is the state of a sync with OTHER, not VDIR: nothing is synced
-//       (move it away, and the next sync is a first one) -- exit status 2
+//   orbilex: sync: ADDRESS: refused, a card of it reads back as another entry: it stays in the book without a card
+//   orbilex: sync: ORBLEX.SYN is not a whole sync state of this program: nothing is synced (move it away, and the next sync is a first one)
+//       (exit status 100)
+//   orbilex: sync: ORBLEX.SYN is the state of a sync with OTHER, not VDIR: nothing is synced (move it away, and the next sync is a first one)
+//       (exit status 2; OTHER and VDIR absolute paths)
+//
+// A failed file call is said as every mode says it, with the path as the
+// call named it (VDIR/NAME for a card, VDIR itself for a vdir that cannot
+// be listed): "orbilex: PATH: REASON (runtime error NNN at SSSS:OOOO)",
+// exit status NNN.
 //
 // Exit status: 0 when the two sides are in step, 1 when a card or an
 // entry was refused, 2 for a wrong command line, and a failed file call

@@ -66,6 +66,17 @@ TEST(CommandLineTest, ParsesEachModeWithItsOptions) {
   ASSERT_TRUE(parsed.command) << parsed.error;
   EXPECT_EQ(parsed.command->importFormat, std::nullopt);
 
+  parsed = parse({"sync", "--approximate", "--dry-run", "--", "-cards"});
+  ASSERT_TRUE(parsed.command) << parsed.error;
+  EXPECT_EQ(parsed.command->mode, Mode::Sync);
+  EXPECT_TRUE(parsed.command->dryRun);
+  EXPECT_TRUE(parsed.command->approximate);
+  EXPECT_EQ(parsed.command->files, std::vector<std::string>{"-cards"});
+  parsed = parse({"-C", "book", "sync", "cards"});
+  ASSERT_TRUE(parsed.command) << parsed.error;
+  EXPECT_FALSE(parsed.command->dryRun);
+  EXPECT_EQ(parsed.command->files, std::vector<std::string>{"cards"});
+
   parsed = parse({"query", "--", "-smith"});
   ASSERT_TRUE(parsed.command) << parsed.error;
   EXPECT_EQ(parsed.command->text, "-smith");
@@ -82,6 +93,7 @@ TEST(CommandLineTest, ParsesEachModeWithItsOptions) {
     EXPECT_EQ(parse({"export", "www", help}).command->mode, Mode::Help);
     EXPECT_EQ(parse({"import", help}).command->mode, Mode::Help);
     EXPECT_EQ(parse({"query", help}).command->mode, Mode::Help);
+    EXPECT_EQ(parse({"sync", help}).command->mode, Mode::Help);
   }
 }
 
@@ -101,6 +113,10 @@ TEST(CommandLineTest, SaysWhatIsWrongWithAWrongOne) {
       {{"query"}, "query: name the TEXT to look for"},
       {{"query", "a", "b"}, "query: one TEXT only (quote a text with spaces)"},
       {{"query", "-a"}, "query: unknown option '-a'"},
+      {{"sync"}, "sync: name the vCard directory (VDIR) to sync with"},
+      {{"sync", "--dry-run"}, "sync: name the vCard directory (VDIR) to sync with"},
+      {{"sync", "a", "b"}, "sync: one VDIR only"},
+      {{"sync", "--force", "a"}, "sync: unknown option '--force'"},
       {{"--version", "extra"}, "--version takes no argument: 'extra'"},
       {{"--version", "--version"}, "--version takes no argument: '--version'"},
   };

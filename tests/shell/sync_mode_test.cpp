@@ -13,6 +13,7 @@
 #include "testkit/data_file_fixture.h"
 #include "testkit/fault_file_system.h"
 #include "testkit/stop_points.h"
+#include "testkit/vdir_fixture.h"
 
 namespace orbilex {
 namespace {
@@ -23,21 +24,7 @@ using testkit::RunCommand;
 
 const std::string kEmail(StorageOf(Category::Email).dataFile);
 
-std::string Card(std::string_view name, std::initializer_list<std::string_view> emails, std::string_view more = "") {
-  std::string card = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + std::string(name) + "\r\n";
-  for (std::string_view email : emails) card += "EMAIL:" + std::string(email) + "\r\n";
-  return card + std::string(more) + "END:VCARD\r\n";
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = text.find('\n', at);
-    lines.push_back(text.substr(at, end - at));
-    at = end + 1;
-  }
-  return lines;
-}
+using testkit::Vcard;
 
 std::string Book() { return RunCommand({"export", "email"}).out; }
 
@@ -50,7 +37,7 @@ std::set<std::string> Cards(const FaultFileSystem& fs) {
 }
 
 const std::string kInStep =
-    "orbilex: sync: the book: 0 added, 0 removed; the cards: 0 new, 0 changed, 0 deleted; 0 refused";
+    "orbilex: sync: the book: 0 added, 0 removed; the cards: 0 new, 0 changed, 0 deleted; 0 refused\n";
 
 class SyncModeTest : public ::testing::Test {
  protected:
@@ -66,11 +53,11 @@ class SyncModeTest : public ::testing::Test {
 
 TEST_F(SyncModeTest, AFirstSyncMeetsBothSidesAndDoublesNothing) {
   fs_.PutFile(kEmail, testkit::RecordBytes({{"a@example.org", "Alice"}, {"b@example.org", "Bob"}}));
-  fs_.PutFile("cards/bob.vcf", Card("Bob", {"b@example.org", "bob@work.example"}, "TEL:1\r\n"));
+  fs_.PutFile("cards/bob.vcf", Vcard("Bob", {"b@example.org", "bob@work.example"}, "TEL:1\r\n"));
   const testkit::CommandResult first = Sync();
   EXPECT_EQ(first.exitCode, 0) << first.err;
   const std::string aliceCard = NewCardName(AddressRecord::Make("a@example.org", "Alice").View(), 0);
-  EXPECT_EQ(Lines(first.err), (std::vector<std::string>{
+  EXPECT_EQ(first.err, testkit::Lines({
                                   "orbilex: sync: new card " + aliceCard + " for a@example.org",
                                   "orbilex: sync: added bob@work.example from bob.vcf",
                                   "orbilex: sync: the book: 1 added, 0 removed; the cards: 1 new, 0 changed, 0 "
@@ -83,14 +70,14 @@ TEST_F(SyncModeTest, AFirstSyncMeetsBothSidesAndDoublesNothing) {
 
   const testkit::CommandResult again = Sync();
   EXPECT_EQ(again.exitCode, 0);
-  EXPECT_EQ(Lines(again.err), std::vector<std::string>{kInStep});
+  EXPECT_EQ(again.err, kInStep);
 }
 
 TEST_F(SyncModeTest, ALaterSyncCarriesEveryChangeAndSaysEach) {
-  fs_.PutFile("cards/ann.vcf", Card("Ann", {"ann@example.org"}));
-  fs_.PutFile("cards/bo.vcf", Card("Bo", {"bo@example.org"}, "NOTE:keep\r\n  me\r\n"));
-  fs_.PutFile("cards/cy.vcf", Card("Cy", {"cy@example.org", "cy@old.example"}));
-  fs_.PutFile("cards/di.vcf", Card("Di", {"di@example.org"}));
+  fs_.PutFile("cards/ann.vcf", Vcard("Ann", {"ann@example.org"}));
+  fs_.PutFile("cards/bo.vcf", Vcard("Bo", {"bo@example.org"}, "NOTE:keep\r\n  me\r\n"));
+  fs_.PutFile("cards/cy.vcf", Vcard("Cy", {"cy@example.org", "cy@old.example"}));
+  fs_.PutFile("cards/di.vcf", Vcard("Di", {"di@example.org"}));
   ASSERT_EQ(Sync().exitCode, 0);
   // The book: Ann and Bo deleted, Eve added.
   fs_.PutFile(kEmail, testkit::RecordBytes({{"eve@example.org", "Eve"},
@@ -98,16 +85,15 @@ TEST_F(SyncModeTest, ALaterSyncCarriesEveryChangeAndSaysEach) {
                                             {"cy@old.example", "Cy"},
                                             {"di@example.org", "Di"}}));
   // The vdir: Cy's card changed, Di's deleted, Fay's added.
-  fs_.PutFile("cards/cy.vcf", Card("Cy", {"cy@example.org", "cy@new.example"}));
+  fs_.PutFile("cards/cy.vcf", Vcard("Cy", {"cy@example.org", "cy@new.example"}));
   ASSERT_EQ(fs_.Unlink("cards/di.vcf"), 0);
-  fs_.PutFile("cards/fay.vcf", Card("Fay", {"fay@example.org"}));
+  fs_.PutFile("cards/fay.vcf", Vcard("Fay", {"fay@example.org"}));
   fs_.Restart();
 
   const testkit::CommandResult sync = Sync();
   EXPECT_EQ(sync.exitCode, 0) << sync.err;
   const std::string eveCard = NewCardName(AddressRecord::Make("eve@example.org", "Eve").View(), 0);
-  EXPECT_EQ(Lines(sync.err),
-            (std::vector<std::string>{
+  EXPECT_EQ(sync.err, testkit::Lines({
                 "orbilex: sync: deleted card ann.vcf (its last address, ann@example.org, was deleted)",
                 "orbilex: sync: removed bo@example.org from bo.vcf",
                 "orbilex: sync: new card " + eveCard + " for eve@example.org",
@@ -119,27 +105,26 @@ TEST_F(SyncModeTest, ALaterSyncCarriesEveryChangeAndSaysEach) {
             }));
   EXPECT_EQ(Book(), "cy@new.example\tCy\nfay@example.org\tFay\neve@example.org\tEve\ncy@example.org\tCy\n");
   EXPECT_EQ(Cards(fs_), (std::set<std::string>{"bo.vcf", "cy.vcf", eveCard, "fay.vcf"}));
-  EXPECT_EQ(fs_.Contents("cards/bo.vcf"), Card("Bo", {}, "NOTE:keep\r\n  me\r\n"));
-  EXPECT_EQ(Lines(Sync().err), std::vector<std::string>{kInStep});
+  EXPECT_EQ(fs_.Contents("cards/bo.vcf"), Vcard("Bo", {}, "NOTE:keep\r\n  me\r\n"));
+  EXPECT_EQ(Sync().err, kInStep);
 }
 
 TEST_F(SyncModeTest, ADryRunSaysWhatASyncWouldDoAndChangesNothing) {
   fs_.PutFile(kEmail, testkit::RecordBytes({{"a@example.org", "Alice"}}));
-  fs_.PutFile("cards/bob.vcf", Card("Bob", {"b@example.org"}));
+  fs_.PutFile("cards/bob.vcf", Vcard("Bob", {"b@example.org"}));
   fs_.PutFile("cards/.bob.vcf.orblex-new", "a draft a stop left");
   const testkit::FileSnapshot before = testkit::SnapshotOf(fs_);
   const testkit::CommandResult dry = Sync({"--dry-run"});
   EXPECT_EQ(dry.exitCode, 0);
   EXPECT_EQ(testkit::SnapshotOf(fs_), before);
-  const std::vector<std::string> said = Lines(dry.err);
-  ASSERT_FALSE(said.empty());
-  EXPECT_TRUE(said.back().ends_with("; nothing was changed")) << said.back();
+  EXPECT_TRUE(dry.err.ends_with("; nothing was changed\n")) << dry.err;
 
   const testkit::CommandResult sync = Sync();
-  std::vector<std::string> done = Lines(sync.err);
-  for (std::string& line : done) line.replace(0, std::string("orbilex: sync:").size(), "orbilex: sync --dry-run:");
-  done.back() += "; nothing was changed";
-  EXPECT_EQ(said, done);
+  std::string done = sync.err;
+  for (std::size_t at = 0; (at = done.find("orbilex: sync: ", at)) != std::string::npos; ++at)
+    done.replace(at, 15, "orbilex: sync --dry-run: ");
+  done.insert(done.size() - 1, "; nothing was changed");
+  EXPECT_EQ(dry.err, done);
   EXPECT_FALSE(fs_.Has("cards/.bob.vcf.orblex-new"));
 }
 
@@ -154,16 +139,16 @@ std::set<std::string> CardsOpened(const FaultFileSystem& fs) {
 
 TEST_F(SyncModeTest, ASyncReadsNoCardWhoseSizeAndTimeAreUnchanged) {
   for (char name = 'a'; name <= 'e'; ++name)
-    fs_.PutFile("cards/" + std::string(1, name) + ".vcf", Card(std::string(1, name), {std::string(1, name) + "@x.org"}));
+    fs_.PutFile("cards/" + std::string(1, name) + ".vcf", Vcard(std::string(1, name), {std::string(1, name) + "@x.org"}));
   fs_.PutFile(kEmail, testkit::RecordBytes({{"new@x.org", "New"}}));
   ASSERT_EQ(Sync().exitCode, 0);
   ASSERT_EQ(Sync().exitCode, 0);
   fs_.Restart();
-  EXPECT_EQ(Lines(Sync().err), std::vector<std::string>{kInStep});
+  EXPECT_EQ(Sync().err, kInStep);
   EXPECT_EQ(CardsOpened(fs_), std::set<std::string>{});
 
   // The same size, other bytes, a later time: read, and the change taken.
-  fs_.PutFile("cards/c.vcf", Card("c", {"C@x.org"}));
+  fs_.PutFile("cards/c.vcf", Vcard("c", {"C@x.org"}));
   fs_.Restart();
   const testkit::CommandResult changed = Sync();
   EXPECT_EQ(CardsOpened(fs_), std::set<std::string>{"c.vcf"});
@@ -202,11 +187,12 @@ class ChangingWhileRead : public FaultFileSystem {
 TEST(SyncWhileTheVdirChangesTest, ACardChangedWhileItIsReadIsLeftForTheNextSync) {
   ChangingWhileRead fs("cards/bob.vcf");
   testkit::ScopedFileSystem installed(fs);
-  fs.PutFile("cards/bob.vcf", Card("Bob", {"b@example.org"}));
+  fs.PutFile("cards/bob.vcf", Vcard("Bob", {"b@example.org"}));
   const testkit::CommandResult sync = RunCommand({"sync", "cards"});
   EXPECT_TRUE(fs.changed_);
   EXPECT_EQ(sync.exitCode, 0);
-  EXPECT_EQ(Lines(sync.err)[0], "orbilex: sync: bob.vcf changed while it was read: left for the next sync");
+  EXPECT_TRUE(sync.err.starts_with("orbilex: sync: bob.vcf changed while it was read: left for the next sync\n"))
+      << sync.err;
   EXPECT_EQ(Book(), "");
   const testkit::CommandResult next = RunCommand({"sync", "cards"});
   EXPECT_NE(next.err.find("added b@example.org from bob.vcf"), std::string::npos) << next.err;
@@ -229,11 +215,11 @@ class VanishingCard : public FaultFileSystem {
 TEST(SyncWhileTheVdirChangesTest, ACardThatVanishesWhileItIsReadChangesNothingUntilTheNextSync) {
   VanishingCard fs;
   testkit::ScopedFileSystem installed(fs);
-  fs.PutFile("cards/bob.vcf", Card("Bob", {"b@example.org"}));
+  fs.PutFile("cards/bob.vcf", Vcard("Bob", {"b@example.org"}));
   ASSERT_EQ(RunCommand({"sync", "cards"}).exitCode, 0);
   // Changed since, then gone as it is opened: the book keeps what it gave.
-  fs.PutFile("cards/bob.vcf", Card("Bob", {"bob@example.org"}));
-  fs.PutFile("cards/new.vcf", Card("New", {"new@example.org"}));
+  fs.PutFile("cards/bob.vcf", Vcard("Bob", {"bob@example.org"}));
+  fs.PutFile("cards/new.vcf", Vcard("New", {"new@example.org"}));
   fs.vanishing = "cards/bob.vcf";
   const testkit::CommandResult sync = RunCommand({"sync", "cards"});
   EXPECT_EQ(sync.exitCode, 0) << sync.err;
@@ -244,12 +230,11 @@ TEST(SyncWhileTheVdirChangesTest, ACardThatVanishesWhileItIsReadChangesNothingUn
 }
 
 TEST_F(SyncModeTest, ACardRefusedIsToldOnceUntilItChanges) {
-  fs_.PutFile("cards/nomail.vcf", Card("No Mail", {}));
+  fs_.PutFile("cards/nomail.vcf", Vcard("No Mail", {}));
   fs_.PutFile("cards/broken.vcf", "BEGIN:VCARD\r\nFN:Half\r\n");
   const testkit::CommandResult first = Sync();
   EXPECT_EQ(first.exitCode, 1);
-  EXPECT_EQ(Lines(first.err),
-            (std::vector<std::string>{
+  EXPECT_EQ(first.err, testkit::Lines({
                 "orbilex: sync: broken.vcf:1: not a vcard file: a card begun here with no END:VCARD; nothing is "
                 "taken from it",
                 "orbilex: sync: nomail.vcf:1: refused, a card without EMAIL: \"No Mail\"",
@@ -257,13 +242,13 @@ TEST_F(SyncModeTest, ACardRefusedIsToldOnceUntilItChanges) {
             }));
   const testkit::CommandResult again = Sync();
   EXPECT_EQ(again.exitCode, 0);
-  EXPECT_EQ(Lines(again.err), std::vector<std::string>{kInStep});
-  fs_.PutFile("cards/nomail.vcf", Card("Still No Mail", {}));
+  EXPECT_EQ(again.err, kInStep);
+  fs_.PutFile("cards/nomail.vcf", Vcard("Still No Mail", {}));
   EXPECT_EQ(Sync().exitCode, 1);
 }
 
 TEST_F(SyncModeTest, AStateThatIsNotWholeOrOfAnotherVdirIsRefusedAndNothingChanges) {
-  fs_.PutFile("cards/bob.vcf", Card("Bob", {"b@example.org"}));
+  fs_.PutFile("cards/bob.vcf", Vcard("Bob", {"b@example.org"}));
   fs_.PutFile("ORBLEX.SYN", "ORBLXSYN\x01 torn");
   testkit::FileSnapshot before = testkit::SnapshotOf(fs_);
   const testkit::CommandResult torn = Sync();

@@ -13,6 +13,7 @@
 #include "testkit/command_run.h"
 #include "testkit/data_file_fixture.h"
 #include "testkit/stop_points.h"
+#include "testkit/vdir_fixture.h"
 
 namespace orbilex {
 namespace {
@@ -22,11 +23,7 @@ using testkit::FileSnapshot;
 
 const std::string kEmail(StorageOf(Category::Email).dataFile);
 
-std::string Card(std::string_view name, std::initializer_list<std::string_view> emails, std::string_view more = "") {
-  std::string card = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + std::string(name) + "\r\n";
-  for (std::string_view email : emails) card += "EMAIL:" + std::string(email) + "\r\n";
-  return card + std::string(more) + "END:VCARD\r\n";
-}
+using testkit::Vcard;
 
 // The book and the vdir after a first sync, then changed on both sides.
 FileSnapshot Changed() {
@@ -36,16 +33,16 @@ FileSnapshot Changed() {
                                            {"b@example.org", "Bo"},
                                            {"c@example.org", "Cy"},
                                            {"d@example.org", "Di"}}));
-  fs.PutFile("cards/ann.vcf", Card("Ann", {"a@example.org"}));
-  fs.PutFile("cards/bo.vcf", Card("Bo", {"b@example.org"}, "TEL:1\r\n"));
-  fs.PutFile("cards/cy.vcf", Card("Cy", {"c@example.org"}));
-  fs.PutFile("cards/di.vcf", Card("Di", {"d@example.org"}));
+  fs.PutFile("cards/ann.vcf", Vcard("Ann", {"a@example.org"}));
+  fs.PutFile("cards/bo.vcf", Vcard("Bo", {"b@example.org"}, "TEL:1\r\n"));
+  fs.PutFile("cards/cy.vcf", Vcard("Cy", {"c@example.org"}));
+  fs.PutFile("cards/di.vcf", Vcard("Di", {"d@example.org"}));
   EXPECT_EQ(testkit::RunCommand({"sync", "cards"}).exitCode, 0);
   fs.PutFile(kEmail, testkit::RecordBytes({{"e@example.org", "Eve"}, {"c@example.org", "Cy"}, {"d@example.org", "Di"}}));
-  fs.PutFile("cards/cy.vcf", Card("Cy", {"c@example.org", "c2@example.org"}));
+  fs.PutFile("cards/cy.vcf", Vcard("Cy", {"c@example.org", "c2@example.org"}));
   EXPECT_EQ(fs.Unlink("cards/di.vcf"), 0);
-  fs.PutFile("cards/fay.vcf", Card("Fay", {"f@example.org"}));
-  fs.PutFile("cards/nomail.vcf", Card("No Mail", {}));
+  fs.PutFile("cards/fay.vcf", Vcard("Fay", {"f@example.org"}));
+  fs.PutFile("cards/nomail.vcf", Vcard("No Mail", {}));
   return testkit::SnapshotOf(fs);
 }
 
@@ -96,6 +93,9 @@ const Reference& TheReference() {
 }
 
 testkit::StopPointRun SyncRun() {
+  // Made now, before the sweep installs its file systems: the reference's
+  // own would put the operating system's back when it goes.
+  TheReference();
   testkit::StopPointRun run;
   run.setUp = [](FaultFileSystem& fs) { PutChanged(fs, TheReference().changed); };
   run.program = [] { testkit::RunCommand({"sync", "cards"}); };
