@@ -6,7 +6,8 @@
 # the server, a card put on the server reaches the book, a card changed and
 # a card removed on the server, an entry replaced and entries deleted in
 # the full-screen program, a card changed on both sides; khard lists what
-# the book holds. Skipped (exit 77) only where one of the tools is missing.
+# the book holds, and a contact it makes reaches the book. Skipped (exit 77)
+# only where one of the tools is missing.
 source "$(dirname "$0")/tmux_session.sh"
 source "$(dirname "$0")/carddav_server.sh"
 README="$(dirname "$0")/../../README.md"
@@ -196,7 +197,16 @@ expect_book $'bob@example.org\tRobert Builder'
 server_cards | grep -xF 'NOTE:Call before noon' >/dev/null || fail "the server's change was lost"
 expect_on_server EMAIL:bob@example.org
 
-# 9. In step: another round changes nothing and says only its counts; the
+# 9. A contact made with khard (from its template, no editor) is a card in
+# the vdir: the round puts its entry into the book and its card on the
+# server.
+printf 'First name : Dora\nLast name : Diaz\nEmail :\n    home : dora@example.org\n' >"$WORK/dora.yaml"
+khard new -a orbilex -i "$WORK/dora.yaml" </dev/null >/dev/null 2>&1 || fail "khard made no contact"
+round
+expect_book $'bob@example.org\tRobert Builder' $'dora@example.org\tDora Diaz'
+expect_on_server EMAIL:dora@example.org
+
+# 10. In step: another round changes nothing and says only its counts; the
 # syncs left nothing behind but their memory, ORBLEX.SYN, beside the book.
 [ "$(ls -A "$BOOKS" | tr '\n' ' ')" = "ORBLEX.SYN orblex.000 " ] || fail "the books' folder holds: $(ls -A "$BOOKS")"
 [ -z "$(ls -A "$VDIR" | grep -v '\.vcf$')" ] || fail "the vdir holds: $(ls -A "$VDIR")"
