@@ -229,6 +229,34 @@ TEST(SyncWhileTheVdirChangesTest, ACardThatVanishesWhileItIsReadChangesNothingUn
   EXPECT_EQ(Book(), "new@example.org\tNew\n");
 }
 
+// Puts other bytes in a card file as the sync begins the draft that is
+// to replace it.
+class ChangedBeforeItsEdit : public FaultFileSystem {
+ public:
+  int Open(const char* path, int flags, mode_t mode) override {
+    if (std::string_view(path) == "cards/.bo.vcf.orblex-new") PutFile("cards/bo.vcf", Vcard("Bo", {"b@x.org"}, "TEL:2\r\n"));
+    return FaultFileSystem::Open(path, flags, mode);
+  }
+};
+
+TEST(SyncWhileTheVdirChangesTest, ACardChangedSinceItWasReadIsNeverWrittenOver) {
+  ChangedBeforeItsEdit fs;
+  testkit::ScopedFileSystem installed(fs);
+  fs.PutFile("cards/bo.vcf", Vcard("Bo", {"b@x.org", "bo@x.org"}));
+  ASSERT_EQ(RunCommand({"sync", "cards"}).exitCode, 0);
+  fs.PutFile(kEmail, testkit::RecordBytes({{"b@x.org", "Bo"}}));  // bo@x.org deleted in the book
+  const testkit::CommandResult sync = RunCommand({"sync", "cards"});
+  EXPECT_EQ(sync.exitCode, 0);
+  EXPECT_TRUE(sync.err.starts_with("orbilex: sync: bo.vcf changed since it was read: left for the next sync\n"))
+      << sync.err;
+  EXPECT_EQ(fs.Contents("cards/bo.vcf"), Vcard("Bo", {"b@x.org"}, "TEL:2\r\n"));
+  EXPECT_FALSE(fs.Has("cards/.bo.vcf.orblex-new"));
+  // The card changed: the next sync takes it as it is now.
+  const testkit::CommandResult next = RunCommand({"sync", "cards"});
+  EXPECT_EQ(next.err, kInStep);
+  EXPECT_EQ(Book(), "b@x.org\tBo\n");
+}
+
 TEST_F(SyncModeTest, ACardRefusedIsToldOnceUntilItChanges) {
   fs_.PutFile("cards/nomail.vcf", Vcard("No Mail", {}));
   fs_.PutFile("cards/broken.vcf", "BEGIN:VCARD\r\nFN:Half\r\n");
