@@ -82,9 +82,9 @@ expect_on_server() { server_lines | grep -xF -- "$1" >/dev/null || fail "the ser
 expect_not_on_server() { ! server_lines | grep -xF -- "$1" >/dev/null || fail "the server still holds $1"; }
 khard_lists() { khard email --parsable </dev/null 2>/dev/null | grep -F -- "$1" >/dev/null || fail "khard does not list $1"; }
 
-# In the full-screen program, in the address books: deletes every E-Mail
-# entry of the address given, then adds the entry of the address and
-# description that follow, if any.
+# The full-screen program, started in the address books' directory:
+# in_email_menu runs the steps given in its E-Mail menu, and leaves;
+# delete_entry deletes every entry of the address, add_entry adds one.
 start_terminal
 keys "cd ~/addresses" Enter
 in_email_menu() {
