@@ -189,21 +189,56 @@ TEST(ImportJournalTest, ADraftOrABrokenJournalGoesAndNothingIsImported) {
   }
 }
 
-// A journal laid out by hand: "ORBLXIMP", the version, the number of
-// categories where one is given, a count of new entries per category
-// (least significant byte first), the records, and the CRC-32 of it all.
+void PutCount(std::string& bytes, std::uint32_t number) {
+  for (int i = 0; i < 4; ++i) bytes += static_cast<char>(number >> (8 * i));
+}
+
+void PutSeal(std::string& bytes) {
+  PutCount(bytes, Crc32(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
+}
+
+// A journal of an earlier version laid out by hand: "ORBLXIMP", the
+// version, the number of categories where one is given, a count of new
+// entries per category (least significant byte first), the records, and
+// the CRC-32 of it all.
 std::string JournalBytes(std::uint8_t version, std::optional<std::uint8_t> categories,
                          const std::vector<Addresses>& books) {
   std::string bytes = "ORBLXIMP";
   bytes += static_cast<char>(version);
   if (categories) bytes += static_cast<char>(*categories);
-  auto put = [&bytes](std::uint32_t number) {
-    for (int i = 0; i < 4; ++i) bytes += static_cast<char>(number >> (8 * i));
-  };
-  for (const Addresses& book : books) put(static_cast<std::uint32_t>(book.size()));
+  for (const Addresses& book : books) PutCount(bytes, static_cast<std::uint32_t>(book.size()));
   for (const Addresses& book : books) bytes += BytesOf(book);
-  put(Crc32(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
+  PutSeal(bytes);
   return bytes;
+}
+
+// One of version 3, laid out by hand: "ORBLXIMP", 3, the number of
+// categories; each entry as it comes, its category's number and its
+// record; the counts (those of the entries, unless others are given); the
+// CRC-32.
+using Counts = std::array<std::uint32_t, kCategoryCount>;
+std::string Version3Bytes(const std::vector<std::pair<std::size_t, std::string>>& entries,
+                          std::uint8_t categories = kCategoryCount, std::optional<Counts> counted = std::nullopt) {
+  std::string bytes = "ORBLXIMP";
+  bytes += static_cast<char>(3);
+  bytes += static_cast<char>(categories);
+  Counts counts{};
+  for (const auto& [category, address] : entries) {
+    bytes += static_cast<char>(category);
+    bytes += BytesOf({address});
+    if (category < kCategoryCount) ++counts[category];
+  }
+  for (std::uint32_t count : counted.value_or(counts)) PutCount(bytes, count);
+  PutSeal(bytes);
+  return bytes;
+}
+
+// The entries of the books, category after category.
+std::vector<std::pair<std::size_t, std::string>> InCategoryOrder(const Books& books) {
+  std::vector<std::pair<std::size_t, std::string>> entries;
+  for (std::size_t i = 0; i < kCategoryCount; ++i)
+    for (const std::string& address : books[i]) entries.emplace_back(i, address);
+  return entries;
 }
 
 std::optional<ImportEntries> Decoded(const std::string& bytes) {
@@ -223,20 +258,38 @@ std::string StateAfterRecoveringFrom(const std::string& journal) {
 const std::vector<Addresses> kNewBooks(kNew.begin(), kNew.end());
 
 TEST(ImportJournalTest, TheJournalNamesItsVersionAndNumberOfCategories) {
-  EXPECT_EQ(EncodeImportJournal(EntriesOf(kNew)), JournalBytes(2, kCategoryCount, kNewBooks));
+  const std::string journal = EncodeImportJournal(EntriesOf(kNew));
+  EXPECT_EQ(journal, Version3Bytes(InCategoryOrder(kNew)));
+  EXPECT_EQ(journal.size(), ImportJournalSize(InCategoryOrder(kNew).size()));
 }
 
-// A stop may leave a journal of the version before across an upgrade: it
-// has no number of categories, and the four counts of the four categories.
-TEST(ImportJournalTest, AJournalOfTheVersionBeforeIsStillCarriedOut) {
-  const std::string journal = JournalBytes(1, std::nullopt, kNewBooks);
-  const std::optional<ImportEntries> read = Decoded(journal);
-  ASSERT_TRUE(read.has_value());
-  for (std::size_t i = 0; i < kCategoryCount; ++i) {
-    ASSERT_EQ((*read)[i].size(), kNew[i].size());
-    for (std::size_t n = 0; n < kNew[i].size(); ++n) EXPECT_EQ((*read)[i][n].Address(), kNew[i][n]);
-  }
+// Written as the entries come, a journal holds the categories mixed: each
+// category gets its own entries, in their order.
+TEST(ImportJournalTest, AJournalOfMixedCategoriesGivesEachItsOwnInOrder) {
+  const std::string journal = Version3Bytes({{3, "new.example"},
+                                             {0, "n@new.example"},
+                                             {1, "ftp.new.example"},
+                                             {3, "two.example"},
+                                             {0, "m@new.example"}});
   EXPECT_EQ(StateAfterRecoveringFrom(journal), "after");
+}
+
+// A stop may leave a journal of an earlier version across an upgrade:
+// version 2 has the counts in its head and each category's records
+// together; version 1 has no number of categories, and the four counts of
+// the four categories.
+TEST(ImportJournalTest, AJournalOfAnEarlierVersionIsStillCarriedOut) {
+  for (const std::string& journal :
+       {JournalBytes(1, std::nullopt, kNewBooks), JournalBytes(2, kCategoryCount, kNewBooks)}) {
+    SCOPED_TRACE(static_cast<int>(journal[8]));
+    const std::optional<ImportEntries> read = Decoded(journal);
+    ASSERT_TRUE(read.has_value());
+    for (std::size_t i = 0; i < kCategoryCount; ++i) {
+      ASSERT_EQ((*read)[i].size(), kNew[i].size());
+      for (std::size_t n = 0; n < kNew[i].size(); ++n) EXPECT_EQ((*read)[i][n].Address(), kNew[i][n]);
+    }
+    EXPECT_EQ(StateAfterRecoveringFrom(journal), "after");
+  }
 }
 
 // A journal of another shape, whole as it may be, is not misread as one of
@@ -249,7 +302,12 @@ TEST(ImportJournalTest, AJournalOfAnotherShapeIsNotReadAndNothingIsImported) {
   const struct {
     std::string name, journal;
   } cases[] = {
-      {"a later version", JournalBytes(3, kCategoryCount, kNewBooks)},
+      {"a later version", JournalBytes(4, kCategoryCount, kNewBooks)},
+      {"version 3 laid out as version 2", JournalBytes(3, kCategoryCount, kNewBooks)},
+      {"version 3 of five categories", Version3Bytes(InCategoryOrder(kNew), 5)},
+      {"version 3 counting its entries in other categories", Version3Bytes(InCategoryOrder(kNew), kCategoryCount,
+                                                                          Counts{1, 2, 0, 2})},
+      {"version 3 with an entry of no category", Version3Bytes({{7, "x.example"}}, kCategoryCount, Counts{1, 0, 0, 0})},
       {"three categories", JournalBytes(2, 3, three)},
       {"five categories", JournalBytes(2, 5, five)},
       {"five categories named, four counted", JournalBytes(2, 5, kNewBooks)},
