@@ -3,53 +3,38 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <unordered_map>
 
 #include "exchange/entry_rules.h"
 #include "exchange/exchange_text.h"
 #include "records/category_storage.h"
 #include "records/import_journal.h"
 #include "shell/command_books.h"
+#include "shell/import_messages.h"
+#include "shell/new_entries.h"
 #include "support/dos_file.h"
 #include "support/platform_error.h"
 
 namespace orbilex {
 namespace {
 
-struct Item {
-  enum class Outcome { Refused, Stored, AlreadyStored, Earlier };
-  std::size_t source;
-  ReadEntry entry;
-  Admission admission;
-  Outcome outcome = Outcome::Refused;
-  std::size_t earlier = 0;  // the item it repeats
-};
-
-// The key of an entry among those of all categories: the category and the
-// two texts.
-std::string KeyOf(Category category, RecordView record) {
-  const AddressRecord plain = AddressRecord::Make(record.Address(), record.Description());
-  std::string key(1, static_cast<char>(IndexOf(category)));
-  key.append(reinterpret_cast<const char*>(plain.Stored().data()), kRecordSize);
-  return key;
-}
-
-// The entry as a message quotes it, as it stands: Say makes it safe to show.
 // A value in a message: whole up to kShownLength characters, else its
-// beginning and its length, so that a value of megabytes gives one short
-// line.
+// beginning and its length as the file has it, so that a value of
+// megabytes gives one short line. Say makes it safe to show.
 constexpr std::size_t kShownLength = 80;
-std::string Clipped(std::u32string_view text) {
-  if (text.size() <= kShownLength) return Utf8Of(text);
-  return Utf8Of(text.substr(0, kShownLength)) + "... (" + std::to_string(text.size()) + " characters)";
+std::string Clipped(std::u32string_view text, std::size_t length) {
+  length = std::max(length, text.size());
+  if (length <= kShownLength) return Utf8Of(text);
+  return Utf8Of(text.substr(0, kShownLength)) + "... (" + std::to_string(length) + " characters)";
 }
 
+// The entry as a message quotes it, as it stands.
 std::string Shown(const ReadEntry& entry) {
-  if (!entry.address.empty()) return Clipped(entry.address);
+  if (!entry.address.empty()) return Clipped(entry.address, entry.addressLength);
   std::string shown(1, '"');
-  shown += Clipped(entry.description);
+  shown += Clipped(entry.description, entry.descriptionLength);
   shown += '"';
   return shown;
 }
@@ -64,98 +49,116 @@ std::string LookAlikesShown(const Admission& admission) {
   return shown;
 }
 
-std::string PlaceOf(const std::vector<ImportSource>& sources, const Item& item) {
-  return sources[item.source].name + ":" + std::to_string(item.entry.line);
+// What an import has read so far: the entries that may be stored, each
+// once, and what is to be said of every entry.
+struct ReadSoFar {
+  NewEntries entries;
+  ImportMessages messages;
+};
+
+void TakeEntry(const ReadEntry& entry, EntryPlace place, const AdmitOptions& options, ReadSoFar& read) {
+  const Admission admission = Admit(entry, options);
+  if (!admission.category) {
+    read.messages.Refused(place, admission.refusal, Shown(entry));
+    return;
+  }
+  const NewEntries::Added added = read.entries.Add(*admission.category, admission.record, place);
+  if (added.earlier) {
+    read.messages.Repeat(place, added.number, added.place, Shown(entry));
+  } else {
+    read.messages.New(place, added.number, Shown(entry), admission.httpsMadeHttp, LookAlikesShown(admission));
+  }
 }
 
-// Marks each entry stored in its category, and each repeat of an earlier
-// one; the others remain to be stored.
-void SortOutRepeats(std::vector<Item>& items) {
-  std::unordered_map<std::string, std::size_t> first;
-  std::array<bool, kCategoryCount> wanted{};
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    Item& item = items[i];
-    if (!item.admission.category) continue;
-    const auto [at, inserted] = first.emplace(KeyOf(*item.admission.category, item.admission.record.View()), i);
-    item.outcome = inserted ? Item::Outcome::Stored : Item::Outcome::Earlier;
-    item.earlier = at->second;
-    wanted[IndexOf(*item.admission.category)] = true;
+// An input that cannot be opened or read ends the import before anything
+// is changed, with the system's reason and the code of its error.
+[[noreturn]] void InputFailed(const ImportSource& source, int error, const CommandStreams& streams) {
+  Say(streams, source.name + ": " + std::strerror(error));
+  throw ProgramExit{FailureFromErrno(error), std::nullopt};
+}
+
+// The input's file, open while it is read: standard input stays open.
+class InputFile {
+ public:
+  InputFile(const ImportSource& source, const CommandStreams& streams) {
+    if (source.path == "-") {
+      fd_ = ::fileno(streams.in);
+      return;
+    }
+    fd_ = ::open(source.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0) InputFailed(source, errno, streams);
+    owned_ = true;
   }
+  ~InputFile() {
+    if (owned_) ::close(fd_);
+  }
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  int Descriptor() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+  bool owned_ = false;
+};
+
+// Reads the entries of one input into what was read before it. An input
+// not in its format leaves nothing of it behind (its entries, what was to
+// be said of them): the line that says so is given back.
+std::optional<std::string> ReadInput(const ImportSource& source, std::uint32_t input,
+                                     std::optional<ExchangeFormat> format, const AdmitOptions& options,
+                                     ReadSoFar& read, const CommandStreams& streams) {
+  std::optional<InputFile> file;
+  if (!source.path.empty()) file.emplace(source, streams);
+  ByteSource bytes = file ? ByteSource::OfFile(file->Descriptor()) : ByteSource::OfBytes(source.bytes);
+  const ExchangeFormat used = format.value_or(DetectFormat(bytes.Peek(kDetectBytes)));
+  const std::uint32_t entriesBefore = read.entries.Count();
+  const std::uint64_t messagesBefore = read.messages.Mark();
+  const StreamResult result = ReadEntries(used, bytes, [&](ReadEntry&& entry) {
+    for (const ReadEntry& one : OneEntryPerAddress(std::move(entry))) TakeEntry(one, {input, one.line}, options, read);
+  });
+  if (result.systemError != 0) InputFailed(source, result.systemError, streams);
+  if (!result.error) return std::nullopt;
+  read.entries.ForgetFrom(entriesBefore);
+  read.messages.ForgetFrom(messagesBefore);
+  std::string place = source.name + ":" + std::to_string(result.error->line);
+  if (result.error->column > 0) place += ":" + std::to_string(result.error->column);
+  return place + ": not a " + std::string(FormatName(used)) + " file: " + result.error->message +
+         "; nothing is imported from it";
+}
+
+// Marks each new entry that its category holds already, and takes it off
+// the count of entries to store.
+void MarkStoredAlready(NewEntries& entries, std::vector<bool>& stored, ImportCounts& counts) {
   for (Category category : kAllCategories) {
     const std::string_view dataFile = StorageOf(category).dataFile;
-    if (!wanted[IndexOf(category)] || !FileExists(dataFile)) continue;
+    if (entries.CountOf(category) == 0 || !FileExists(dataFile)) continue;
     // Read as Add copies it out: a data file without a whole record stops
     // the import here, before anything is written.
     RecordFile data;
     data.OpenExisting(dataFile);
     do {
-      const auto found = first.find(KeyOf(category, data.ReadRecordInPlace()));
-      if (found != first.end()) items[found->second].outcome = Item::Outcome::AlreadyStored;
+      const std::optional<std::uint32_t> found = entries.Find(category, data.ReadRecordInPlace());
+      if (found && !stored[*found]) {
+        stored[*found] = true;
+        --counts[IndexOf(category)];
+      }
     } while (!data.AtEnd());
     data.Close();
   }
-  // A repeat of an entry already stored is a skip of the same kind.
-  for (Item& item : items)
-    if (item.outcome == Item::Outcome::Earlier && items[item.earlier].outcome == Item::Outcome::AlreadyStored)
-      item.outcome = Item::Outcome::AlreadyStored;
-}
-
-std::optional<std::string> ReadWhole(const std::string& name, const CommandStreams& streams, int& error) {
-  std::string bytes;
-  char buffer[65536];
-  if (name == "-") {
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, streams.in)) > 0) bytes.append(buffer, got);
-    if (std::ferror(streams.in)) {
-      error = errno != 0 ? errno : EIO;
-      return std::nullopt;
-    }
-    return bytes;
-  }
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    error = errno;
-    return std::nullopt;
-  }
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      error = errno;
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (got == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  return bytes;
 }
 
 }  // namespace
 
 int ImportSources(const std::vector<ImportSource>& sources, std::optional<ExchangeFormat> format,
                   const AdmitOptions& options, const CommandStreams& streams) {
-  std::vector<Item> items;
-  long filesRefused = 0;
-  for (std::size_t source = 0; source < sources.size(); ++source) {
-    const ExchangeFormat used = format.value_or(DetectFormat(sources[source].bytes));
-    ReadResult read = ReadEntries(used, sources[source].bytes);
-    if (read.error) {
-      ++filesRefused;
-      std::string place = sources[source].name + ":" + std::to_string(read.error->line);
-      if (read.error->column > 0) place += ":" + std::to_string(read.error->column);
-      Say(streams, place + ": not a " + std::string(FormatName(used)) + " file: " + read.error->message +
-                       "; nothing is imported from it");
-      continue;
-    }
-    for (ReadEntry& read : read.entries)
-      for (ReadEntry& entry : OneEntryPerAddress(std::move(read))) {
-        Item item{source, std::move(entry), {}};
-        item.admission = Admit(item.entry, options);
-        items.push_back(std::move(item));
-      }
+  ReadSoFar read;
+  std::vector<std::string> names, refusedInputs;
+  for (std::uint32_t input = 0; input < sources.size(); ++input) {
+    names.push_back(sources[input].name);
+    if (std::optional<std::string> said = ReadInput(sources[input], input, format, options, read, streams))
+      refusedInputs.push_back(std::move(*said));
   }
+  for (const std::string& said : refusedInputs) Say(streams, said);
 
   // The lock covers the file work: the test against what is stored and the
   // change. What is said of each entry waits until the lock is let go, so
@@ -163,59 +166,31 @@ int ImportSources(const std::vector<ImportSource>& sources, std::optional<Exchan
   AddressBookLock lock;
   OnStandardError callbacks(streams);
   HoldAddressBooks(lock, LockMode::Exclusive, callbacks);
-  SortOutRepeats(items);
-
-  ImportEntries entries;
-  for (const Item& item : items)
-    if (item.outcome == Item::Outcome::Stored) entries[IndexOf(*item.admission.category)].push_back(item.admission.record);
-  ImportIntoCategories(entries);
+  std::vector<bool> storedAlready(read.entries.Count(), false);
+  ImportCounts counts{};
+  for (Category category : kAllCategories) counts[IndexOf(category)] = read.entries.CountOf(category);
+  MarkStoredAlready(read.entries, storedAlready, counts);
+  ImportIntoCategories(counts, [&read, &storedAlready](const ImportSink& sink) {
+    read.entries.ForEach([&](std::uint32_t number, Category category, RecordView record) {
+      if (!storedAlready[number]) sink(category, record);
+    });
+  });
   lock.Release();
 
-  long stored = 0, skipped = 0, refused = 0;
-  for (const Item& item : items) {
-    const std::string place = PlaceOf(sources, item);
-    switch (item.outcome) {
-      case Item::Outcome::Refused:
-        ++refused;
-        Say(streams, place + ": refused, " + item.admission.refusal + ": " + Shown(item.entry));
-        break;
-      case Item::Outcome::AlreadyStored:
-        ++skipped;
-        Say(streams, place + ": skipped, already stored: " + Shown(item.entry));
-        break;
-      case Item::Outcome::Earlier:
-        ++skipped;
-        Say(streams, place + ": skipped, the same as " + PlaceOf(sources, items[item.earlier]) + ": " +
-                         Shown(item.entry));
-        break;
-      case Item::Outcome::Stored:
-        ++stored;
-        if (item.admission.httpsMadeHttp) Say(streams, place + ": stored under http://: " + Shown(item.entry));
-        if (!item.admission.lookAlikes.empty())
-          Say(streams, place + ": stored with look-alikes (" + LookAlikesShown(item.admission) + "): " + Shown(item.entry));
-        break;
-    }
-  }
-
-  std::string counts = std::to_string(stored) + " stored, " + std::to_string(skipped) +
-                       " skipped as already there, " + std::to_string(refused) + " refused";
-  if (filesRefused > 0) counts += ", " + std::to_string(filesRefused) + (filesRefused == 1 ? " file" : " files") + " refused";
-  Say(streams, "import: " + counts);
-  return refused == 0 && filesRefused == 0 ? 0 : 1;
+  const ImportMessages::Counts said =
+      read.messages.SayAll(names, [&storedAlready](std::uint32_t number) { return storedAlready[number]; }, streams);
+  const long filesRefused = static_cast<long>(refusedInputs.size());
+  std::string line = std::to_string(said.stored) + " stored, " + std::to_string(said.skipped) +
+                     " skipped as already there, " + std::to_string(said.refused) + " refused";
+  if (filesRefused > 0) line += ", " + std::to_string(filesRefused) + (filesRefused == 1 ? " file" : " files") + " refused";
+  Say(streams, "import: " + line);
+  return said.refused == 0 && filesRefused == 0 ? 0 : 1;
 }
 
 int RunImport(const CommandLine& command, const CommandStreams& streams) {
   std::vector<ImportSource> sources;
-  for (const std::string& name : command.files) {
-    int error = 0;
-    std::optional<std::string> bytes = ReadWhole(name, streams, error);
-    const std::string shown = name == "-" ? "(standard input)" : name;
-    if (!bytes) {
-      Say(streams, shown + ": " + std::strerror(error));
-      return FailureFromErrno(error);
-    }
-    sources.push_back({shown, std::move(*bytes)});
-  }
+  for (const std::string& name : command.files)
+    sources.push_back({name == "-" ? "(standard input)" : name, {}, name});
   return ImportSources(sources, command.importFormat, AdmitOptions{command.httpsAsHttp, command.approximate}, streams);
 }
 

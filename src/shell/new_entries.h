@@ -1,0 +1,84 @@
+#pragma once
+// The entries an import may store, each once however often the input has
+// it: each entry's category and record and the place where the input first
+// has it lie in a scratch file, in the order they came; memory holds
+// only a digest and a link per entry (about 20 bytes), through which an
+// entry met again is found. An entry is the same as another only when its
+// category and its record are: a matching digest is always checked against
+// the record itself.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "records/address_file.h"
+#include "records/category.h"
+#include "shell/scratch_file.h"
+#include "support/keyed_digest.h"
+
+namespace orbilex {
+
+// Where the input has an entry: which input, and the line.
+struct EntryPlace {
+  std::uint32_t input = 0;
+  std::int64_t line = 0;
+};
+
+class NewEntries {
+ public:
+  NewEntries();
+
+  struct Added {
+    std::uint32_t number;  // of the entry, or of the earlier one it is the same as
+    bool earlier;          // it was there already
+    EntryPlace place;      // of the entry numbered so
+  };
+  // The entry as a new one, unless it is the same as one added before.
+  Added Add(Category category, const AddressRecord& record, EntryPlace place);
+  // The number of the entry the same as this stored record, if there is one.
+  std::optional<std::uint32_t> Find(Category category, RecordView record);
+
+  std::uint32_t Count() const { return static_cast<std::uint32_t>(digests_.size()); }
+  std::uint32_t CountOf(Category category) const { return counts_[IndexOf(category)]; }
+  Category CategoryOf(std::uint32_t number) const { return static_cast<Category>(categories_[number]); }
+  // Forgets every entry from that number on: those of an input that is
+  // refused after all.
+  void ForgetFrom(std::uint32_t count);
+  // Each entry, in the order they came.
+  void ForEach(const std::function<void(std::uint32_t number, Category category, RecordView record)>& take);
+
+ private:
+  // An entry as it lies in the scratch file: the category's number, the
+  // record (together, what tells entries apart), the input and the line.
+  static constexpr std::size_t kKeySize = 1 + kRecordSize;
+  static constexpr std::size_t kStoredSize = kKeySize + 4 + 8;
+  using Stored = std::array<std::uint8_t, kStoredSize>;
+  using Key = std::array<std::uint8_t, kKeySize>;
+
+  static Key KeyOf(Category category, RecordView record);
+  std::uint64_t DigestOf(const Key& key) const;
+  // The entry with that key and digest, if one was added.
+  std::optional<std::uint32_t> Lookup(const Key& key, std::uint64_t digest);
+  // The stored bytes of the entry, from the cache of recent ones or read
+  // back from the file.
+  const Stored& Load(std::uint32_t number);
+  void Grow();
+  std::size_t BucketOf(std::uint64_t digest) const { return static_cast<std::size_t>(digest) & (heads_.size() - 1); }
+
+  KeyedDigest digest_;
+  ScratchFile file_;
+  std::vector<std::uint64_t> digests_;
+  std::vector<std::uint32_t> next_;  // the link to the entry added before it in its bucket, plus one
+  std::vector<std::uint32_t> heads_;  // per bucket, the last entry added to it, plus one; 0 for none
+  std::vector<std::uint8_t> categories_;
+  std::array<std::uint32_t, kCategoryCount> counts_{};
+  // The entries added or read back last, by their number's low bits.
+  struct Cached {
+    std::uint32_t number = UINT32_MAX;
+    Stored stored;
+  };
+  std::vector<Cached> cache_;
+};
+
+}  // namespace orbilex
