@@ -1,6 +1,9 @@
 #include "shell/new_entries.h"
 
 #include <algorithm>
+#include <sys/mman.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -8,7 +11,10 @@ namespace orbilex {
 namespace {
 
 constexpr std::size_t kCachedEntries = 4096;
-constexpr std::size_t kFirstBuckets = 1024;
+constexpr std::size_t kFirstSlots = 1024;
+// Huge pages for a large table: a look at a slot seldom misses the
+// translation of its address as well.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 std::uint32_t Uint32At(const std::uint8_t* bytes) {
   std::uint32_t value;
@@ -24,7 +30,19 @@ std::int64_t Int64At(const std::uint8_t* bytes) {
 
 }  // namespace
 
-NewEntries::NewEntries() : heads_(kFirstBuckets, 0), cache_(kCachedEntries) {}
+NewEntries::SlotTable::SlotTable(std::size_t slots) : size(slots) {
+  const std::size_t bytes = slots * sizeof(Slot);
+  const bool huge = bytes >= kHugePage;
+  void* memory = huge ? std::aligned_alloc(kHugePage, bytes) : std::malloc(bytes);
+  if (memory == nullptr) throw std::bad_alloc();
+  if (huge) ::madvise(memory, bytes, MADV_HUGEPAGE);
+  std::memset(memory, 0, bytes);
+  this->slots.reset(static_cast<Slot*>(memory));
+}
+
+void NewEntries::SlotTable::Free::operator()(Slot* slots) const { std::free(slots); }
+
+NewEntries::NewEntries() : slots_(kFirstSlots), cache_(kCachedEntries) {}
 
 NewEntries::Key NewEntries::KeyOf(Category category, RecordView record) {
   Key key;
@@ -45,22 +63,45 @@ const NewEntries::Stored& NewEntries::Load(std::uint32_t number) {
 }
 
 std::optional<std::uint32_t> NewEntries::Lookup(const Key& key, std::uint64_t digest) {
-  for (std::uint32_t link = heads_[BucketOf(digest)]; link != 0; link = next_[link - 1]) {
-    const std::uint32_t number = link - 1;
-    if (digests_[number] == digest && std::equal(key.begin(), key.end(), Load(number).begin())) return number;
+  const std::size_t mask = slots_.size - 1;
+  const Slot wanted = SlotOf(digest, 0);
+  for (std::size_t at = HomeOf(wanted);; at = (at + 1) & mask) {
+    const Slot slot = slots_[at];
+    if (slot == 0) return std::nullopt;
+    if ((slot ^ wanted) >> 32 == 0 && std::equal(key.begin(), key.end(), Load(LinkOf(slot) - 1).begin()))
+      return LinkOf(slot) - 1;
   }
-  return std::nullopt;
+}
+
+void NewEntries::Insert(Slot slot) {
+  const std::size_t mask = slots_.size - 1;
+  std::size_t at = HomeOf(slot);
+  while (slots_[at] != 0) at = (at + 1) & mask;
+  slots_[at] = slot;
+}
+
+void NewEntries::Remove(Slot slot) {
+  const std::size_t mask = slots_.size - 1;
+  std::size_t gap = HomeOf(slot);
+  while (slots_[gap] != slot) gap = (gap + 1) & mask;
+  // Each entry after the gap that may lie in it (its home is not between
+  // the gap and where it lies) moves into it, leaving a gap of its own.
+  for (std::size_t at = (gap + 1) & mask; slots_[at] != 0; at = (at + 1) & mask) {
+    const std::size_t home = HomeOf(slots_[at]);
+    const bool homeAfterGap = gap <= at ? (home > gap && home <= at) : (home > gap || home <= at);
+    if (homeAfterGap) continue;
+    slots_[gap] = slots_[at];
+    gap = at;
+  }
+  slots_[gap] = 0;
 }
 
 void NewEntries::Grow() {
-  // Twice the buckets, each entry linked in again in the order they came,
-  // so that a bucket lists its entries from the last added.
-  heads_.assign(heads_.size() * 2, 0);
-  for (std::uint32_t number = 0; number < Count(); ++number) {
-    std::uint32_t& head = heads_[BucketOf(digests_[number])];
-    next_[number] = head;
-    head = number + 1;
-  }
+  SlotTable old(slots_.size * 2);
+  std::swap(old.slots, slots_.slots);
+  std::swap(old.size, slots_.size);
+  for (std::size_t at = 0; at < old.size; ++at)
+    if (old[at] != 0) Insert(old[at]);
 }
 
 NewEntries::Added NewEntries::Add(Category category, const AddressRecord& record, EntryPlace place) {
@@ -79,13 +120,11 @@ NewEntries::Added NewEntries::Add(Category category, const AddressRecord& record
   std::memcpy(&cached.stored[kKeySize], &place.input, 4);
   std::memcpy(&cached.stored[kKeySize + 4], &place.line, 8);
   file_.Append(cached.stored);
-  digests_.push_back(digest);
   categories_.push_back(key[0]);
   ++counts_[key[0]];
-  std::uint32_t& head = heads_[BucketOf(digest)];
-  next_.push_back(head);
-  head = number + 1;
-  if (Count() > heads_.size()) Grow();
+  // At most half the slots are taken: a search meets a free one soon.
+  if (2 * std::size_t{Count()} > slots_.size) Grow();
+  Insert(SlotOf(digest, number));
   return {number, false, place};
 }
 
@@ -98,13 +137,13 @@ std::optional<std::uint32_t> NewEntries::Find(Category category, RecordView reco
 }
 
 void NewEntries::ForgetFrom(std::uint32_t count) {
-  // The last added is the first of its bucket's list.
+  // The digests of the entries forgotten, from their keys in the file.
   for (std::uint32_t number = Count(); number-- > count;) {
-    heads_[BucketOf(digests_[number])] = next_[number];
+    Key key;
+    std::copy_n(Load(number).begin(), kKeySize, key.begin());
+    Remove(SlotOf(DigestOf(key), number));
     --counts_[categories_[number]];
   }
-  digests_.resize(count);
-  next_.resize(count);
   categories_.resize(count);
   for (Cached& cached : cache_)
     if (cached.number != UINT32_MAX && cached.number >= count) cached.number = UINT32_MAX;

@@ -2,13 +2,15 @@
 // The entries an import may store, each once however often the input has
 // it: each entry's category and record and the place where the input first
 // has it lie in a scratch file, in the order they came; memory holds
-// only a digest and a link per entry (about 20 bytes), through which an
-// entry met again is found. An entry is the same as another only when its
+// only a table of digests (8 bytes a slot, at least twice as many slots
+// as entries, in huge pages where it is large: one look at memory finds an
+// entry met again, or none). An entry is the same as another only when its
 // category and its record are: a matching digest is always checked against
 // the record itself.
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -39,7 +41,7 @@ class NewEntries {
   // The number of the entry the same as this stored record, if there is one.
   std::optional<std::uint32_t> Find(Category category, RecordView record);
 
-  std::uint32_t Count() const { return static_cast<std::uint32_t>(digests_.size()); }
+  std::uint32_t Count() const { return static_cast<std::uint32_t>(categories_.size()); }
   std::uint32_t CountOf(Category category) const { return counts_[IndexOf(category)]; }
   Category CategoryOf(std::uint32_t number) const { return static_cast<Category>(categories_[number]); }
   // Forgets every entry from that number on: those of an input that is
@@ -63,15 +65,30 @@ class NewEntries {
   // The stored bytes of the entry, from the cache of recent ones or read
   // back from the file.
   const Stored& Load(std::uint32_t number);
-  void Grow();
-  std::size_t BucketOf(std::uint64_t digest) const { return static_cast<std::size_t>(digest) & (heads_.size() - 1); }
 
   KeyedDigest digest_;
   ScratchFile file_;
-  std::vector<std::uint64_t> digests_;
-  std::vector<std::uint32_t> next_;  // the link to the entry added before it in its bucket, plus one
-  std::vector<std::uint32_t> heads_;  // per bucket, the last entry added to it, plus one; 0 for none
-  std::vector<std::uint8_t> categories_;
+  // Open addressing: an entry lies in the first free slot from its digest's
+  // home (its low bits) on. A slot holds the digest's high half and the
+  // entry's number plus one; 0 is a free slot.
+  using Slot = std::uint64_t;
+  struct SlotTable {
+    struct Free {
+      void operator()(Slot* slots) const;
+    };
+    std::unique_ptr<Slot[], Free> slots;
+    std::size_t size = 0;
+    explicit SlotTable(std::size_t size);
+    Slot& operator[](std::size_t at) { return slots[at]; }
+  };
+  static Slot SlotOf(std::uint64_t digest, std::uint32_t number) { return (digest >> 32 << 32) | (number + 1); }
+  static std::uint32_t LinkOf(Slot slot) { return static_cast<std::uint32_t>(slot); }
+  std::size_t HomeOf(Slot slot) const { return static_cast<std::size_t>(slot >> 32) & (slots_.size - 1); }
+  void Insert(Slot slot);
+  void Remove(Slot slot);
+  void Grow();
+  SlotTable slots_;
+  std::vector<std::uint8_t> categories_;  // of each entry
   std::array<std::uint32_t, kCategoryCount> counts_{};
   // The entries added or read back last, by their number's low bits.
   struct Cached {

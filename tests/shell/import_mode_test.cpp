@@ -218,6 +218,54 @@ TEST(ImportModeTest, AFileNotInItsFormatIsRefusedWholeAndTheOthersAreStill) {
   EXPECT_EQ(ReadEntries(kWww), (std::vector<Entry>{{"c/", "C"}}));
 }
 
+// An input refused as a whole leaves nothing behind: its entries are not
+// what a later input's entries are "the same as", and what it said of them
+// is not said; a repeat of an entry found stored is skipped as stored.
+TEST(ImportModeTest, ARefusedInputLeavesNoEntryForALaterOneToRepeat) {
+  testkit::TempDirectory directory;
+  testkit::WriteDataFile(kWww, {{"old.example/", "Old"}});
+  testkit::WriteFileBytes("broken.csv", "category,address,description\nwww,http://a/,A\nwww,https://r/,R\n"
+                                        "www,\"http://b/,B\n");
+  testkit::WriteFileBytes("good.tsv", "http://a/\tA\nhttp://old.example/\tOld\nhttp://a/\tA\nhttp://old.example/\tOld\n");
+  const testkit::CommandResult result = RunCommand({"import", "broken.csv", "good.tsv"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(Lines(result.err),
+            (std::vector<std::string>{
+                "orbilex: broken.csv:4:5: not a csv file: a quoted field that never ends; nothing is imported from it",
+                "orbilex: good.tsv:2: skipped, already stored: http://old.example/",
+                "orbilex: good.tsv:3: skipped, the same as good.tsv:1: http://a/",
+                "orbilex: good.tsv:4: skipped, already stored: http://old.example/",
+                "orbilex: import: 1 stored, 3 skipped as already there, 0 refused, 1 file refused"}));
+  EXPECT_EQ(ReadEntries(kWww), (std::vector<Entry>{{"a/", "A"}, {"old.example/", "Old"}}));
+}
+
+// Many new entries of every category, mixed and with repeats, go each to
+// its category in the order of the input, and the repeats are named by
+// where the input first has them.
+TEST(ImportModeTest, ManyEntriesOfMixedCategoriesKeepTheirOrderAndTheirFirstPlaces) {
+  testkit::TempDirectory directory;
+  constexpr int kEntries = 5000;
+  std::string input;
+  std::array<std::vector<Entry>, kCategoryCount> expected;
+  const std::array<std::string, kCategoryCount> schemes = {"", "ftp://", "telnet://", "http://"};
+  for (int i = 0; i < kEntries; ++i) {
+    const std::size_t category = static_cast<std::size_t>(i) % kCategoryCount;
+    const std::string address = (category == 0 ? "n" + std::to_string(i) + "@example.org" : "host" + std::to_string(i));
+    input += schemes[category] + address + "\tEntry " + std::to_string(i) + "\n";
+    expected[category].push_back({address, "Entry " + std::to_string(i)});
+  }
+  input += "ftp://host1\tEntry 1\nhttp://host4999\tEntry 4999\n";
+  const testkit::CommandResult result = RunCommand({"import", "-"}, input);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(Lines(result.err),
+            (std::vector<std::string>{
+                "orbilex: (standard input):5001: skipped, the same as (standard input):2: ftp://host1",
+                "orbilex: (standard input):5002: skipped, the same as (standard input):5000: http://host4999",
+                "orbilex: import: 5000 stored, 2 skipped as already there, 0 refused"}));
+  for (Category category : kAllCategories)
+    EXPECT_EQ(ReadEntries(std::string(StorageOf(category).dataFile)), expected[IndexOf(category)]);
+}
+
 TEST(ImportModeTest, NoByteOfAnInputFileReachesTheTerminalAsItStands) {
   testkit::TempDirectory directory;
   testkit::WriteFileBytes("evil.vcf", "BEGIN:VCARD\nVERSION:\x1B]0;owned\x07\nEMAIL:a@b\nEND:VCARD\nBEGIN:\x9B" "2J\n");

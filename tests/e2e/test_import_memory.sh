@@ -1,0 +1,68 @@
+# The import's peak memory (the resident high-water mark of its process,
+# from wait4) stays within 64 MiB and 128 bytes for each entry stored,
+# whatever its input: 200 MB of TSV lines each refused, a million copies
+# of one line (one entry stored), one line of 50 MB, and a million new
+# entries. Each input is generated here (by a process of its own, so that
+# the measuring one stays small: a child's high-water mark counts what it
+# held before it became the program) and imported once into an empty
+# directory; what each stored is checked too. A sanitizer build's memory
+# says nothing of the program's: there the test is skipped.
+set -euo pipefail
+ORBILEX=$(realpath "${1:?usage: $0 /path/to/orbilex}")
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+  echo "skipped under the sanitizers"
+  exit 0
+fi
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+mkdir "$WORK/books"
+failed=0
+
+# generate PYTHON-EXPRESSION-WRITING-TO-out
+generate() {
+  python3 -c "import sys
+out = sys.stdout.buffer
+$1" >"$WORK/input.tsv"
+}
+
+# measure NAME STORED: imports the input, checks the peak and what was stored.
+measure() {
+  local name=$1 stored=$2
+  rm -f "$WORK/books/"*
+  local result
+  result=$(python3 - "$ORBILEX" "$WORK" <<'PYTHON'
+import os, subprocess, sys
+orbilex, work = sys.argv[1], sys.argv[2]
+with open(os.devnull, "wb") as quiet, open(os.path.join(work, "err"), "wb") as err:
+    child = subprocess.Popen([orbilex, "-C", os.path.join(work, "books"), "import", os.path.join(work, "input.tsv")],
+                             stdout=quiet, stderr=err)
+    _, status, usage = os.wait4(child.pid, 0)
+print(os.waitstatus_to_exitcode(status), usage.ru_maxrss)
+PYTHON
+)
+  local code=${result% *} peak_kib=${result#* }
+  local held=0
+  [ -f "$WORK/books/orblex.003" ] && held=$(($(stat -c %s "$WORK/books/orblex.003") / 142))
+  local bound_kib=$((64 * 1024 + 128 * stored / 1024))
+  local verdict=ok
+  if [ "$peak_kib" -gt "$bound_kib" ] || [ "$held" != "$stored" ] || [ "$code" -gt 1 ]; then
+    verdict=FAIL
+    failed=1
+  fi
+  echo "$verdict: $name: peak $((peak_kib / 1024)) MiB, bound $((bound_kib / 1024)) MiB; exit $code, $held stored;" \
+    "$(tail -n 1 "$WORK/err" | head -c 200)"
+}
+
+# An address longer than any category takes: each line refused.
+generate 'line = b"http://" + b"r" * 1000 + b"\tlong\n"
+for _ in range(200 * 1000 * 1000 // len(line) // 1000): out.write(line * 1000)'
+measure "200 MB of refused lines" 0
+generate 'out.write(b"http://one.example/\tOne\n" * 1000000)'
+measure "1,000,000 copies of one line" 1
+generate 'out.write(b"http://" + b"x" * (50 * 1000 * 1000) + b"\tlong\n")'
+measure "one line of 50 MB" 0
+generate 'for block in range(1000):
+    out.write(b"".join(b"http://www.site%07d.example.org/\tEntry %07d, a typical description\n" % (i, i)
+                       for i in range(block * 1000, block * 1000 + 1000)))'
+measure "1,000,000 new entries" 1000000
+exit $failed
