@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <unordered_map>
@@ -39,17 +40,19 @@ std::string KeyOf(Category category, RecordView record) {
 // The entry as a message quotes it, as it stands: Say makes it safe to show.
 // A value in a message: whole up to kShownLength characters, else its
 // beginning and its length, so that a value of megabytes gives one short
-// line.
+// line. The length is the text's in the file (a reader keeps only its
+// beginning of a long one).
 constexpr std::size_t kShownLength = 80;
-std::string Clipped(std::u32string_view text) {
-  if (text.size() <= kShownLength) return Utf8Of(text);
-  return Utf8Of(text.substr(0, kShownLength)) + "... (" + std::to_string(text.size()) + " characters)";
+std::string Clipped(std::u32string_view text, std::size_t length) {
+  length = std::max(length, text.size());
+  if (length <= kShownLength) return Utf8Of(text);
+  return Utf8Of(text.substr(0, kShownLength)) + "... (" + std::to_string(length) + " characters)";
 }
 
 std::string Shown(const ReadEntry& entry) {
-  if (!entry.address.empty()) return Clipped(entry.address);
+  if (!entry.address.empty()) return Clipped(entry.address, entry.addressLength);
   std::string shown(1, '"');
-  shown += Clipped(entry.description);
+  shown += Clipped(entry.description, entry.descriptionLength);
   shown += '"';
   return shown;
 }
