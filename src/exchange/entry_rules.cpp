@@ -74,8 +74,15 @@ class FieldText {
 
   std::string Stored(std::u32string_view text, std::string& reasons) {
     std::string stored;
+    stored.reserve(text.size());
     std::vector<std::string> lacking, against;
     for (char32_t character : text) {
+      // Printable ASCII is itself in code page 437, as nearly every
+      // imported text is whole.
+      if (character >= 0x20 && character < 0x7F) {
+        stored += static_cast<char>(character);
+        continue;
+      }
       const std::optional<Byte> code = ByteOfCharacter(character);
       const char* reason = code ? ReasonAgainst(character, *code) : nullptr;
       if (code && reason == nullptr) {
@@ -167,6 +174,9 @@ std::u32string CharactersOf(std::string_view stored) {
   return text;
 }
 
+// The characters of a text that its reader did not keep.
+std::size_t Unheld(std::u32string_view held, std::size_t length) { return length > held.size() ? length - held.size() : 0; }
+
 void CheckEmail(std::string_view storedAddress, std::string& reasons) {
   const EmailAddressCheck check = CheckEmailAddress(CharactersOf(storedAddress));
   if (check.atSigns == 0) AddReason(reasons, "an E-Mail address without @, which the Add form refuses");
@@ -199,14 +209,20 @@ std::vector<ReadEntry> OneEntryPerAddress(ReadEntry entry) {
   }
   if (addresses->empty()) {
     entry.address.resize(scheme->schemeLength);  // refused as an empty address
+    entry.addressLength = entry.address.size();
     return {entry};
   }
+  // Of a link longer than its reader keeps, the last address goes on
+  // past what is kept.
+  const std::size_t unheld = entry.addressLength > entry.address.size() ? entry.addressLength - entry.address.size() : 0;
   std::vector<ReadEntry> entries;
   for (const std::u32string& address : *addresses) {
     ReadEntry one = entry;
     one.address = std::u32string(kMailto) + address;
+    one.addressLength = one.address.size();
     entries.push_back(std::move(one));
   }
+  entries.back().addressLength += unheld;
   return entries;
 }
 
@@ -230,17 +246,20 @@ Admission Admit(const ReadEntry& entry, const AdmitOptions& options) {
   const std::string storedAddress = FieldText("the address", options, admission).Stored(address, reasons);
   const std::string storedDescription =
       FieldText("the description", options, admission).Stored(entry.description, reasons);
+  // A text longer than a reader keeps counts as long as the file has it.
+  const std::size_t addressLength = storedAddress.size() + Unheld(entry.address, entry.addressLength);
+  const std::size_t descriptionLength = storedDescription.size() + Unheld(entry.description, entry.descriptionLength);
   if (place.category) {
     const CategoryStorage& storage = StorageOf(*place.category);
     if (storedAddress.empty()) AddReason(reasons, "an empty address");
-    if (static_cast<int>(storedAddress.size()) > storage.addressLimit)
-      AddReason(reasons, "an address of " + std::to_string(storedAddress.size()) + " characters: the Add form of " +
+    if (addressLength > static_cast<std::size_t>(storage.addressLimit))
+      AddReason(reasons, "an address of " + std::to_string(addressLength) + " characters: the Add form of " +
                              std::string(CategoryTitle(*place.category)) + " takes " +
                              std::to_string(storage.addressLimit) +
                              (storage.addressPrefix.empty() ? "" : " after " + std::string(storage.addressPrefix)));
   }
-  if (static_cast<int>(storedDescription.size()) > kAddDescriptionLimit)
-    AddReason(reasons, "a description of " + std::to_string(storedDescription.size()) +
+  if (descriptionLength > static_cast<std::size_t>(kAddDescriptionLimit))
+    AddReason(reasons, "a description of " + std::to_string(descriptionLength) +
                            " characters: the Add form takes " + std::to_string(kAddDescriptionLimit));
   if (place.category && StorageOf(*place.category).addressNeedsAt && !storedAddress.empty())
     CheckEmail(storedAddress, reasons);
