@@ -14,6 +14,8 @@
 #include "shell/command_books.h"
 #include "shell/import_messages.h"
 #include "shell/new_entries.h"
+#include "support/ascii_case.h"
+#include "support/cp437_glyphs.h"
 #include "support/dos_file.h"
 #include "support/platform_error.h"
 
@@ -23,20 +25,21 @@ namespace {
 // A value in a message: whole up to kShownLength characters, else its
 // beginning and its length as the file has it, so that a value of
 // megabytes gives one short line. Say makes it safe to show.
+// The text is put into one kept from entry to entry.
 constexpr std::size_t kShownLength = 80;
-std::string Clipped(std::u32string_view text, std::size_t length) {
+void PutClipped(std::string& shown, std::u32string_view text, std::size_t length) {
   length = std::max(length, text.size());
-  if (length <= kShownLength) return Utf8Of(text);
-  return Utf8Of(text.substr(0, kShownLength)) + "... (" + std::to_string(length) + " characters)";
+  for (char32_t character : text.substr(0, kShownLength)) AppendUtf8(shown, character);
+  if (length > kShownLength) shown += "... (" + std::to_string(length) + " characters)";
 }
 
 // The entry as a message quotes it, as it stands.
-std::string Shown(const ReadEntry& entry) {
-  if (!entry.address.empty()) return Clipped(entry.address, entry.addressLength);
-  std::string shown(1, '"');
-  shown += Clipped(entry.description, entry.descriptionLength);
+void PutShown(std::string& shown, const ReadEntry& entry) {
+  shown.clear();
+  if (!entry.address.empty()) return PutClipped(shown, entry.address, entry.addressLength);
   shown += '"';
-  return shown;
+  PutClipped(shown, entry.description, entry.descriptionLength);
+  shown += '"';
 }
 
 // "— as -, … as ..." for the characters stored as their look-alikes.
@@ -54,20 +57,34 @@ std::string LookAlikesShown(const Admission& admission) {
 struct ReadSoFar {
   NewEntries entries;
   ImportMessages messages;
+  std::string shown;  // the entry at hand as the messages show it
 };
 
 void TakeEntry(const ReadEntry& entry, EntryPlace place, const AdmitOptions& options, ReadSoFar& read) {
   const Admission admission = Admit(entry, options);
   if (!admission.category) {
-    read.messages.Refused(place, admission.refusal, Shown(entry));
+    PutShown(read.shown, entry);
+    read.messages.Refused(place, admission.refusal, read.shown);
     return;
   }
-  const NewEntries::Added added = read.entries.Add(*admission.category, admission.record, place);
+  const NewEntries::Coming coming(read.entries, *admission.category, admission.record.View());
+  PutShown(read.shown, entry);
+  const NewEntries::Added added = read.entries.Add(coming, place);
   if (added.earlier) {
-    read.messages.Repeat(place, added.number, added.place, Shown(entry));
+    read.messages.Repeat(place, added.number, added.place, read.shown);
   } else {
-    read.messages.New(place, added.number, Shown(entry), admission.httpsMadeHttp, LookAlikesShown(admission));
+    read.messages.New(place, added.number, read.shown, admission.httpsMadeHttp, LookAlikesShown(admission));
   }
+}
+
+// Each address of the entry as an entry of its own: only a mailto: link
+// may have several, and only then is the entry taken apart.
+void TakeEachAddress(ReadEntry&& entry, std::uint32_t input, const AdmitOptions& options, ReadSoFar& read) {
+  if (!StartsWithIgnoringAsciiCase(entry.address, std::u32string_view(U"mailto:"))) {
+    TakeEntry(entry, {input, entry.line}, options, read);
+    return;
+  }
+  for (const ReadEntry& one : OneEntryPerAddress(std::move(entry))) TakeEntry(one, {input, one.line}, options, read);
 }
 
 // An input that cannot be opened or read ends the import before anything
@@ -113,9 +130,8 @@ std::optional<std::string> ReadInput(const ImportSource& source, std::uint32_t i
   const ExchangeFormat used = format.value_or(DetectFormat(bytes.Peek(kDetectBytes)));
   const std::uint32_t entriesBefore = read.entries.Count();
   const std::uint64_t messagesBefore = read.messages.Mark();
-  const StreamResult result = ReadEntries(used, bytes, [&](ReadEntry&& entry) {
-    for (const ReadEntry& one : OneEntryPerAddress(std::move(entry))) TakeEntry(one, {input, one.line}, options, read);
-  });
+  const StreamResult result =
+      ReadEntries(used, bytes, [&](ReadEntry&& entry) { TakeEachAddress(std::move(entry), input, options, read); });
   if (result.systemError != 0) InputFailed(source, result.systemError, streams);
   if (!result.error) return std::nullopt;
   read.entries.ForgetFrom(entriesBefore);

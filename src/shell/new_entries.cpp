@@ -104,15 +104,20 @@ void NewEntries::Grow() {
     if (old[at] != 0) Insert(old[at]);
 }
 
-NewEntries::Added NewEntries::Add(Category category, const AddressRecord& record, EntryPlace place) {
-  const Key key = KeyOf(category, record.View());
-  const std::uint64_t digest = DigestOf(key);
+NewEntries::Coming::Coming(const NewEntries& entries, Category category, RecordView record)
+    : key_(KeyOf(category, record)), digest_(entries.DigestOf(key_)) {
+  __builtin_prefetch(&entries.slots_.slots[entries.HomeOf(SlotOf(digest_, 0))]);
+}
+
+NewEntries::Added NewEntries::Add(const Coming& entry, EntryPlace place) {
+  const Key& key = entry.key_;
+  const std::uint64_t digest = entry.digest_;
   if (const std::optional<std::uint32_t> earlier = Lookup(key, digest)) {
     const Stored& stored = Load(*earlier);
     return {*earlier, true, {Uint32At(&stored[kKeySize]), Int64At(&stored[kKeySize + 4])}};
   }
   // The numbers and counts are 32 bits, as the journal counts the entries.
-  if (Count() == UINT32_MAX - 1 || counts_[IndexOf(category)] == UINT32_MAX) throw std::bad_alloc();
+  if (Count() == UINT32_MAX - 1 || counts_[key[0]] == UINT32_MAX) throw std::bad_alloc();
   const std::uint32_t number = Count();
   Cached& cached = cache_[number % kCachedEntries];
   cached.number = number;

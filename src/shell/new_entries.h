@@ -36,8 +36,19 @@ class NewEntries {
     bool earlier;          // it was there already
     EntryPlace place;      // of the entry numbered so
   };
+  // An entry about to be added: its key and digest, with the slot where
+  // its search begins fetched into the cache meanwhile.
+  class Coming {
+   public:
+    Coming(const NewEntries& entries, Category category, RecordView record);
+
+   private:
+    friend class NewEntries;
+    std::array<std::uint8_t, 1 + kRecordSize> key_;
+    std::uint64_t digest_;
+  };
   // The entry as a new one, unless it is the same as one added before.
-  Added Add(Category category, const AddressRecord& record, EntryPlace place);
+  Added Add(const Coming& entry, EntryPlace place);
   // The number of the entry the same as this stored record, if there is one.
   std::optional<std::uint32_t> Find(Category category, RecordView record);
 
