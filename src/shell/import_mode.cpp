@@ -57,34 +57,79 @@ std::string LookAlikesShown(const Admission& admission) {
 struct ReadSoFar {
   NewEntries entries;
   ImportMessages messages;
-  std::string shown;  // the entry at hand as the messages show it
 };
 
-void TakeEntry(const ReadEntry& entry, EntryPlace place, const AdmitOptions& options, ReadSoFar& read) {
-  const Admission admission = Admit(entry, options);
-  if (!admission.category) {
-    PutShown(read.shown, entry);
-    read.messages.Refused(place, admission.refusal, read.shown);
-    return;
+// The entries taken and not yet looked up among those before them, in
+// order. Each one's digest is known as it comes, and the memory its search
+// begins at is fetched meanwhile: by its turn, some entries later, the
+// search finds it at hand instead of waiting for it.
+class WaitingEntries {
+ public:
+  explicit WaitingEntries(ReadSoFar& read) : read_(read) {}
+
+  void Take(const ReadEntry& entry, EntryPlace place, const AdmitOptions& options) {
+    if (count_ == kWaiting) TakeFirst();
+    Waiting& waiting = ring_[(first_ + count_++) % kWaiting];
+    const Admission admission = Admit(entry, options);
+    waiting.place = place;
+    PutShown(waiting.shown, entry);
+    if (!admission.category) {
+      waiting.coming.reset();
+      waiting.notes = admission.refusal;
+      return;
+    }
+    waiting.coming.emplace(read_.entries, *admission.category, admission.record.View());
+    waiting.underHttp = admission.httpsMadeHttp;
+    waiting.notes = LookAlikesShown(admission);
   }
-  const NewEntries::Coming coming(read.entries, *admission.category, admission.record.View());
-  PutShown(read.shown, entry);
-  const NewEntries::Added added = read.entries.Add(coming, place);
-  if (added.earlier) {
-    read.messages.Repeat(place, added.number, added.place, read.shown);
-  } else {
-    read.messages.New(place, added.number, read.shown, admission.httpsMadeHttp, LookAlikesShown(admission));
+
+  // Every entry taken, looked up and its message written.
+  void Finish() {
+    while (count_ > 0) TakeFirst();
   }
-}
+
+ private:
+  static constexpr std::size_t kWaiting = 16;
+  struct Waiting {
+    EntryPlace place;
+    std::string shown;
+    // An entry that may be stored; none for one refused.
+    std::optional<NewEntries::Coming> coming;
+    bool underHttp = false;
+    // What is said of it: why it is refused, or the look-alikes it is
+    // stored with.
+    std::string notes;
+  };
+
+  void TakeFirst() {
+    const Waiting& waiting = ring_[first_];
+    first_ = (first_ + 1) % kWaiting;
+    --count_;
+    if (!waiting.coming) {
+      read_.messages.Refused(waiting.place, waiting.notes, waiting.shown);
+      return;
+    }
+    const NewEntries::Added added = read_.entries.Add(*waiting.coming, waiting.place);
+    if (added.earlier) {
+      read_.messages.Repeat(waiting.place, added.number, added.place, waiting.shown);
+    } else {
+      read_.messages.New(waiting.place, added.number, waiting.shown, waiting.underHttp, waiting.notes);
+    }
+  }
+
+  ReadSoFar& read_;
+  std::array<Waiting, kWaiting> ring_;
+  std::size_t first_ = 0, count_ = 0;
+};
 
 // Each address of the entry as an entry of its own: only a mailto: link
 // may have several, and only then is the entry taken apart.
-void TakeEachAddress(ReadEntry&& entry, std::uint32_t input, const AdmitOptions& options, ReadSoFar& read) {
+void TakeEachAddress(ReadEntry&& entry, std::uint32_t input, const AdmitOptions& options, WaitingEntries& waiting) {
   if (!StartsWithIgnoringAsciiCase(entry.address, std::u32string_view(U"mailto:"))) {
-    TakeEntry(entry, {input, entry.line}, options, read);
+    waiting.Take(entry, {input, entry.line}, options);
     return;
   }
-  for (const ReadEntry& one : OneEntryPerAddress(std::move(entry))) TakeEntry(one, {input, one.line}, options, read);
+  for (const ReadEntry& one : OneEntryPerAddress(std::move(entry))) waiting.Take(one, {input, one.line}, options);
 }
 
 // An input that cannot be opened or read ends the import before anything
@@ -130,8 +175,10 @@ std::optional<std::string> ReadInput(const ImportSource& source, std::uint32_t i
   const ExchangeFormat used = format.value_or(DetectFormat(bytes.Peek(kDetectBytes)));
   const std::uint32_t entriesBefore = read.entries.Count();
   const std::uint64_t messagesBefore = read.messages.Mark();
+  WaitingEntries waiting(read);
   const StreamResult result =
-      ReadEntries(used, bytes, [&](ReadEntry&& entry) { TakeEachAddress(std::move(entry), input, options, read); });
+      ReadEntries(used, bytes, [&](ReadEntry&& entry) { TakeEachAddress(std::move(entry), input, options, waiting); });
+  waiting.Finish();
   if (result.systemError != 0) InputFailed(source, result.systemError, streams);
   if (!result.error) return std::nullopt;
   read.entries.ForgetFrom(entriesBefore);
