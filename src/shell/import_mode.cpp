@@ -29,7 +29,13 @@ namespace {
 constexpr std::size_t kShownLength = 80;
 void PutClipped(std::string& shown, std::u32string_view text, std::size_t length) {
   length = std::max(length, text.size());
-  for (char32_t character : text.substr(0, kShownLength)) AppendUtf8(shown, character);
+  for (char32_t character : text.substr(0, kShownLength)) {
+    if (character < 0x80) {
+      shown += static_cast<char>(character);  // as nearly every character of an address is
+    } else {
+      AppendUtf8(shown, character);
+    }
+  }
   if (length > kShownLength) shown += "... (" + std::to_string(length) + " characters)";
 }
 
