@@ -190,7 +190,10 @@ std::optional<std::string> ReadInput(const ImportSource& source, std::uint32_t i
   read.entries.ForgetFrom(entriesBefore);
   read.messages.ForgetFrom(messagesBefore);
   std::string place = source.name + ":" + std::to_string(result.error->line);
-  if (result.error->column > 0) place += ":" + std::to_string(result.error->column);
+  if (result.error->column > 0) {
+    place += ':';
+    place += std::to_string(result.error->column);
+  }
   return place + ": not a " + std::string(FormatName(used)) + " file: " + result.error->message +
          "; nothing is imported from it";
 }
