@@ -29,13 +29,14 @@ namespace {
 constexpr std::size_t kShownLength = 80;
 void PutClipped(std::string& shown, std::u32string_view text, std::size_t length) {
   length = std::max(length, text.size());
-  for (char32_t character : text.substr(0, kShownLength)) {
-    if (character < 0x80) {
-      shown += static_cast<char>(character);  // as nearly every character of an address is
-    } else {
-      AppendUtf8(shown, character);
-    }
-  }
+  const std::u32string_view clipped = text.substr(0, kShownLength);
+  // An ASCII character is its byte, as nearly every one of an address is.
+  std::size_t ascii = 0;
+  while (ascii < clipped.size() && clipped[ascii] < 0x80) ++ascii;
+  const std::size_t at = shown.size();
+  shown.resize(at + ascii);
+  for (std::size_t i = 0; i < ascii; ++i) shown[at + i] = static_cast<char>(clipped[i]);
+  for (char32_t character : clipped.substr(ascii)) AppendUtf8(shown, character);
   if (length > kShownLength) shown += "... (" + std::to_string(length) + " characters)";
 }
 
