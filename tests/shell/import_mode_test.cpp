@@ -6,6 +6,8 @@
 
 #include <fcntl.h>
 
+#include <cstdlib>
+
 #include "records/address_book_lock.h"
 #include "records/category_storage.h"
 #include "testkit/command_run.h"
@@ -264,6 +266,29 @@ TEST(ImportModeTest, ManyEntriesOfMixedCategoriesKeepTheirOrderAndTheirFirstPlac
                 "orbilex: import: 5000 stored, 2 skipped as already there, 0 refused"}));
   for (Category category : kAllCategories)
     EXPECT_EQ(ReadEntries(std::string(StorageOf(category).dataFile)), expected[IndexOf(category)]);
+}
+
+// What the import keeps out of memory goes to temporary files of no name in
+// TMPDIR: one that cannot be made there ends the import before anything is
+// changed, naming the directory and the reason.
+TEST(ImportModeTest, NoTemporaryFileStopsTheImportBeforeAnythingChanges) {
+  testkit::TempDirectory directory;
+  testkit::WriteDataFile(kWww, {{"a/", "A"}});
+  const char* before = std::getenv("TMPDIR");
+  const std::string kept = before != nullptr ? before : "";
+  ::setenv("TMPDIR", "/nonexistent-orbilex-tmp", 1);
+  const testkit::CommandResult result = RunCommand({"import", "-"}, "http://b/\tB\n");
+  if (before != nullptr) {
+    ::setenv("TMPDIR", kept.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_TRUE(result.err.starts_with("orbilex: a temporary file in /nonexistent-orbilex-tmp: No such file or directory "
+                                     "(runtime error 002 at "))
+      << result.err;
+  EXPECT_EQ(ReadEntries(kWww), (std::vector<Entry>{{"a/", "A"}}));
+  EXPECT_EQ(testkit::DirectoryNames(), std::vector<std::string>{kWww});
 }
 
 TEST(ImportModeTest, NoByteOfAnInputFileReachesTheTerminalAsItStands) {
