@@ -70,7 +70,8 @@ ImportMessages::Counts ImportMessages::SayAll(const std::vector<std::string>& in
   for (std::span<const std::uint8_t> head; !(head = reader.Take(kHeadSize)).empty();) {
     const auto kind = static_cast<Kind>(head[0]);
     const bool flag = head[1] != 0;
-    const std::string place = placeText(NumberAt<std::uint32_t>(head, 2), NumberAt<std::int64_t>(head, 6));
+    const auto input = NumberAt<std::uint32_t>(head, 2);
+    const auto line = NumberAt<std::int64_t>(head, 6);
     const auto number = NumberAt<std::uint32_t>(head, 14);
     const auto firstSize = NumberAt<std::uint32_t>(head, 18), secondSize = NumberAt<std::uint32_t>(head, 22);
     // A text longer than a block is read in pieces.
@@ -85,28 +86,30 @@ ImportMessages::Counts ImportMessages::SayAll(const std::vector<std::string>& in
     text(first, firstSize);
     text(second, secondSize);
     const std::string& shown = first;
+    // Made only for what is said: most new entries are stored silently.
+    const auto place = [&] { return placeText(input, line); };
     switch (kind) {
       case Kind::Refused:
         ++counts.refused;
-        Say(streams, place + ": refused, " + second + ": " + shown);
+        Say(streams, place() + ": refused, " + second + ": " + shown);
         break;
       case Kind::New:
         if (alreadyStored(number)) {
           ++counts.skipped;
-          Say(streams, place + ": skipped, already stored: " + shown);
+          Say(streams, place() + ": skipped, already stored: " + shown);
           break;
         }
         ++counts.stored;
-        if (flag) Say(streams, place + ": stored under http://: " + shown);
-        if (!second.empty()) Say(streams, place + ": stored with look-alikes (" + second + "): " + shown);
+        if (flag) Say(streams, place() + ": stored under http://: " + shown);
+        if (!second.empty()) Say(streams, place() + ": stored with look-alikes (" + second + "): " + shown);
         break;
       case Kind::Repeat: {
         ++counts.skipped;
         const auto where = std::span(reinterpret_cast<const std::uint8_t*>(second.data()), second.size());
         if (alreadyStored(number)) {
-          Say(streams, place + ": skipped, already stored: " + shown);
+          Say(streams, place() + ": skipped, already stored: " + shown);
         } else {
-          Say(streams, place + ": skipped, the same as " +
+          Say(streams, place() + ": skipped, the same as " +
                            placeText(NumberAt<std::uint32_t>(where, 0), NumberAt<std::int64_t>(where, 4)) + ": " +
                            shown);
         }
