@@ -58,7 +58,13 @@ KeyedDigest::KeyedDigest(std::uint64_t key) {
 std::uint64_t KeyedDigest::Of(std::span<const std::uint8_t> bytes) const {
   const std::uint8_t* at = bytes.data();
   std::size_t left = bytes.size();
-  std::uint64_t digest = key_[0] ^ bytes.size();
+  std::uint64_t digest = key_[0] ^ bytes.size(), other = key_[2] ^ bytes.size();
+  // Two chains of products side by side, each waiting only for its own.
+  for (; left >= 32; at += 32, left -= 32) {
+    digest = Fold(WordAt(at) ^ key_[1], WordAt(at + 8) ^ digest);
+    other = Fold(WordAt(at + 16) ^ key_[0], WordAt(at + 24) ^ other);
+  }
+  digest = Fold(digest ^ key_[2], other ^ key_[1]);
   for (; left >= 16; at += 16, left -= 16) digest = Fold(WordAt(at) ^ key_[1], WordAt(at + 8) ^ digest);
   std::uint64_t a = 0, b = 0;
   if (left >= 8) {
