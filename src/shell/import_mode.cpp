@@ -49,6 +49,22 @@ void PutShown(std::string& shown, const ReadEntry& entry) {
   shown += '"';
 }
 
+// Whether the entry as a message shows it is its stored record as
+// ShownOfStored shows that: the file has the address as the category's
+// prefix and the stored address, whole, in printable ASCII.
+bool ShownAsStored(const ReadEntry& entry, Category category, RecordView record) {
+  const std::string_view prefix = StorageOf(category).addressPrefix, address = record.Address();
+  const std::u32string_view given = entry.address;
+  if (given.empty() || entry.addressLength > given.size() || given.size() > kShownLength ||
+      given.size() != prefix.size() + address.size())
+    return false;
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    const char expected = i < prefix.size() ? prefix[i] : address[i - prefix.size()];
+    if (given[i] < 0x20 || given[i] >= 0x7F || given[i] != static_cast<unsigned char>(expected)) return false;
+  }
+  return true;
+}
+
 // "— as -, … as ..." for the characters stored as their look-alikes.
 std::string LookAlikesShown(const Admission& admission) {
   std::string shown;
@@ -79,8 +95,8 @@ class WaitingEntries {
     Waiting& waiting = ring_[(first_ + count_++) % kWaiting];
     const Admission admission = Admit(entry, options);
     waiting.place = place;
-    PutShown(waiting.shown, entry);
     if (!admission.category) {
+      PutShown(waiting.shown, entry);
       waiting.coming.reset();
       waiting.notes = admission.refusal;
       return;
@@ -88,6 +104,11 @@ class WaitingEntries {
     waiting.coming.emplace(read_.entries, *admission.category, admission.record.View());
     waiting.underHttp = admission.httpsMadeHttp;
     waiting.notes = LookAlikesShown(admission);
+    // Its text as shown is made from its record when anything is said of
+    // it, if it is the record's.
+    waiting.quiet = !waiting.underHttp && waiting.notes.empty() &&
+                    ShownAsStored(entry, *admission.category, admission.record.View());
+    if (!waiting.quiet) PutShown(waiting.shown, entry);
   }
 
   // Every entry taken, looked up and its message written.
@@ -106,20 +127,26 @@ class WaitingEntries {
     // What is said of it: why it is refused, or the look-alikes it is
     // stored with.
     std::string notes;
+    // Nothing is said of it if it is stored, and its text as shown is its
+    // record's: it takes no place among the messages.
+    bool quiet = false;
   };
 
   void TakeFirst() {
     const Waiting& waiting = ring_[first_];
     first_ = (first_ + 1) % kWaiting;
     --count_;
+    const std::uint32_t newBefore = read_.entries.Count();
     if (!waiting.coming) {
-      read_.messages.Refused(waiting.place, waiting.notes, waiting.shown);
+      read_.messages.Refused(waiting.place, newBefore, waiting.notes, waiting.shown);
       return;
     }
     const NewEntries::Added added = read_.entries.Add(*waiting.coming, waiting.place);
     if (added.earlier) {
-      read_.messages.Repeat(waiting.place, added.number, added.place, waiting.shown);
-    } else {
+      read_.messages.Repeat(waiting.place, newBefore, added.number, added.place,
+                            waiting.quiet ? ShownOfStored(waiting.coming->CategoryOf(), waiting.coming->Record())
+                                          : waiting.shown);
+    } else if (!waiting.quiet) {
       read_.messages.New(waiting.place, added.number, waiting.shown, waiting.underHttp, waiting.notes);
     }
   }
@@ -251,7 +278,7 @@ int ImportSources(const std::vector<ImportSource>& sources, std::optional<Exchan
   lock.Release();
 
   const ImportMessages::Counts said =
-      read.messages.SayAll(names, [&storedAlready](std::uint32_t number) { return storedAlready[number]; }, streams);
+      read.messages.SayAll(names, read.entries, [&storedAlready](std::uint32_t number) { return storedAlready[number]; }, streams);
   const long filesRefused = static_cast<long>(refusedInputs.size());
   std::string line = std::to_string(said.stored) + " stored, " + std::to_string(said.skipped) +
                      " skipped as already there, " + std::to_string(said.refused) + " refused";

@@ -155,6 +155,16 @@ void NewEntries::ForgetFrom(std::uint32_t count) {
   file_.CutTo(std::uint64_t{count} * kStoredSize);
 }
 
+// A few of them are read at a time: those wanted may lie far apart.
+NewEntries::Cursor::Cursor(NewEntries& entries) : reader_(entries.file_, 64 * 1024) {}
+
+NewEntries::Cursor::Entry NewEntries::Cursor::At(std::uint32_t number) {
+  reader_.SkipTo(std::uint64_t{number} * kStoredSize);
+  const std::span<const std::uint8_t> stored = reader_.Take(kStoredSize);
+  return {static_cast<Category>(stored[0]), RecordView(stored.data() + 1),
+          {Uint32At(&stored[kKeySize]), Int64At(&stored[kKeySize + 4])}};
+}
+
 void NewEntries::ForEach(const std::function<void(std::uint32_t number, Category category, RecordView record)>& take) {
   ScratchReader reader(file_);
   for (std::uint32_t number = 0; number < Count(); ++number) {

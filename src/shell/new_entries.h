@@ -41,6 +41,8 @@ class NewEntries {
   class Coming {
    public:
     Coming(const NewEntries& entries, Category category, RecordView record);
+    Category CategoryOf() const { return static_cast<Category>(key_[0]); }
+    RecordView Record() const { return RecordView(key_.data() + 1); }
 
    private:
     friend class NewEntries;
@@ -58,6 +60,22 @@ class NewEntries {
   // Forgets every entry from that number on: those of an input that is
   // refused after all.
   void ForgetFrom(std::uint32_t count);
+  // The entries by number, from the first on, each at most once.
+  class Cursor {
+   public:
+    explicit Cursor(NewEntries& entries);
+    struct Entry {
+      Category category;
+      RecordView record;  // good until the next call
+      EntryPlace place;
+    };
+    // The entry numbered so, which is after the one before.
+    Entry At(std::uint32_t number);
+
+   private:
+    ScratchReader reader_;
+  };
+
   // Each entry, in the order they came.
   void ForEach(const std::function<void(std::uint32_t number, Category category, RecordView record)>& take);
 

@@ -92,14 +92,25 @@ void ScratchFile::CutTo(std::uint64_t size) {
   if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) Fail(errno);
 }
 
-ScratchReader::ScratchReader(ScratchFile& file) : file_(file), block_(std::make_unique<std::uint8_t[]>(kBlock)) {}
+ScratchReader::ScratchReader(ScratchFile& file, std::size_t block)
+    : file_(file), block_size_(block), block_(std::make_unique<std::uint8_t[]>(block)) {}
+
+void ScratchReader::SkipTo(std::uint64_t offset) {
+  const std::uint64_t at = next_ - (held_ - at_);
+  if (offset - at <= held_ - at_) {
+    at_ += static_cast<std::size_t>(offset - at);
+    return;
+  }
+  at_ = held_ = 0;
+  next_ = offset;
+}
 
 std::span<const std::uint8_t> ScratchReader::Take(std::size_t size) {
   if (held_ - at_ < size) {
     std::memmove(block_.get(), block_.get() + at_, held_ - at_);
     held_ -= at_;
     at_ = 0;
-    const std::size_t more = std::min<std::uint64_t>(kBlock - held_, file_.Size() - next_);
+    const std::size_t more = std::min<std::uint64_t>(block_size_ - held_, file_.Size() - next_);
     file_.ReadAt(next_, std::span(block_.get() + held_, more));
     next_ += more;
     held_ += more;

@@ -40,15 +40,19 @@ class ScratchFile {
   std::uint64_t written_ = 0;  // bytes in the file
 };
 
-// Reads a scratch file from front to back, a block at a time.
+// Reads a scratch file from front to back, a block at a time (a smaller
+// one for a reader that skips much of the file).
 class ScratchReader {
  public:
-  explicit ScratchReader(ScratchFile& file);
+  explicit ScratchReader(ScratchFile& file, std::size_t block = std::size_t{1} << 20);
   // The next size bytes (at most a block), or an empty span at the end.
   std::span<const std::uint8_t> Take(std::size_t size);
+  // Goes on from that offset, which is not before where the reader is.
+  void SkipTo(std::uint64_t offset);
 
  private:
   ScratchFile& file_;
+  std::size_t block_size_;
   std::uint64_t next_ = 0;
   std::unique_ptr<std::uint8_t[]> block_;
   std::size_t at_ = 0, held_ = 0;

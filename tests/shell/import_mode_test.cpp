@@ -220,6 +220,33 @@ TEST(ImportModeTest, AFileNotInItsFormatIsRefusedWholeAndTheOthersAreStill) {
   EXPECT_EQ(ReadEntries(kWww), (std::vector<Entry>{{"c/", "C"}}));
 }
 
+// What is said of entries found stored comes in the order of the input,
+// among what is said of the others, whether the file spells the address as
+// stored or otherwise.
+TEST(ImportModeTest, EntriesFoundStoredAreNamedInTheirPlaceAsTheFileSpellsThem) {
+  testkit::TempDirectory directory;
+  testkit::WriteDataFile(kWww, {{"a.example/", "A"}, {"b.example/", "B"}});
+  const testkit::CommandResult result = RunCommand({"import", "-"},
+                                                   "http://a.example/\tA\n"   // 1: stored already
+                                                   "HTTP://b.example/\tB\n"   // 2: stored already, spelt otherwise
+                                                   "javascript:x\tX\n"        // 3: refused
+                                                   "http://c.example/\tC\n"   // 4: new
+                                                   "http://a.example/\tA\n"   // 5: stored already, again
+                                                   "http://c.example/\tC\n"   // 6: the same as 4
+                                                   "http://d.example/\tD\n");  // 7: new
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(Lines(result.err),
+            (std::vector<std::string>{
+                "orbilex: (standard input):1: skipped, already stored: http://a.example/",
+                "orbilex: (standard input):2: skipped, already stored: HTTP://b.example/",
+                "orbilex: (standard input):3: refused, a javascript: link fits no category: javascript:x",
+                "orbilex: (standard input):5: skipped, already stored: http://a.example/",
+                "orbilex: (standard input):6: skipped, the same as (standard input):4: http://c.example/",
+                "orbilex: import: 2 stored, 4 skipped as already there, 1 refused"}));
+  EXPECT_EQ(ReadEntries(kWww),
+            (std::vector<Entry>{{"c.example/", "C"}, {"d.example/", "D"}, {"a.example/", "A"}, {"b.example/", "B"}}));
+}
+
 // An input refused as a whole leaves nothing behind: its entries are not
 // what a later input's entries are "the same as", and what it said of them
 // is not said; a repeat of an entry found stored is skipped as stored.
