@@ -9,11 +9,8 @@
 # directory; what each stored is checked too. A sanitizer build's memory
 # says nothing of the program's: there the test is skipped.
 set -euo pipefail
+[ -z "${ASAN_OPTIONS:-}" ] || { echo "skipped under the sanitizers"; exit 0; }
 ORBILEX=$(realpath "${1:?usage: $0 /path/to/orbilex}")
-if [ -n "${ASAN_OPTIONS:-}" ]; then
-  echo "skipped under the sanitizers"
-  exit 0
-fi
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 mkdir "$WORK/books"
