@@ -331,6 +331,11 @@ class CsvReader {
         ++index;
         continue;
       }
+      if (got == RowStore::Got::RowDropped) {
+        index = 0;
+        display = other = false;
+        continue;
+      }
       ReadEntry entry;
       entry.line = line;
       entry.address = std::move(addressField.text);

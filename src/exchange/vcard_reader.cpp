@@ -302,31 +302,24 @@ class VcardReader {
     return error_;
   }
 
-  // Steps past a line that begins with a space or a TAB; false (the line
-  // left where it is) when it holds anything else.
+  // Steps past a line that begins with a space or a TAB; false when it
+  // holds anything else.
   bool SkipBlankLine() {
-    std::size_t at = 0;
     for (;;) {
-      const std::string_view window = bytes_.Window(at + 2);
-      if (at >= window.size()) break;  // the input ends
-      const char c = window[at];
+      const std::string_view window = bytes_.Window(2);
+      if (window.empty()) return true;  // the input ends
+      const char c = window[0];
       if (c == ' ' || c == '\t') {
-        if (++at >= 4096) {
-          // A long run of blanks is taken as it goes.
-          bytes_.Skip(at);
-          at = 0;
-        }
+        bytes_.Skip(1);
         continue;
       }
-      if (c == '\n' || (c == '\r' && (at + 1 == window.size() || window[at + 1] == '\n'))) {
-        at += c == '\n' || at + 1 == window.size() ? 1 : 2;
+      if (c == '\n' || (c == '\r' && (window.size() == 1 || window[1] == '\n'))) {
+        bytes_.Skip(c == '\n' || window.size() == 1 ? 1 : 2);
         ++line_;
-        break;
+        return true;
       }
       return false;
     }
-    bytes_.Skip(at);
-    return true;
   }
 
   // A logical line: the physical line at hand and those that continue it
