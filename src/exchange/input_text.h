@@ -60,9 +60,9 @@ class InputText {
   void Refill(std::size_t count);
   // Decodes the bytes at hand into chars_; false at a byte that is not UTF-8.
   void DecodeBytes(bool inputEnded);
-  // Counts the lines and columns of the characters about to be dropped
-  // from the window, for the place of a byte that is not UTF-8.
-  void CountPlace(std::u32string_view dropped);
+  // Counts the lines and columns of the bytes decoded, for the place of a
+  // byte that is not UTF-8.
+  void CountPlace(std::string_view decoded);
 
   ByteSource& source_;
   std::string bytes_;  // read and not yet decoded: a piece, or a character cut short
@@ -71,8 +71,8 @@ class InputText {
   std::size_t at_ = 0, size_ = 0;
   bool started_ = false;    // the byte order mark was looked for
   bool ended_ = false;      // no more characters: the input ended or a bad byte came
-  long line_ = 1;           // of the first character of the window
-  long column_ = 1;         // of the first character of the window, in bytes that begin a character
+  long line_ = 1;           // of the next byte to decode
+  long column_ = 1;         // of the next byte to decode, in bytes that begin a character
   std::optional<FormatError> badByte_;
 };
 

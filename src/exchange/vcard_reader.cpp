@@ -33,6 +33,7 @@ std::vector<std::u32string> SplitAt(const std::u32string& value, char32_t separa
 // The text of a value: the escapes of 3.0 and 4.0 (\\, \, \; \n), or of
 // 2.1 (\; only); any other backslash is a character of the text.
 std::u32string Unescaped(const std::u32string& value, bool version21) {
+  if (value.find(U'\\') == std::u32string::npos) return value;
   std::u32string text;
   for (std::size_t i = 0; i < value.size(); ++i) {
     if (value[i] == U'\\' && i + 1 < value.size()) {
@@ -71,12 +72,11 @@ std::u32string NameFromParts(const std::u32string& value, bool version21) {
   return name;
 }
 
-// The escaped text of an N may be this long and still be read as a whole;
-// of a longer one the rest is counted as it stands.
-constexpr std::size_t kHeldName = 8 * kHeldCharacters;
-// The escaped text of FN and EMAIL kept: enough for kHeldCharacters once
-// the escapes are read.
-constexpr std::size_t kHeldEscaped = 2 * kHeldCharacters + 2;
+// The escaped text kept of FN, N and EMAIL: more than kHeldCharacters once
+// the escapes are read (each stands for one character of two), and an N
+// of five parts split by commas read whole. Of a longer N the name is made
+// of what is kept.
+constexpr std::size_t kHeldEscaped = 8 * kHeldCharacters;
 // The bytes kept of a value that is quoted in a message or compared, and
 // of a parameter's value.
 constexpr std::size_t kHeldBytes = kHeldCharacters;
@@ -117,7 +117,7 @@ class LineHead {
  public:
   void Clear() {
     state_ = State::Name;
-    name_.clear();
+    nameLength_ = 0;
     nameTooLong_ = false;
     encoding_.reset();
     charset_.reset();
@@ -132,10 +132,10 @@ class LineHead {
         return false;
       }
       if (c == '.') {
-        name_.clear();
+        nameLength_ = 0;
         nameTooLong_ = false;
-      } else if (name_.size() < 8) {
-        name_ += AsciiUpper(c);
+      } else if (nameLength_ < sizeof name_) {
+        name_[nameLength_++] = AsciiUpper(c);
       } else {
         nameTooLong_ = true;
       }
@@ -158,18 +158,20 @@ class LineHead {
     return false;
   }
   bool Whole() const { return state_ == State::Value; }
-  Property property() const { return nameTooLong_ ? Property::Other : PropertyNamed(name_); }
-  const std::string& name() const { return name_; }
+  Property property() const { return nameTooLong_ ? Property::Other : PropertyNamed(name()); }
+  std::string_view name() const { return {name_, nameLength_}; }
   bool QuotedPrintable() const {
-    return (encoding_ && AsciiUpperCase(*encoding_) == "QUOTED-PRINTABLE") || quotedPrintableBare_;
+    return (encoding_ && EqualIgnoringAsciiCase(*encoding_, "QUOTED-PRINTABLE")) || quotedPrintableBare_;
   }
   ValueDecoder::Encoding Encoding() const {
     if (QuotedPrintable()) return ValueDecoder::Encoding::QuotedPrintable;
-    const std::string encoding = AsciiUpperCase(encoding_.value_or(""));
-    if (encoding == "B" || encoding == "BASE64" || base64Bare_) return ValueDecoder::Encoding::Base64;
+    const std::string_view encoding = encoding_ ? std::string_view(*encoding_) : std::string_view();
+    if (EqualIgnoringAsciiCase(encoding, "B") || EqualIgnoringAsciiCase(encoding, "BASE64") || base64Bare_)
+      return ValueDecoder::Encoding::Base64;
     return ValueDecoder::Encoding::None;
   }
-  std::string Charset() const { return AsciiUpperCase(charset_.value_or("UTF-8")); }
+  // In capitals, as messages name it.
+  std::string_view Charset() const { return charset_ ? std::string_view(*charset_) : std::string_view("UTF-8"); }
 
  private:
   enum class State { Name, Parameter, Value };
@@ -182,7 +184,6 @@ class LineHead {
     quoted_ = equals_ = false;
     parameterName_.Clear();
     parameterValue_.Clear();
-    first_ = last_ = 0;
   }
   void EndParameter() {
     if (!equals_) {
@@ -201,15 +202,16 @@ class LineHead {
     std::string value = parameterValue_.text;
     const bool whole = parameterValue_.length == value.size();
     if (whole && value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    if (kept == &charset_) value = AsciiUpperCase(value);
     *kept = std::move(value);
   }
 
   State state_ = State::Name;
-  std::string name_;
+  char name_[8] = {};  // enough for the names the reader uses
+  std::size_t nameLength_ = 0;
   bool nameTooLong_ = false;
   bool quoted_ = false, equals_ = false;
   HeldBytes parameterName_, parameterValue_;
-  char first_ = 0, last_ = 0;
   std::optional<std::string> encoding_, charset_;
   bool quotedPrintableBare_ = false, base64Bare_ = false;
 };
@@ -220,8 +222,7 @@ struct Card {
   long line = 0;
   std::string version;
   bool hasFullName = false, hasName = false;
-  EscapedText fullName{kHeldEscaped}, name{kHeldName};
-  std::size_t nameLength = 0;  // of the N's escaped text, whole
+  EscapedText fullName{kHeldEscaped}, name{kHeldEscaped};
   std::vector<std::pair<long, EscapedText>> emails;  // with their lines
   std::size_t emailCount = 0;
   RowStore moreEmails;  // past kHeldEmails: their held text and length
@@ -366,26 +367,17 @@ class VcardReader {
       if (window.empty()) return false;
       const char* found = static_cast<const char*>(std::memchr(window.data(), '\n', window.size()));
       std::size_t end = found != nullptr ? static_cast<std::size_t>(found - window.data()) : window.size();
+      // A CR before the LF, or at the end of the input, is part of the
+      // line end; whether a CR at the end of the bytes at hand is, the
+      // next piece tells (Window gives more than one byte unless the
+      // input ends).
       std::size_t content = end;
-      bool carriageReturn = false;
       if (content > 0 && window[content - 1] == '\r') {
-        if (found == nullptr && window.size() > 1) {
-          // Whether this CR ends the line is told by the next piece.
-          --content;
-          --end;
-        } else {
-          carriageReturn = true;
-          --content;
-        }
-      }
-      if (found == nullptr && end == 0) {
-        // A CR alone at hand with the input ended after it: a line end.
-        bytes_.Skip(1);
-        return false;
+        --content;
+        if (found == nullptr && window.size() > 1) --end;
       }
       Content(window.substr(0, content));
       bytes_.Skip(end);
-      (void)carriageReturn;
       if (found != nullptr) {
         bytes_.Skip(1);
         ++line_;
@@ -452,7 +444,7 @@ class VcardReader {
   bool EndContentLine(long number) {
     const std::string& value = value_.text;
     if (property_ == Property::Begin) {
-      if (AsciiUpperCase(value) != "VCARD" || value_.length != value.size()) {
+      if (!EqualIgnoringAsciiCase(value, "VCARD") || value_.length != value.size()) {
         Fail(number, "BEGIN:" + value + " where a card belongs");
         return false;
       }
@@ -469,7 +461,7 @@ class VcardReader {
       return false;
     }
     if (property_ == Property::End) {
-      if (AsciiUpperCase(value) != "VCARD" || value_.length != value.size()) {
+      if (!EqualIgnoringAsciiCase(value, "VCARD") || value_.length != value.size()) {
         Fail(number, "END:" + value + " inside a card");
         return false;
       }
@@ -491,18 +483,14 @@ class VcardReader {
       return false;
     }
     if (!refusal.empty()) {
-      if (card_.refusal.empty()) card_.refusal = refusal + " (in " + head_.name() + ")";
+      if (card_.refusal.empty()) card_.refusal = refusal + " (in " + std::string(head_.name()) + ")";
       return true;
     }
     if (property_ == Property::FullName) {
       if (!card_.hasFullName) std::swap(card_.fullName, decoded_);
       card_.hasFullName = true;
     } else if (property_ == Property::Name) {
-      if (!card_.hasName) {
-        card_.name = EscapedText(kHeldName);
-        for (char32_t c : decoded_.held()) card_.name.Add(c);
-        card_.nameLength = decoded_.UnescapedLength(false);
-      }
+      if (!card_.hasName) std::swap(card_.name, decoded_);
       card_.hasName = true;
     } else {
       AddEmail(number);
