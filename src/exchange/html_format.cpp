@@ -73,6 +73,13 @@ class HtmlWriter : public EntryWriter {
   void End() override { out_ += "</DL>\n"; }
 };
 
+// The reasons of a link's references that stand for no character, as many
+// as a message can show: a link of a million of them is refused for the
+// first.
+void AddHeldReason(std::string& reasons, const std::string& reason) {
+  if (reasons.size() < kHeldCharacters) AddReason(reasons, reason);
+}
+
 bool IsSpace(char32_t c) { return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == U'\f'; }
 bool IsLetter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
 
@@ -102,7 +109,7 @@ class BookmarkReader {
         const std::u32string characters = Reference(false, refusal);
         if (inLink_) {
           TitleCharacters(characters);
-          if (!refusal.empty()) AddReason(link_.refusal, "the description holds " + refusal);
+          if (!refusal.empty()) AddHeldReason(link_.refusal, "the description holds " + refusal);
         }
       } else if (!inLink_) {
         // Text outside a link goes by unread, a run at a time.
@@ -315,7 +322,7 @@ class BookmarkReader {
     const std::u32string characters = Reference(true, refusal);
     if (!href) return;
     href_.Add(characters);
-    if (!refusal.empty()) AddReason(hrefRefusal_, "the address holds " + refusal);
+    if (!refusal.empty()) AddHeldReason(hrefRefusal_, "the address holds " + refusal);
   }
 
   InputText& text_;
