@@ -195,6 +195,13 @@ void CheckEmail(std::string_view storedAddress, std::string& reasons) {
   if (!check.faults.empty()) AddReason(reasons, "an E-Mail address with " + Listed(check.faults) + ", which no address has");
 }
 
+// The entry alone, moved: an initializer list would copy it.
+std::vector<ReadEntry> Alone(ReadEntry&& entry) {
+  std::vector<ReadEntry> entries;
+  entries.push_back(std::move(entry));
+  return entries;
+}
+
 }  // namespace
 
 std::optional<LinkScheme> SchemeOf(std::u32string_view address) {
@@ -212,17 +219,18 @@ bool HoldsAnAddress(std::u32string_view text) { return SchemeOf(text) || IsEmail
 
 std::vector<ReadEntry> OneEntryPerAddress(ReadEntry entry) {
   const std::optional<LinkScheme> scheme = SchemeOf(entry.address);
-  if (entry.category || !entry.refusal.empty() || !scheme || scheme->category != Category::Email) return {entry};
+  if (entry.category || !entry.refusal.empty() || !scheme || scheme->category != Category::Email)
+    return Alone(std::move(entry));
   const std::optional<std::vector<std::u32string>> addresses =
       MailtoAddresses(std::u32string_view(entry.address).substr(scheme->schemeLength));
   if (!addresses) {
     AddReason(entry.refusal, "a mailto: link whose %-escapes give no UTF-8");
-    return {entry};
+    return Alone(std::move(entry));
   }
   if (addresses->empty()) {
     entry.address.resize(scheme->schemeLength);  // refused as an empty address
     entry.addressLength = entry.address.size();
-    return {entry};
+    return Alone(std::move(entry));
   }
   // Of a link longer than its reader keeps, the last address goes on
   // past what is kept.

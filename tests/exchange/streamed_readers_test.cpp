@@ -4,6 +4,10 @@
 // kept; and an input is never held whole.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 
@@ -105,6 +109,32 @@ TEST(StreamedReadersTest, ALongTextIsCutWithItsWholeLengthKept) {
   EXPECT_EQ(vcard.entries[0].description, std::u32string(kHeldCharacters, U'n'));
   EXPECT_EQ(vcard.entries[0].descriptionLength, 1502u);
   EXPECT_EQ(vcard.entries[0].addressLength, 1502u);
+}
+
+TEST(StreamedReadersTest, AFailedReadEndsTheReadingWithItsError) {
+  const int directory = ::open(ORBILEX_EXCHANGE_FILES, O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(directory, 0);
+  for (ExchangeFormat format : {ExchangeFormat::Tsv, ExchangeFormat::Csv, ExchangeFormat::Html, ExchangeFormat::Vcard,
+                                ExchangeFormat::Json}) {
+    ByteSource source = ByteSource::OfFile(directory);
+    const StreamResult result = ReadEntries(format, source, [](ReadEntry&&) { ADD_FAILURE(); });
+    EXPECT_EQ(result.systemError, EISDIR) << FormatName(format);
+    EXPECT_FALSE(result.error) << FormatName(format);
+  }
+  ::close(directory);
+}
+
+TEST(StreamedReadersTest, TheFormatIsToldFromTheFirstBytesOfALongInput) {
+  // A table of other columns: its lines cut short at the end of the bytes
+  // looked at, a quoted field among them.
+  std::string table;
+  for (int i = 0; table.size() < 2 * kDetectBytes; ++i)
+    table += "Name " + std::to_string(i) + ",n" + std::to_string(i) + "@example.org,\"two\nlines\"\n";
+  EXPECT_EQ(DetectFormat(table), ExchangeFormat::Csv);
+  EXPECT_EQ(DetectFormat(std::string_view(table).substr(0, kDetectBytes)), ExchangeFormat::Csv);
+  std::string links;
+  while (links.size() < 2 * kDetectBytes) links += "http://a.example/,b\n";
+  EXPECT_EQ(DetectFormat(links), ExchangeFormat::Tsv);
 }
 
 }  // namespace
