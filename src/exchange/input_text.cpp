@@ -125,4 +125,14 @@ void InputText::CheckRest() {
   }
 }
 
+void TextPlace::Past(std::u32string_view run) {
+  const std::size_t lastLine = run.rfind(U'\n');
+  if (lastLine == std::u32string_view::npos) {
+    column += static_cast<long>(run.size());
+    return;
+  }
+  line += static_cast<long>(std::count(run.begin(), run.end(), U'\n'));
+  column = static_cast<long>(run.size() - lastLine);
+}
+
 }  // namespace orbilex

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "exchange/exchange_text.h"
+#include "exchange/input_text.h"
 #include "exchange/row_store.h"
 #include "exchange/vcard_format.h"
 #include "exchange/vcard_value.h"
@@ -77,9 +78,6 @@ std::u32string NameFromParts(const std::u32string& value, bool version21) {
 // of five parts split by commas read whole. Of a longer N the name is made
 // of what is kept.
 constexpr std::size_t kHeldEscaped = 8 * kHeldCharacters;
-// The bytes kept of a value that is quoted in a message or compared, and
-// of a parameter's value.
-constexpr std::size_t kHeldBytes = kHeldCharacters;
 // The EMAIL of a card kept in memory; more go to a store on disk.
 constexpr std::size_t kHeldEmails = 256;
 
@@ -95,20 +93,6 @@ Property PropertyNamed(std::string_view name) {
   if (name == "EMAIL") return Property::Email;
   return Property::Other;
 }
-
-// Bytes kept up to a limit, with their whole length.
-struct HeldBytes {
-  std::string text;
-  std::size_t length = 0;
-  void Add(std::string_view bytes) {
-    if (text.size() < kHeldBytes) text.append(bytes.substr(0, kHeldBytes - text.size()));
-    length += bytes.size();
-  }
-  void Clear() {
-    text.clear();
-    length = 0;
-  }
-};
 
 // The head of a content line, "group.NAME;PARAM=x;BARE:", read a byte at a
 // time: the name in capitals, without its group, and of the parameters
@@ -154,7 +138,7 @@ class LineHead {
       return false;
     }
     HeldBytes& part = equals_ ? parameterValue_ : parameterName_;
-    part.Add({&c, 1});
+    part.Add(c);
     return false;
   }
   bool Whole() const { return state_ == State::Value; }
@@ -188,19 +172,19 @@ class LineHead {
   void EndParameter() {
     if (!equals_) {
       // A bare parameter: its name is its value.
-      const bool whole = parameterName_.length == parameterName_.text.size();
-      const std::string bare = AsciiUpperCase(parameterName_.text);
+      const bool whole = parameterName_.whole();
+      const std::string bare = AsciiUpperCase(parameterName_.text());
       if (whole && bare == "QUOTED-PRINTABLE") quotedPrintableBare_ = true;
       if (whole && bare == "BASE64") base64Bare_ = true;
       return;
     }
-    if (parameterName_.length != parameterName_.text.size()) return;
-    const std::string name = AsciiUpperCase(parameterName_.text);
+    if (!parameterName_.whole()) return;
+    const std::string name = AsciiUpperCase(parameterName_.text());
     std::optional<std::string>* kept = name == "ENCODING" ? &encoding_ : name == "CHARSET" ? &charset_ : nullptr;
     // The first of a name counts.
     if (kept == nullptr || *kept) return;
-    std::string value = parameterValue_.text;
-    const bool whole = parameterValue_.length == value.size();
+    std::string value = parameterValue_.text();
+    const bool whole = parameterValue_.whole();
     if (whole && value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
     if (kept == &charset_) value = AsciiUpperCase(value);
     *kept = std::move(value);
@@ -442,9 +426,9 @@ class VcardReader {
   }
 
   bool EndContentLine(long number) {
-    const std::string& value = value_.text;
+    const std::string& value = value_.text();
     if (property_ == Property::Begin) {
-      if (!EqualIgnoringAsciiCase(value, "VCARD") || value_.length != value.size()) {
+      if (!EqualIgnoringAsciiCase(value, "VCARD") || !value_.whole()) {
         Fail(number, "BEGIN:" + value + " where a card belongs");
         return false;
       }
@@ -461,7 +445,7 @@ class VcardReader {
       return false;
     }
     if (property_ == Property::End) {
-      if (!EqualIgnoringAsciiCase(value, "VCARD") || value_.length != value.size()) {
+      if (!EqualIgnoringAsciiCase(value, "VCARD") || !value_.whole()) {
         Fail(number, "END:" + value + " inside a card");
         return false;
       }
@@ -471,7 +455,7 @@ class VcardReader {
     }
     if (property_ == Property::Version) {
       card_.version = value;
-      if (value_.length != value.size() || (value != "2.1" && value != "3.0" && value != "4.0"))
+      if (!value_.whole() || (value != "2.1" && value != "3.0" && value != "4.0"))
         card_.refusal = "a vCard of version " + value + ", which this reader does not know";
       return true;
     }

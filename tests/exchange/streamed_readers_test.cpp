@@ -8,20 +8,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <iterator>
 
 #include "exchange/exchange_format.h"
 #include "exchange/exchange_text.h"
+#include "exchange_files.h"
 
 namespace orbilex {
 namespace {
-
-std::string FileBytes(const std::string& name) {
-  std::ifstream in(std::string(ORBILEX_EXCHANGE_FILES) + "/" + name, std::ios::binary);
-  EXPECT_TRUE(in.good()) << name;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // All that the reader gives, entry by entry, then its error.
 std::vector<std::string> Everything(ExchangeFormat format, ByteSource& source) {
