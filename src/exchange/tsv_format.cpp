@@ -90,7 +90,9 @@ class TsvReader {
     while (at + 4 <= window.size()) {
       Four c;
       std::memcpy(&c, window.data() + at, sizeof c);
-      const Four minded = (c == U'\n') | (c == U'\r') | (c == U'\t') | (c == U'\\');
+      constexpr Four kLineEnd = {'\n', '\n', '\n', '\n'}, kReturn = {'\r', '\r', '\r', '\r'},
+                     kTab = {'\t', '\t', '\t', '\t'}, kBackslash = {'\\', '\\', '\\', '\\'};
+      const auto minded = (c == kLineEnd) | (c == kReturn) | (c == kTab) | (c == kBackslash);
       std::uint64_t half[2];
       std::memcpy(half, &minded, sizeof half);
       if ((half[0] | half[1]) != 0) break;
