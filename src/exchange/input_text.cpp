@@ -21,7 +21,10 @@ std::size_t LineEnds(std::string_view bytes) {
     std::uint64_t eight;
     std::memcpy(&eight, bytes.data() + at, 8);
     const std::uint64_t x = eight ^ kLineEnds;  // a zero byte for each LF
-    count += static_cast<std::size_t>(__builtin_popcountll(~(((x & kLows) + kLows) | x | kLows)));
+    // The high bit of each zero byte, as 1 in its byte, summed by the
+    // multiplication into the top byte.
+    const std::uint64_t zeros = ~(((x & kLows) + kLows) | x | kLows) >> 7;
+    count += static_cast<std::size_t>((zeros * 0x0101010101010101ull) >> 56);
   }
   for (; at < bytes.size(); ++at) count += bytes[at] == '\n';
   return count;
