@@ -54,7 +54,7 @@ class CsvParser {
   // fields; false at the end of the text or at an error.
   bool Next(const FieldTaker& take, long& line, std::size_t& fields, std::optional<FormatError>& error) {
     if (text_.AtEnd()) return false;
-    line = line_;
+    line = place_.line;
     fields = 0;
     for (;;) {
       field_.Clear();
@@ -78,12 +78,7 @@ class CsvParser {
 
  private:
   void Step() {
-    if (text_.Peek() == U'\n') {
-      ++line_;
-      column_ = 1;
-    } else {
-      ++column_;
-    }
+    place_.Past(text_.Peek());
     text_.Skip();
   }
   bool AtFieldEnd() {
@@ -98,17 +93,17 @@ class CsvParser {
     std::size_t run = 0;
     while (run < window.size() && stops.find(window[run]) == std::u32string_view::npos) ++run;
     field_.Add(window.substr(0, run));
-    column_ += static_cast<long>(run);
+    place_.column += static_cast<long>(run);
     text_.Skip(run);
     return run;
   }
   bool Quoted(std::optional<FormatError>& error) {
-    const long startLine = line_, startColumn = column_;
+    const TextPlace start = place_;
     Step();
     for (;;) {
       if (Run(U"\"\n") > 0) continue;
       if (text_.AtEnd()) {
-        error = FormatError{startLine, startColumn, "a quoted field that never ends"};
+        error = FormatError{start.line, start.column, "a quoted field that never ends"};
         return false;
       }
       const char32_t c = text_.Peek();
@@ -124,7 +119,7 @@ class CsvParser {
       field_.Add(c);
     }
     if (!text_.AtEnd() && !AtFieldEnd()) {
-      error = FormatError{line_, column_, "a character after the closing quote of a field"};
+      error = FormatError{place_.line, place_.column, "a character after the closing quote of a field"};
       return false;
     }
     return true;
@@ -134,7 +129,7 @@ class CsvParser {
       if (Run(U",\n\r\"") > 0) continue;
       if (text_.AtEnd() || AtFieldEnd()) return true;
       if (text_.Peek() == U'"') {
-        error = FormatError{line_, column_, "a quote inside a field that is not quoted"};
+        error = FormatError{place_.line, place_.column, "a quote inside a field that is not quoted"};
         return false;
       }
       field_.Add(text_.Peek());  // a CR that ends no line
@@ -144,8 +139,7 @@ class CsvParser {
 
   InputText& text_;
   HeldText field_;
-  long line_ = 1;
-  long column_ = 1;  // of the character at hand
+  TextPlace place_;  // of the character at hand
 };
 
 // The columns of a file whose header line names them.
@@ -329,6 +323,11 @@ class CsvReader {
           display = true;
         }
         ++index;
+        continue;
+      }
+      if (got == RowStore::Got::RowDropped) {
+        index = 0;
+        display = other = false;
         continue;
       }
       ReadEntry entry;

@@ -63,6 +63,8 @@ ReadResult ReadEntries(ExchangeFormat format, std::string_view bytes) {
   ByteSource source = ByteSource::OfBytes(bytes);
   ReadResult result;
   result.error = ReadEntries(format, source, [&result](ReadEntry&& entry) { result.entries.push_back(std::move(entry)); }).error;
+  // The entries of an input with an error count for nothing.
+  if (result.error) result.entries.clear();
   return result;
 }
 

@@ -73,6 +73,13 @@ class HtmlWriter : public EntryWriter {
   void End() override { out_ += "</DL>\n"; }
 };
 
+// The reasons of a link's references that stand for no character, as many
+// as a message can show: a link of a million of them is refused for the
+// first.
+void AddHeldReason(std::string& reasons, const std::string& reason) {
+  if (reasons.size() < kHeldCharacters) AddReason(reasons, reason);
+}
+
 bool IsSpace(char32_t c) { return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == U'\f'; }
 bool IsLetter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
 
@@ -102,7 +109,7 @@ class BookmarkReader {
         const std::u32string characters = Reference(false, refusal);
         if (inLink_) {
           TitleCharacters(characters);
-          if (!refusal.empty()) AddReason(link_.refusal, "the description holds " + refusal);
+          if (!refusal.empty()) AddHeldReason(link_.refusal, "the description holds " + refusal);
         }
       } else if (!inLink_) {
         // Text outside a link goes by unread, a run at a time.
@@ -121,26 +128,15 @@ class BookmarkReader {
 
  private:
   void Fail(std::string message) {
-    if (!error_) error_ = FormatError{line_, column_, std::move(message)};
+    if (!error_) error_ = FormatError{place_.line, place_.column, std::move(message)};
   }
   void Step() {
-    if (text_.Peek() == U'\n') {
-      ++line_;
-      column_ = 1;
-    } else {
-      ++column_;
-    }
+    place_.Past(text_.Peek());
     text_.Skip();
   }
   // Steps over the characters at hand.
   void StepOver(std::u32string_view run) {
-    const std::size_t lastLine = run.rfind(U'\n');
-    if (lastLine == std::u32string_view::npos) {
-      column_ += static_cast<long>(run.size());
-    } else {
-      line_ += static_cast<long>(std::count(run.begin(), run.end(), U'\n'));
-      column_ = static_cast<long>(run.size() - lastLine);
-    }
+    place_.Past(run);
     text_.Skip(run.size());
   }
   bool SkipSpaces() {
@@ -159,12 +155,12 @@ class BookmarkReader {
   }
   // Steps past the end text; false (having failed) when it never comes.
   bool SkipPast(std::u32string_view end, const char* what) {
-    const long line = line_, column = column_;
+    const TextPlace start = place_;
     while (!text_.AtEnd()) {
       if (TakeIgnoringCase(end)) return true;
       Step();
     }
-    error_ = FormatError{line, column, std::string(what) + " that never ends"};
+    error_ = FormatError{start.line, start.column, std::string(what) + " that never ends"};
     return false;
   }
 
@@ -216,7 +212,7 @@ class BookmarkReader {
       Step();
       return;
     }
-    const long line = line_;
+    const long line = place_.line;
     Step();
     if (closing) Step();
     // Only the name "a" counts: a longer one is told by its first letters.
@@ -260,7 +256,7 @@ class BookmarkReader {
   // kept (the first of two attributes of one name counts, as in
   // browsers); false (having failed) when the tag never ends.
   bool Attributes() {
-    const long line = line_;
+    const long line = place_.line;
     for (;;) {
       SkipSpaces();
       if (text_.AtEnd()) break;
@@ -286,11 +282,11 @@ class BookmarkReader {
         SkipSpaces();
         const char32_t quote = text_.Peek();
         if (!text_.AtEnd() && (quote == U'"' || quote == U'\'')) {
-          const long valueLine = line_, valueColumn = column_;
+          const TextPlace value = place_;
           Step();
           while (!text_.AtEnd() && text_.Peek() != quote) ValueCharacter(href);
           if (text_.AtEnd()) {
-            error_ = FormatError{valueLine, valueColumn, "an attribute value that never ends"};
+            error_ = FormatError{value.line, value.column, "an attribute value that never ends"};
             return false;
           }
           Step();
@@ -315,13 +311,12 @@ class BookmarkReader {
     const std::u32string characters = Reference(true, refusal);
     if (!href) return;
     href_.Add(characters);
-    if (!refusal.empty()) AddReason(hrefRefusal_, "the address holds " + refusal);
+    if (!refusal.empty()) AddHeldReason(hrefRefusal_, "the address holds " + refusal);
   }
 
   InputText& text_;
   const EntryTaker& take_;
-  long line_ = 1;
-  long column_ = 1;  // of the character at hand
+  TextPlace place_;  // of the character at hand
   bool inLink_ = false;
   bool spaceBefore_ = false;  // white space in the link's text not yet written
   ReadEntry link_;

@@ -60,9 +60,9 @@ class InputText {
   void Refill(std::size_t count);
   // Decodes the bytes at hand into chars_; false at a byte that is not UTF-8.
   void DecodeBytes(bool inputEnded);
-  // Counts the lines and columns of the characters about to be dropped
-  // from the window, for the place of a byte that is not UTF-8.
-  void CountPlace(std::u32string_view dropped);
+  // Counts the lines and columns of the bytes decoded, for the place of a
+  // byte that is not UTF-8.
+  void CountPlace(std::string_view decoded);
 
   ByteSource& source_;
   std::string bytes_;  // read and not yet decoded: a piece, or a character cut short
@@ -71,20 +71,25 @@ class InputText {
   std::size_t at_ = 0, size_ = 0;
   bool started_ = false;    // the byte order mark was looked for
   bool ended_ = false;      // no more characters: the input ended or a bad byte came
-  long line_ = 1;           // of the first character of the window
-  long column_ = 1;         // of the first character of the window, in bytes that begin a character
+  long line_ = 1;           // of the next byte to decode
+  long column_ = 1;         // of the next byte to decode, in bytes that begin a character
   std::optional<FormatError> badByte_;
 };
 
 // A text as a reader gathers it, a character or a run at a time: its first
-// kHeldCharacters, and its whole length.
-class HeldText {
+// kHeldCharacters, and its whole length. HeldText is of characters,
+// HeldBytes of bytes not yet decoded.
+template <typename Char>
+class Held {
  public:
-  void Add(char32_t character) {
+  using String = std::basic_string<Char>;
+  using View = std::basic_string_view<Char>;
+
+  void Add(Char character) {
     if (text_.size() < kHeldCharacters) text_ += character;
     ++length_;
   }
-  void Add(std::u32string_view run) {
+  void Add(View run) {
     if (text_.size() < kHeldCharacters) text_.append(run.substr(0, kHeldCharacters - text_.size()));
     length_ += run.size();
   }
@@ -93,18 +98,37 @@ class HeldText {
     length_ = 0;
   }
   bool empty() const { return length_ == 0; }
+  bool whole() const { return length_ == text_.size(); }
   std::size_t length() const { return length_; }
-  const std::u32string& text() const { return text_; }
+  const String& text() const { return text_; }
   // The text and its length into an entry's; the held text is kept for the
   // next (its buffer is reused, so a reader allocates once per entry).
-  void CopyTo(std::u32string& text, std::size_t& length) const {
+  void CopyTo(String& text, std::size_t& length) const {
     text.assign(text_);
     length = length_;
   }
 
  private:
-  std::u32string text_;
+  String text_;
   std::size_t length_ = 0;
+};
+using HeldText = Held<char32_t>;
+using HeldBytes = Held<char>;
+
+// The line and the column of the character at hand, both counted from 1,
+// as a reader steps past the characters before it.
+struct TextPlace {
+  long line = 1;
+  long column = 1;
+  void Past(char32_t character) {
+    if (character == U'\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  void Past(std::u32string_view run);
 };
 
 }  // namespace orbilex

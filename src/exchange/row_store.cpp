@@ -40,6 +40,8 @@ void RowStore::EndRow(long line, bool dropped) {
 
 void RowStore::Clear() {
   buffer_.clear();
+  readAt_ = 0;
+  reading_ = false;
   if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
 }
@@ -75,23 +77,19 @@ bool RowStore::Get(void* data, std::size_t size) {
 
 RowStore::Got RowStore::Next(StoredField& field, long& line) {
   if (!reading_) StartReading();
-  // Skips rows that were dropped, field by field.
-  for (;;) {
-    char mark = 0;
-    if (!Get(&mark, 1)) return Got::End;
-    if (mark == kRowEnd || mark == kRowDropped) {
-      if (!Get(&line, sizeof line)) return Got::End;
-      if (mark == kRowEnd) return Got::RowEnd;
-      continue;
-    }
-    std::size_t held = 0;
-    if (!Get(&field.holdsAnAddress, sizeof field.holdsAnAddress) || !Get(&field.length, sizeof field.length) ||
-        !Get(&held, sizeof held))
-      return Got::End;
-    field.text.resize(held);
-    if (!Get(field.text.data(), held * sizeof(char32_t))) return Got::End;
-    return Got::Field;
+  char mark = 0;
+  if (!Get(&mark, 1)) return Got::End;
+  if (mark == kRowEnd || mark == kRowDropped) {
+    if (!Get(&line, sizeof line)) return Got::End;
+    return mark == kRowEnd ? Got::RowEnd : Got::RowDropped;
   }
+  std::size_t held = 0;
+  if (!Get(&field.holdsAnAddress, sizeof field.holdsAnAddress) || !Get(&field.length, sizeof field.length) ||
+      !Get(&held, sizeof held))
+    return Got::End;
+  field.text.resize(held);
+  if (!Get(field.text.data(), held * sizeof(char32_t))) return Got::End;
+  return Got::Field;
 }
 
 }  // namespace orbilex

@@ -30,10 +30,10 @@ class RowStore {
     std::size_t length = 0;
     bool holdsAnAddress = false;
   };
-  enum class Got { Field, RowEnd, End };
+  enum class Got { Field, RowEnd, RowDropped, End };
   // Reading, after the last row is written: the next field of the row at
-  // hand, or its end with its line, or the end of the rows. Dropped rows
-  // are passed over.
+  // hand, or its end with its line (where it was dropped, its fields count
+  // for nothing), or the end of the rows.
   Got Next(StoredField& field, long& line);
 
  private:

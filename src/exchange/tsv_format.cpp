@@ -1,5 +1,8 @@
 #include "exchange/tsv_format.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "exchange/entry_rules.h"
 #include "exchange/exchange_text.h"
 #include "exchange/input_text.h"
@@ -57,8 +60,7 @@ class TsvReader {
       while (at < window.size()) {
         // The characters of a run without anything to mind go at once.
         const std::size_t from = at;
-        if (!backslash_ && !carriageReturn_)
-          while (at < window.size() && !Minded(window[at])) ++at;
+        if (!backslash_ && !carriageReturn_) at = NextMinded(window, at);
         if (at > from) {
           Field().Add(window.substr(from, at - from));
           column_ += static_cast<long>(at - from);
@@ -81,6 +83,24 @@ class TsvReader {
 
  private:
   static bool Minded(char32_t c) { return c == U'\n' || c == U'\r' || c == U'\t' || c == U'\\'; }
+  // The first character to mind from the one at, or the window's end;
+  // four at a time where none is.
+  static std::size_t NextMinded(std::u32string_view window, std::size_t at) {
+    using Four = std::uint32_t __attribute__((vector_size(16)));
+    while (at + 4 <= window.size()) {
+      Four c;
+      std::memcpy(&c, window.data() + at, sizeof c);
+      constexpr Four kLineEnd = {'\n', '\n', '\n', '\n'}, kReturn = {'\r', '\r', '\r', '\r'},
+                     kTab = {'\t', '\t', '\t', '\t'}, kBackslash = {'\\', '\\', '\\', '\\'};
+      const auto minded = (c == kLineEnd) | (c == kReturn) | (c == kTab) | (c == kBackslash);
+      std::uint64_t half[2];
+      std::memcpy(half, &minded, sizeof half);
+      if ((half[0] | half[1]) != 0) break;
+      at += 4;
+    }
+    while (at < window.size() && !Minded(window[at])) ++at;
+    return at;
+  }
 
   HeldText& Field() { return description_ ? descriptionText_ : addressText_; }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "exchange/exchange_text.h"
+#include "exchange/input_text.h"
 #include "exchange/row_store.h"
 #include "exchange/vcard_format.h"
 #include "exchange/vcard_value.h"
@@ -33,6 +34,7 @@ std::vector<std::u32string> SplitAt(const std::u32string& value, char32_t separa
 // The text of a value: the escapes of 3.0 and 4.0 (\\, \, \; \n), or of
 // 2.1 (\; only); any other backslash is a character of the text.
 std::u32string Unescaped(const std::u32string& value, bool version21) {
+  if (value.find(U'\\') == std::u32string::npos) return value;
   std::u32string text;
   for (std::size_t i = 0; i < value.size(); ++i) {
     if (value[i] == U'\\' && i + 1 < value.size()) {
@@ -71,15 +73,11 @@ std::u32string NameFromParts(const std::u32string& value, bool version21) {
   return name;
 }
 
-// The escaped text of an N may be this long and still be read as a whole;
-// of a longer one the rest is counted as it stands.
-constexpr std::size_t kHeldName = 8 * kHeldCharacters;
-// The escaped text of FN and EMAIL kept: enough for kHeldCharacters once
-// the escapes are read.
-constexpr std::size_t kHeldEscaped = 2 * kHeldCharacters + 2;
-// The bytes kept of a value that is quoted in a message or compared, and
-// of a parameter's value.
-constexpr std::size_t kHeldBytes = kHeldCharacters;
+// The escaped text kept of FN, N and EMAIL: more than kHeldCharacters once
+// the escapes are read (each stands for one character of two), and an N
+// of five parts split by commas read whole. Of a longer N the name is made
+// of what is kept.
+constexpr std::size_t kHeldEscaped = 8 * kHeldCharacters;
 // The EMAIL of a card kept in memory; more go to a store on disk.
 constexpr std::size_t kHeldEmails = 256;
 
@@ -96,20 +94,6 @@ Property PropertyNamed(std::string_view name) {
   return Property::Other;
 }
 
-// Bytes kept up to a limit, with their whole length.
-struct HeldBytes {
-  std::string text;
-  std::size_t length = 0;
-  void Add(std::string_view bytes) {
-    if (text.size() < kHeldBytes) text.append(bytes.substr(0, kHeldBytes - text.size()));
-    length += bytes.size();
-  }
-  void Clear() {
-    text.clear();
-    length = 0;
-  }
-};
-
 // The head of a content line, "group.NAME;PARAM=x;BARE:", read a byte at a
 // time: the name in capitals, without its group, and of the parameters
 // only what decoding a value needs.
@@ -117,7 +101,7 @@ class LineHead {
  public:
   void Clear() {
     state_ = State::Name;
-    name_.clear();
+    nameLength_ = 0;
     nameTooLong_ = false;
     encoding_.reset();
     charset_.reset();
@@ -132,10 +116,10 @@ class LineHead {
         return false;
       }
       if (c == '.') {
-        name_.clear();
+        nameLength_ = 0;
         nameTooLong_ = false;
-      } else if (name_.size() < 8) {
-        name_ += AsciiUpper(c);
+      } else if (nameLength_ < sizeof name_) {
+        name_[nameLength_++] = AsciiUpper(c);
       } else {
         nameTooLong_ = true;
       }
@@ -154,22 +138,24 @@ class LineHead {
       return false;
     }
     HeldBytes& part = equals_ ? parameterValue_ : parameterName_;
-    part.Add({&c, 1});
+    part.Add(c);
     return false;
   }
   bool Whole() const { return state_ == State::Value; }
-  Property property() const { return nameTooLong_ ? Property::Other : PropertyNamed(name_); }
-  const std::string& name() const { return name_; }
+  Property property() const { return nameTooLong_ ? Property::Other : PropertyNamed(name()); }
+  std::string_view name() const { return {name_, nameLength_}; }
   bool QuotedPrintable() const {
-    return (encoding_ && AsciiUpperCase(*encoding_) == "QUOTED-PRINTABLE") || quotedPrintableBare_;
+    return (encoding_ && EqualIgnoringAsciiCase(*encoding_, "QUOTED-PRINTABLE")) || quotedPrintableBare_;
   }
   ValueDecoder::Encoding Encoding() const {
     if (QuotedPrintable()) return ValueDecoder::Encoding::QuotedPrintable;
-    const std::string encoding = AsciiUpperCase(encoding_.value_or(""));
-    if (encoding == "B" || encoding == "BASE64" || base64Bare_) return ValueDecoder::Encoding::Base64;
+    const std::string_view encoding = encoding_ ? std::string_view(*encoding_) : std::string_view();
+    if (EqualIgnoringAsciiCase(encoding, "B") || EqualIgnoringAsciiCase(encoding, "BASE64") || base64Bare_)
+      return ValueDecoder::Encoding::Base64;
     return ValueDecoder::Encoding::None;
   }
-  std::string Charset() const { return AsciiUpperCase(charset_.value_or("UTF-8")); }
+  // In capitals, as messages name it.
+  std::string_view Charset() const { return charset_ ? std::string_view(*charset_) : std::string_view("UTF-8"); }
 
  private:
   enum class State { Name, Parameter, Value };
@@ -182,34 +168,34 @@ class LineHead {
     quoted_ = equals_ = false;
     parameterName_.Clear();
     parameterValue_.Clear();
-    first_ = last_ = 0;
   }
   void EndParameter() {
     if (!equals_) {
       // A bare parameter: its name is its value.
-      const bool whole = parameterName_.length == parameterName_.text.size();
-      const std::string bare = AsciiUpperCase(parameterName_.text);
+      const bool whole = parameterName_.whole();
+      const std::string bare = AsciiUpperCase(parameterName_.text());
       if (whole && bare == "QUOTED-PRINTABLE") quotedPrintableBare_ = true;
       if (whole && bare == "BASE64") base64Bare_ = true;
       return;
     }
-    if (parameterName_.length != parameterName_.text.size()) return;
-    const std::string name = AsciiUpperCase(parameterName_.text);
+    if (!parameterName_.whole()) return;
+    const std::string name = AsciiUpperCase(parameterName_.text());
     std::optional<std::string>* kept = name == "ENCODING" ? &encoding_ : name == "CHARSET" ? &charset_ : nullptr;
     // The first of a name counts.
     if (kept == nullptr || *kept) return;
-    std::string value = parameterValue_.text;
-    const bool whole = parameterValue_.length == value.size();
+    std::string value = parameterValue_.text();
+    const bool whole = parameterValue_.whole();
     if (whole && value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    if (kept == &charset_) value = AsciiUpperCase(value);
     *kept = std::move(value);
   }
 
   State state_ = State::Name;
-  std::string name_;
+  char name_[8] = {};  // enough for the names the reader uses
+  std::size_t nameLength_ = 0;
   bool nameTooLong_ = false;
   bool quoted_ = false, equals_ = false;
   HeldBytes parameterName_, parameterValue_;
-  char first_ = 0, last_ = 0;
   std::optional<std::string> encoding_, charset_;
   bool quotedPrintableBare_ = false, base64Bare_ = false;
 };
@@ -220,8 +206,7 @@ struct Card {
   long line = 0;
   std::string version;
   bool hasFullName = false, hasName = false;
-  EscapedText fullName{kHeldEscaped}, name{kHeldName};
-  std::size_t nameLength = 0;  // of the N's escaped text, whole
+  EscapedText fullName{kHeldEscaped}, name{kHeldEscaped};
   std::vector<std::pair<long, EscapedText>> emails;  // with their lines
   std::size_t emailCount = 0;
   RowStore moreEmails;  // past kHeldEmails: their held text and length
@@ -302,31 +287,24 @@ class VcardReader {
     return error_;
   }
 
-  // Steps past a line that begins with a space or a TAB; false (the line
-  // left where it is) when it holds anything else.
+  // Steps past a line that begins with a space or a TAB; false when it
+  // holds anything else.
   bool SkipBlankLine() {
-    std::size_t at = 0;
     for (;;) {
-      const std::string_view window = bytes_.Window(at + 2);
-      if (at >= window.size()) break;  // the input ends
-      const char c = window[at];
+      const std::string_view window = bytes_.Window(2);
+      if (window.empty()) return true;  // the input ends
+      const char c = window[0];
       if (c == ' ' || c == '\t') {
-        if (++at >= 4096) {
-          // A long run of blanks is taken as it goes.
-          bytes_.Skip(at);
-          at = 0;
-        }
+        bytes_.Skip(1);
         continue;
       }
-      if (c == '\n' || (c == '\r' && (at + 1 == window.size() || window[at + 1] == '\n'))) {
-        at += c == '\n' || at + 1 == window.size() ? 1 : 2;
+      if (c == '\n' || (c == '\r' && (window.size() == 1 || window[1] == '\n'))) {
+        bytes_.Skip(c == '\n' || window.size() == 1 ? 1 : 2);
         ++line_;
-        break;
+        return true;
       }
       return false;
     }
-    bytes_.Skip(at);
-    return true;
   }
 
   // A logical line: the physical line at hand and those that continue it
@@ -373,26 +351,17 @@ class VcardReader {
       if (window.empty()) return false;
       const char* found = static_cast<const char*>(std::memchr(window.data(), '\n', window.size()));
       std::size_t end = found != nullptr ? static_cast<std::size_t>(found - window.data()) : window.size();
+      // A CR before the LF, or at the end of the input, is part of the
+      // line end; whether a CR at the end of the bytes at hand is, the
+      // next piece tells (Window gives more than one byte unless the
+      // input ends).
       std::size_t content = end;
-      bool carriageReturn = false;
       if (content > 0 && window[content - 1] == '\r') {
-        if (found == nullptr && window.size() > 1) {
-          // Whether this CR ends the line is told by the next piece.
-          --content;
-          --end;
-        } else {
-          carriageReturn = true;
-          --content;
-        }
-      }
-      if (found == nullptr && end == 0) {
-        // A CR alone at hand with the input ended after it: a line end.
-        bytes_.Skip(1);
-        return false;
+        --content;
+        if (found == nullptr && window.size() > 1) --end;
       }
       Content(window.substr(0, content));
       bytes_.Skip(end);
-      (void)carriageReturn;
       if (found != nullptr) {
         bytes_.Skip(1);
         ++line_;
@@ -457,9 +426,9 @@ class VcardReader {
   }
 
   bool EndContentLine(long number) {
-    const std::string& value = value_.text;
+    const std::string& value = value_.text();
     if (property_ == Property::Begin) {
-      if (AsciiUpperCase(value) != "VCARD" || value_.length != value.size()) {
+      if (!EqualIgnoringAsciiCase(value, "VCARD") || !value_.whole()) {
         Fail(number, "BEGIN:" + value + " where a card belongs");
         return false;
       }
@@ -476,7 +445,7 @@ class VcardReader {
       return false;
     }
     if (property_ == Property::End) {
-      if (AsciiUpperCase(value) != "VCARD" || value_.length != value.size()) {
+      if (!EqualIgnoringAsciiCase(value, "VCARD") || !value_.whole()) {
         Fail(number, "END:" + value + " inside a card");
         return false;
       }
@@ -486,7 +455,7 @@ class VcardReader {
     }
     if (property_ == Property::Version) {
       card_.version = value;
-      if (value_.length != value.size() || (value != "2.1" && value != "3.0" && value != "4.0"))
+      if (!value_.whole() || (value != "2.1" && value != "3.0" && value != "4.0"))
         card_.refusal = "a vCard of version " + value + ", which this reader does not know";
       return true;
     }
@@ -498,18 +467,14 @@ class VcardReader {
       return false;
     }
     if (!refusal.empty()) {
-      if (card_.refusal.empty()) card_.refusal = refusal + " (in " + head_.name() + ")";
+      if (card_.refusal.empty()) card_.refusal = refusal + " (in " + std::string(head_.name()) + ")";
       return true;
     }
     if (property_ == Property::FullName) {
       if (!card_.hasFullName) std::swap(card_.fullName, decoded_);
       card_.hasFullName = true;
     } else if (property_ == Property::Name) {
-      if (!card_.hasName) {
-        card_.name = EscapedText(kHeldName);
-        for (char32_t c : decoded_.held()) card_.name.Add(c);
-        card_.nameLength = decoded_.UnescapedLength(false);
-      }
+      if (!card_.hasName) std::swap(card_.name, decoded_);
       card_.hasName = true;
     } else {
       AddEmail(number);

@@ -37,6 +37,23 @@ void EscapedText::Add(char32_t character) {
   }
 }
 
+void EscapedText::AddAscii(std::string_view run) {
+  // Without a backslash in or before it, a run is itself once unescaped.
+  if (backslash_[0] || backslash_[1] || run.find('\\') != std::string_view::npos) {
+    for (const char c : run) Add(static_cast<unsigned char>(c));
+    return;
+  }
+  if (held_.size() < limit_) {
+    const std::size_t taken = std::min(run.size(), limit_ - held_.size());
+    const std::size_t at = held_.size();
+    held_.resize(at + taken);
+    for (std::size_t i = 0; i < taken; ++i) held_[at + i] = static_cast<unsigned char>(run[i]);
+  }
+  length_ += run.size();
+  unescaped_[0] += run.size();
+  unescaped_[1] += run.size();
+}
+
 void EscapedText::Clear() {
   held_.clear();
   length_ = 0;
@@ -50,9 +67,14 @@ std::size_t EscapedText::UnescapedLength(bool version21) const {
 }
 
 void ValueDecoder::Start(Encoding encoding, std::string_view charset, EscapedText* text) {
-  *this = ValueDecoder{};
   encoding_ = encoding;
   text_ = text;
+  encodingError_ = notUtf8_ = false;
+  refusal_.clear();
+  escape_ = high_ = 0;
+  bits_ = 0;
+  count_ = padding_ = 0;
+  sequenceLength_ = bytesSeen_ = 0;
   charsetName_ = charset;
   if (charset == "UTF-8" || charset == "UTF8") {
     charset_ = Charset::Utf8;
@@ -70,6 +92,24 @@ void ValueDecoder::Start(Encoding encoding, std::string_view charset, EscapedTex
 
 void ValueDecoder::Add(std::string_view bytes) {
   if (encodingError_) return;
+  // The common value, plain UTF-8 (past its first bytes, where a byte
+  // order mark may be), goes a run of ASCII at a time.
+  if (encoding_ == Encoding::None && charset_ == Charset::Utf8) {
+    while (!bytes.empty()) {
+      std::size_t run = 0;
+      if (sequenceLength_ == 0 && !notUtf8_ && (bytesSeen_ >= 3 || static_cast<unsigned char>(bytes[0]) < 0x80))
+        while (run < bytes.size() && static_cast<unsigned char>(bytes[run]) < 0x80) ++run;
+      if (run > 0) {
+        if (text_ != nullptr) text_->AddAscii(bytes.substr(0, run));
+        bytesSeen_ += run;
+        bytes.remove_prefix(run);
+        continue;
+      }
+      Byte(static_cast<unsigned char>(bytes[0]));
+      bytes.remove_prefix(1);
+    }
+    return;
+  }
   for (const char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
     switch (encoding_) {

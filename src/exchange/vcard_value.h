@@ -17,6 +17,8 @@ class EscapedText {
  public:
   explicit EscapedText(std::size_t limit) : limit_(limit) {}
   void Add(char32_t character);
+  // A run of ASCII characters at once.
+  void AddAscii(std::string_view run);
   void Clear();
   bool empty() const { return length_ == 0; }
   const std::u32string& held() const { return held_; }
