@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "records/category_storage.h"
+#include "records/data_file_rebuild.h"
 #include "records/owner_marker.h"
 #include "records/scratch_copy.h"
 #include "support/crc32.h"
@@ -35,6 +36,10 @@ using Books = std::array<Addresses, kCategoryCount>;
 // E-Mail, FTP and WWW.
 const Books kBefore = {{{"a@old.example", "b@old.example"}, {}, {}, {"old.example"}}};
 const Books kNew = {{{"n@new.example", "m@new.example"}, {"ftp.new.example"}, {}, {"new.example", "two.example"}}};
+// Imports into one category, which the import rebuilds as it writes the
+// journal: one with entries, one without a data file.
+const Books kWwwOnly = {{{}, {}, {}, {"new.example", "two.example"}}};
+const Books kTelnetOnly = {{{}, {}, {"telnet.new.example"}, {}}};
 
 std::string BytesOf(const Addresses& addresses) {
   std::string bytes;
@@ -57,16 +62,16 @@ void PutBefore(FaultFileSystem& fs) {
     if (!kBefore[i].empty()) fs.PutFile(std::string(kDataFiles[i]), BytesOf(kBefore[i]));
 }
 
-Books After() {
+Books After(const Books& fresh) {
   Books after = kBefore;
-  for (std::size_t i = 0; i < kCategoryCount; ++i) after[i].insert(after[i].begin(), kNew[i].begin(), kNew[i].end());
+  for (std::size_t i = 0; i < kCategoryCount; ++i) after[i].insert(after[i].begin(), fresh[i].begin(), fresh[i].end());
   return after;
 }
 
 // Which of the two whole states the files are in: "before", "after", or
 // what is wrong.
-std::string StateOf(const FaultFileSystem& fs) {
-  for (const std::string_view name : {ScratchFile, OwnerMarkerFile, ImportJournalFile, ImportJournalDraft})
+std::string StateOf(const FaultFileSystem& fs, const Books& fresh = kNew) {
+  for (const std::string_view name : {ScratchFile, OwnerMarkerFile, ImportJournalFile, ImportJournalDraft, RebuildFile})
     if (fs.Has(std::string(name))) return std::string(name) + " left over";
   for (const std::string& name : fs.Names())
     if (name.starts_with("ORBLEX.K")) return name + " kept";
@@ -78,7 +83,7 @@ std::string StateOf(const FaultFileSystem& fs) {
     return true;
   };
   if (matches(kBefore)) return "before";
-  if (matches(After())) return "after";
+  if (matches(After(fresh))) return "after";
   return "a part of the import, or entries lost";
 }
 
@@ -91,18 +96,18 @@ std::string Recover() {
   return "";
 }
 
-StopPointRun ImportRun() {
+StopPointRun ImportRun(const Books& fresh = kNew) {
   StopPointRun run;
   run.setUp = PutBefore;
-  run.program = [] { ImportIntoCategories(EntriesOf(kNew)); };
-  run.check = [](FaultFileSystem& fs, int exitCode) -> std::string {
+  run.program = [fresh] { ImportIntoCategories(EntriesOf(fresh)); };
+  run.check = [fresh](FaultFileSystem& fs, int exitCode) -> std::string {
     if (std::string problem = Recover(); !problem.empty()) return problem;
-    const std::string state = StateOf(fs);
+    const std::string state = StateOf(fs, fresh);
     if (exitCode == 0 && state != "after") return "a finished import, then: " + state;
     if (state != "before" && state != "after") return state;
     // A second recovery finds nothing more to do.
     if (std::string problem = Recover(); !problem.empty()) return problem;
-    return StateOf(fs) == state ? "" : "a second recovery changed the files";
+    return StateOf(fs, fresh) == state ? "" : "a second recovery changed the files";
   };
   return run;
 }
@@ -113,45 +118,61 @@ std::string Lines(const std::vector<std::string>& lines) {
   return text;
 }
 
+const struct {
+  const char* name;
+  const Books& fresh;
+  long fewestCalls;  // that the import makes
+} kImports[] = {{"three categories", kNew, 40}, {"WWW alone", kWwwOnly, 20}, {"TELNET alone", kTelnetOnly, 15}};
+
 TEST(ImportJournalTest, AStopAtAnyCallLeavesAllOrNoneOfTheNewEntries) {
-  const StopPointReport report = testkit::TryEveryStopPoint(ImportRun());
-  EXPECT_GT(report.callsTried, 40);
-  EXPECT_TRUE(report.failures.empty()) << Lines(report.failures);
+  for (const auto& import : kImports) {
+    SCOPED_TRACE(import.name);
+    const StopPointReport report = testkit::TryEveryStopPoint(ImportRun(import.fresh));
+    EXPECT_GT(report.callsTried, import.fewestCalls);
+    EXPECT_TRUE(report.failures.empty()) << Lines(report.failures);
+  }
 }
 
 TEST(ImportJournalTest, AFailureAtAnyCallLeavesAllOrNoneOfTheNewEntries) {
-  for (int error : {ENOSPC, EIO, EMFILE}) {
-    SCOPED_TRACE(strerrorname_np(error));
-    const StopPointReport report = testkit::TryEveryFailure(ImportRun(), [error](testkit::FileOperation) { return error; });
-    EXPECT_TRUE(report.failures.empty()) << Lines(report.failures);
-  }
+  for (const auto& import : kImports)
+    for (int error : {ENOSPC, EIO, EMFILE}) {
+      SCOPED_TRACE(std::string(import.name) + ", " + strerrorname_np(error));
+      const StopPointReport report =
+          testkit::TryEveryFailure(ImportRun(import.fresh), [error](testkit::FileOperation) { return error; });
+      EXPECT_TRUE(report.failures.empty()) << Lines(report.failures);
+    }
 }
 
 // Once the journal is in place the import is decided: a stop at any later
 // call is carried through by the recovery.
 TEST(ImportJournalTest, AStopAfterTheJournalIsInPlaceFinishesTheImport) {
-  const StopPointRun run = ImportRun();
-  const std::vector<testkit::OperationRecord> calls = testkit::CallsOf(run);
-  long renamed = 0;
-  for (const testkit::OperationRecord& call : calls)
-    if (call.operation == testkit::FileOperation::Rename) renamed = call.number;
-  ASSERT_GT(renamed, 0);
-  // The directory's names are made durable right after the rename: from the
-  // call after that on, even a power cut keeps the journal.
-  for (long call = renamed + 3; call <= static_cast<long>(calls.size()); ++call) {
-    SCOPED_TRACE("stopped at call " + std::to_string(call));
-    FaultFileSystem fs;
-    testkit::ScopedFileSystem installed(fs);
-    run.setUp(fs);
-    fs.StopAt(call);
-    try {
-      run.program();
-    } catch (const testkit::SimulatedStop&) {
-    } catch (const ProgramExit&) {
+  for (const auto& import : kImports) {
+    SCOPED_TRACE(import.name);
+    const StopPointRun run = ImportRun(import.fresh);
+    const std::vector<testkit::OperationRecord> calls = testkit::CallsOf(run);
+    long renamed = 0;
+    for (const testkit::OperationRecord& call : calls)
+      if (call.operation == testkit::FileOperation::Rename &&
+          call.target == std::string(ImportJournalDraft) + " -> " + std::string(ImportJournalFile))
+        renamed = call.number;
+    ASSERT_GT(renamed, 0);
+    // The directory's names are made durable right after the rename: from
+    // the call after that on, even a power cut keeps the journal.
+    for (long call = renamed + 3; call <= static_cast<long>(calls.size()); ++call) {
+      SCOPED_TRACE("stopped at call " + std::to_string(call));
+      FaultFileSystem fs;
+      testkit::ScopedFileSystem installed(fs);
+      run.setUp(fs);
+      fs.StopAt(call);
+      try {
+        run.program();
+      } catch (const testkit::SimulatedStop&) {
+      } catch (const ProgramExit&) {
+      }
+      fs.PowerCut(testkit::PowerCutLoss::UnsyncedWrites);
+      EXPECT_EQ(Recover(), "");
+      EXPECT_EQ(StateOf(fs, import.fresh), "after");
     }
-    fs.PowerCut(testkit::PowerCutLoss::UnsyncedWrites);
-    EXPECT_EQ(Recover(), "");
-    EXPECT_EQ(StateOf(fs), "after");
   }
 }
 
