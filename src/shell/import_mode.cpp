@@ -22,10 +22,10 @@
 namespace orbilex {
 namespace {
 
-// A value in a message: whole up to kShownLength characters, else its
-// beginning and its length as the file has it, so that a value of
-// megabytes gives one short line. Say makes it safe to show.
-// The text is put into one kept from entry to entry.
+// A value in a message, put after what shown holds (a text kept from entry
+// to entry): whole up to kShownLength characters, else its beginning and
+// its length as the file has it, so that a value of megabytes gives one
+// short line. Say makes it safe to show.
 constexpr std::size_t kShownLength = 80;
 void PutClipped(std::string& shown, std::u32string_view text, std::size_t length) {
   length = std::max(length, text.size());
