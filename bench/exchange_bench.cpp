@@ -188,9 +188,8 @@ std::vector<FigureRow> LinkImportFigures() {
   WriteLinksFile(kLinks, options.entries);
   const std::string entries = Thousands(options.entries) + " entries";
   const long long dataBytes = static_cast<long long>(options.entries) * kRecordSize;
-  // The journal is its head and checksum (its size with no entries) and the
-  // records.
-  const long long journalBytes = static_cast<long long>(EncodeImportJournal(ImportEntries{}).size()) + dataBytes;
+  // The journal of that many entries, as the import writes it.
+  const long long journalBytes = static_cast<long long>(ImportJournalSize(static_cast<std::uint64_t>(options.entries)));
   long peakKiB = 0;
   const Medians imports = InTurns(
       [&peakKiB] {

@@ -65,6 +65,29 @@ bool AddFormCouldTake(Category category, RecordView entry) {
   return true;
 }
 
+bool SameEntry(const ReadEntry& a, const ReadEntry& b) {
+  return a.line == b.line && a.address == b.address && a.description == b.description &&
+         a.addressLength == b.addressLength && a.descriptionLength == b.descriptionLength && a.category == b.category &&
+         a.link == b.link && a.refusal == b.refusal;
+}
+
+bool SameError(const std::optional<FormatError>& a, const std::optional<FormatError>& b) {
+  return a.has_value() == b.has_value() &&
+         (!a || (a->line == b->line && a->column == b->column && a->message == b->message));
+}
+
+// The reader gives the same handed the bytes in pieces of any size.
+void CheckPieces(ExchangeFormat format, const std::string& bytes, const ReadResult& whole) {
+  ByteSource source = ByteSource::OfBytesInPieces(bytes, 1 + bytes.size() % 13);
+  std::vector<ReadEntry> entries;
+  const StreamResult read = ReadEntries(format, source, [&entries](ReadEntry&& entry) { entries.push_back(std::move(entry)); });
+  FUZZ_CHECK(read.systemError == 0);
+  FUZZ_CHECK(SameError(read.error, whole.error));
+  if (read.error) return;
+  FUZZ_CHECK(entries.size() == whole.entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) FUZZ_CHECK(SameEntry(entries[i], whole.entries[i]));
+}
+
 }  // namespace
 
 int FuzzImport(ExchangeFormat format, const std::uint8_t* data, std::size_t size) {
@@ -76,6 +99,7 @@ int FuzzImport(ExchangeFormat format, const std::uint8_t* data, std::size_t size
   fs.PutFile(www, kOldWww);
 
   const ReadResult read = ReadEntries(format, bytes);
+  CheckPieces(format, bytes, read);
   std::string messages;
   const int code = Import(format, bytes, messages);
   FUZZ_CHECK(code == 0 || code == 1);

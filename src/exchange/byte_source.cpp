@@ -14,6 +14,12 @@ ByteSource ByteSource::OfBytes(std::string_view bytes) {
   return source;
 }
 
+ByteSource ByteSource::OfBytesInPieces(std::string_view bytes, std::size_t piece) {
+  ByteSource source = OfBytes(bytes);
+  source.piece_ = std::max<std::size_t>(piece, 1);
+  return source;
+}
+
 ByteSource ByteSource::OfFile(int fd) {
   ByteSource source;
   source.fd_ = fd;
@@ -43,7 +49,7 @@ std::string_view ByteSource::Peek(std::size_t size) {
 
 std::size_t ByteSource::Read(char* buffer, std::size_t size) {
   if (fd_ < 0) {
-    const std::size_t taken = std::min(size, memory_.size());
+    const std::size_t taken = std::min({size, memory_.size(), piece_});
     std::memcpy(buffer, memory_.data(), taken);
     memory_.remove_prefix(taken);
     return taken;

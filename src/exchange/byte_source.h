@@ -12,6 +12,9 @@ class ByteSource {
  public:
   // The bytes in memory; they must outlive the source.
   static ByteSource OfBytes(std::string_view bytes);
+  // The same, handed over at most piece bytes at a time, as a pipe might:
+  // how a reader copes with the pieces an input comes in is tested with it.
+  static ByteSource OfBytesInPieces(std::string_view bytes, std::size_t piece);
   // The open file; the source reads it and never closes it.
   static ByteSource OfFile(int fd);
 
@@ -32,6 +35,7 @@ class ByteSource {
   void Fill(std::size_t size);
 
   std::string_view memory_;
+  std::size_t piece_ = static_cast<std::size_t>(-1);  // of the bytes in memory
   int fd_ = -1;
   std::string pending_;  // read from the file and not yet taken
   std::size_t pendingAt_ = 0;

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 #include "exchange/entry_rules.h"
 #include "exchange/exchange_category.h"
 #include "exchange/exchange_text.h"
 #include "exchange/input_text.h"
+#include "exchange/row_store.h"
 #include "support/ascii_case.h"
 
 namespace orbilex {
@@ -39,85 +41,105 @@ class CsvWriter : public EntryWriter {
   }
 };
 
-struct Record {
-  long line = 0;
-  std::vector<std::u32string> fields;
-};
+// Takes each field of a record as it is read, with its index in the record.
+using FieldTaker = std::function<void(std::size_t index, const HeldText& field)>;
 
-// Reads the records of RFC 4180 one at a time, counting lines.
+// Reads the records of RFC 4180 one at a time, a field at a time,
+// counting lines.
 class CsvParser {
  public:
-  explicit CsvParser(std::u32string_view text) : text_(text) {}
+  explicit CsvParser(InputText& text) : text_(text) {}
 
-  // The next record; false at the end of the text or at an error.
-  bool Next(Record& record, std::optional<FormatError>& error) {
-    if (at_ >= text_.size()) return false;
-    record = Record{line_, {}};
-    std::u32string field;
+  // The next record, each field to the taker, its line and number of
+  // fields; false at the end of the text or at an error.
+  bool Next(const FieldTaker& take, long& line, std::size_t& fields, std::optional<FormatError>& error) {
+    if (text_.AtEnd()) return false;
+    line = place_.line;
+    fields = 0;
     for (;;) {
-      if (at_ < text_.size() && text_[at_] == U'"') {
-        const long startLine = line_, startColumn = Column();
-        ++at_;
-        for (;;) {
-          if (at_ >= text_.size()) {
-            error = FormatError{startLine, startColumn, "a quoted field that never ends"};
-            return false;
-          }
-          const char32_t c = text_[at_++];
-          if (c == U'"') {
-            if (at_ < text_.size() && text_[at_] == U'"') {
-              field += U'"';
-              ++at_;
-              continue;
-            }
-            break;
-          }
-          if (c == U'\n') NewLine();
-          field += c;
-        }
-        if (at_ < text_.size() && !AtFieldEnd()) {
-          error = FormatError{line_, Column(), "a character after the closing quote of a field"};
-          return false;
-        }
-      } else {
-        while (at_ < text_.size() && !AtFieldEnd()) {
-          if (text_[at_] == U'"') {
-            error = FormatError{line_, Column(), "a quote inside a field that is not quoted"};
-            return false;
-          }
-          field += text_[at_++];
-        }
+      field_.Clear();
+      if (text_.Peek() == U'"') {
+        if (!Quoted(error)) return false;
+      } else if (!Plain(error)) {
+        return false;
       }
-      record.fields.push_back(std::move(field));
-      field.clear();
-      if (at_ >= text_.size()) return true;
-      if (text_[at_] == U',') {
-        ++at_;
+      take(fields++, field_);
+      if (text_.AtEnd()) return true;
+      if (text_.Peek() == U',') {
+        Step();
         continue;
       }
       // The line end: LF or CR LF.
-      if (text_[at_] == U'\r') ++at_;
-      ++at_;
-      NewLine();
+      if (text_.Peek() == U'\r') Step();
+      Step();
       return true;
     }
   }
 
  private:
-  bool AtFieldEnd() const {
-    const char32_t c = text_[at_];
-    return c == U',' || c == U'\n' || (c == U'\r' && at_ + 1 < text_.size() && text_[at_ + 1] == U'\n');
+  void Step() {
+    place_.Past(text_.Peek());
+    text_.Skip();
   }
-  void NewLine() {
-    ++line_;
-    lineStart_ = at_;
+  bool AtFieldEnd() {
+    const std::u32string_view two = text_.Ahead(2);
+    const char32_t c = two[0];
+    return c == U',' || c == U'\n' || (c == U'\r' && two.size() == 2 && two[1] == U'\n');
   }
-  long Column() const { return static_cast<long>(at_ - lineStart_) + 1; }
+  // The characters of the window up to the first of the stops, taken
+  // into the field; how many.
+  std::size_t Run(std::u32string_view stops) {
+    const std::u32string_view window = text_.Window();
+    std::size_t run = 0;
+    while (run < window.size() && stops.find(window[run]) == std::u32string_view::npos) ++run;
+    field_.Add(window.substr(0, run));
+    place_.column += static_cast<long>(run);
+    text_.Skip(run);
+    return run;
+  }
+  bool Quoted(std::optional<FormatError>& error) {
+    const TextPlace start = place_;
+    Step();
+    for (;;) {
+      if (Run(U"\"\n") > 0) continue;
+      if (text_.AtEnd()) {
+        error = FormatError{start.line, start.column, "a quoted field that never ends"};
+        return false;
+      }
+      const char32_t c = text_.Peek();
+      Step();
+      if (c == U'"') {
+        if (!text_.AtEnd() && text_.Peek() == U'"') {
+          field_.Add(U'"');
+          Step();
+          continue;
+        }
+        break;
+      }
+      field_.Add(c);
+    }
+    if (!text_.AtEnd() && !AtFieldEnd()) {
+      error = FormatError{place_.line, place_.column, "a character after the closing quote of a field"};
+      return false;
+    }
+    return true;
+  }
+  bool Plain(std::optional<FormatError>& error) {
+    for (;;) {
+      if (Run(U",\n\r\"") > 0) continue;
+      if (text_.AtEnd() || AtFieldEnd()) return true;
+      if (text_.Peek() == U'"') {
+        error = FormatError{place_.line, place_.column, "a quote inside a field that is not quoted"};
+        return false;
+      }
+      field_.Add(text_.Peek());  // a CR that ends no line
+      Step();
+    }
+  }
 
-  std::u32string_view text_;
-  std::size_t at_ = 0;
-  std::size_t lineStart_ = 0;
-  long line_ = 1;
+  InputText& text_;
+  HeldText field_;
+  TextPlace place_;  // of the character at hand
 };
 
 // The columns of a file whose header line names them.
@@ -125,151 +147,244 @@ struct NamedColumns {
   std::optional<std::size_t> category, address, description;
 };
 
-// The columns of the header that are named category, address and
-// description, in any letter case; false (with the error set) when a name
-// comes twice.
-bool FindNamedColumns(const Record& header, NamedColumns& columns, std::optional<FormatError>& error) {
-  constexpr std::array<std::u32string_view, 3> kColumns = {U"category", U"address", U"description"};
-  std::array<std::optional<std::size_t>*, 3> found = {&columns.category, &columns.address, &columns.description};
-  for (std::size_t i = 0; i < header.fields.size(); ++i)
-    for (std::size_t name = 0; name < kColumns.size(); ++name)
-      if (EqualIgnoringAsciiCase(header.fields[i], kColumns[name])) {
-        if (*found[name]) {
-          error = FormatError{1, 0, "two columns named " + Utf8Of(kColumns[name])};
-          return false;
-        }
-        *found[name] = i;
-      }
-  return true;
-}
-
-ReadEntry NamedEntry(const Record& record, const NamedColumns& columns) {
-  ReadEntry entry;
-  entry.line = record.line;
-  entry.address = record.fields[*columns.address];
-  if (columns.description) entry.description = record.fields[*columns.description];
-  if (columns.category && !record.fields[*columns.category].empty()) {
-    const std::u32string& name = record.fields[*columns.category];
-    entry.category = CategoryNamed(Utf8Of(name));
-    if (!entry.category) entry.refusal = "no category is named " + Utf8Of(name);
-  }
-  return entry;
-}
-
-bool AnyHoldsAnAddress(const Record& record) {
-  return std::any_of(record.fields.begin(), record.fields.end(), [](const std::u32string& f) { return HoldsAnAddress(f); });
-}
-
-// The columns of a table of other names, or of none, as address books
-// write it: the column that holds the most addresses (the first of those
-// that hold as many) is the address; the description is the display name
-// where a header names one and the row has it, else the first other
-// field of the row that holds text and no address.
-class TableColumns {
+// What the first line tells, read a field at a time: the columns named
+// category, address and description, in any letter case (an error when a
+// name comes twice); whether a field holds an address; the display name's
+// column, for a table of other names.
+class FirstLine {
  public:
-  TableColumns(const std::vector<Record>& rows, const Record* header) {
-    std::vector<std::size_t> addresses;
-    for (const Record& row : rows)
-      for (std::size_t i = 0; i < row.fields.size(); ++i) {
-        if (addresses.size() <= i) addresses.resize(i + 1);
-        if (HoldsAnAddress(row.fields[i])) ++addresses[i];
+  void Take(std::size_t index, const HeldText& field) {
+    constexpr std::array<std::u32string_view, 3> kColumns = {U"category", U"address", U"description"};
+    std::array<std::optional<std::size_t>*, 3> found = {&named.category, &named.address, &named.description};
+    const bool whole = field.length() == field.text().size();
+    for (std::size_t name = 0; name < kColumns.size(); ++name)
+      if (whole && EqualIgnoringAsciiCase(field.text(), kColumns[name])) {
+        if (*found[name] && twice.empty()) twice = "two columns named " + Utf8Of(kColumns[name]);
+        *found[name] = index;
       }
-    const auto most = std::max_element(addresses.begin(), addresses.end());
-    if (most != addresses.end() && *most > 0) address_ = static_cast<std::size_t>(most - addresses.begin());
-    if (header == nullptr) return;
     constexpr std::array<std::u32string_view, 4> kNames = {U"display name", U"name", U"full name", U"description"};
-    for (std::u32string_view name : kNames)
-      for (std::size_t i = 0; i < header->fields.size() && !displayName_; ++i)
-        if (EqualIgnoringAsciiCase(header->fields[i], name)) displayName_ = i;
+    for (std::size_t name = 0; name < kNames.size(); ++name)
+      if (whole && !displayNames[name] && EqualIgnoringAsciiCase(field.text(), kNames[name])) displayNames[name] = index;
+    if (HoldsAnAddress(field.text())) holdsAnAddress = true;
+  }
+  std::optional<std::size_t> DisplayName() const {
+    for (const std::optional<std::size_t>& column : displayNames)
+      if (column) return column;
+    return std::nullopt;
   }
 
-  std::optional<std::size_t> Address() const { return address_; }
+  NamedColumns named;
+  std::string twice;  // the error of a name that comes twice
+  std::array<std::optional<std::size_t>, 4> displayNames;
+  bool holdsAnAddress = false;
+};
 
-  ReadEntry EntryOf(const Record& row) const {
-    ReadEntry entry;
-    entry.line = row.line;
-    entry.address = row.fields[*address_];
-    if (displayName_ && !row.fields[*displayName_].empty()) {
-      entry.description = row.fields[*displayName_];
-      return entry;
+// A line with nothing on it holds no entry.
+bool Blank(std::size_t fields, bool firstEmpty) { return fields == 1 && firstEmpty; }
+
+FormatError FieldCountError(long line, std::size_t fields, bool header, std::size_t firstFields) {
+  return FormatError{line, 0,
+                     std::to_string(fields) + " fields where the " + (header ? "header line" : "first line") +
+                         " has " + std::to_string(firstFields)};
+}
+
+// The columns a table of other names is read by may be this many at most.
+constexpr std::size_t kMostTableColumns = 65536;
+
+class CsvReader {
+ public:
+  CsvReader(InputText& text, const EntryTaker& take) : parser_(text), take_(take) {}
+
+  // The first line, then the entries: by the names of the header line
+  // where it names an address column; otherwise by what the columns hold,
+  // the first line a header when it holds no address.
+  std::optional<FormatError> Read() {
+    FirstLine first;
+    long line = 0;
+    std::size_t fields = 0;
+    bool firstEmpty = false;
+    // The first line is kept as a row until it is told whether it is one.
+    const bool got = parser_.Next(
+        [&](std::size_t index, const HeldText& field) {
+          first.Take(index, field);
+          if (index == 0) firstEmpty = field.empty();
+          const bool holds = HoldsAnAddress(field.text());
+          if (holds && index < kMostTableColumns) firstAddressColumns_.push_back(index);
+          rows_.Field(field, holds);
+        },
+        line, fields, error_);
+    if (!got) {
+      if (!error_) error_ = FormatError{1, 0, "no header line"};
+      return error_;
     }
-    for (std::size_t i = 0; i < row.fields.size(); ++i)
-      if (i != *address_ && !row.fields[i].empty() && !HoldsAnAddress(row.fields[i])) {
-        entry.description = row.fields[i];
-        break;
-      }
-    return entry;
+    if (!first.twice.empty()) return FormatError{1, 0, first.twice};
+    header_ = first.named.address || !first.holdsAnAddress;
+    firstFields_ = fields;
+    if (first.named.address) {
+      rows_.Clear();
+      ReadNamed(first.named);
+      return error_;
+    }
+    if (header_) {
+      rows_.Clear();
+    } else {
+      rows_.EndRow(line, Blank(fields, firstEmpty));
+    }
+    if (firstFields_ > kMostTableColumns)
+      return FormatError{1, 0, "more than " + std::to_string(kMostTableColumns) + " fields in the first line"};
+    addresses_.assign(firstFields_, 0);
+    if (!header_)
+      for (const std::size_t column : firstAddressColumns_) ++addresses_[column];
+    if (!ReadTable()) return error_;
+    ReplayTable(header_ ? first.DisplayName() : std::nullopt);
+    return error_;
   }
 
  private:
-  std::optional<std::size_t> address_, displayName_;
-};
-
-// The first line, then the entries: by the names of the header line where
-// it names an address column; otherwise by what the columns hold, the
-// first line a header when it holds no address.
-ReadResult ReadCsvText(std::u32string_view text) {
-  ReadResult result;
-  CsvParser parser(text);
-  Record first;
-  if (!parser.Next(first, result.error)) {
-    if (!result.error) result.error = FormatError{1, 0, "no header line"};
-    return result;
-  }
-  NamedColumns named;
-  if (!FindNamedColumns(first, named, result.error)) return result;
-  const bool header = named.address || !AnyHoldsAnAddress(first);
-  std::vector<Record> rows;
-  if (!header) rows.push_back(first);
-  Record record;
-  while (parser.Next(record, result.error)) {
-    // A line with nothing on it holds no entry.
-    if (record.fields.size() == 1 && record.fields[0].empty()) continue;
-    if (record.fields.size() != first.fields.size()) {
-      result.error = FormatError{record.line, 0,
-                                 std::to_string(record.fields.size()) + " fields where the " +
-                                     (header ? "header line" : "first line") + " has " +
-                                     std::to_string(first.fields.size())};
-      return result;
+  void ReadNamed(const NamedColumns& named) {
+    const std::array<std::optional<std::size_t>, 3> columns = {named.address, named.description, named.category};
+    std::array<HeldText, 3> kept;
+    long line = 0;
+    std::size_t fields = 0;
+    bool firstEmpty = false;
+    auto keep = [&](std::size_t index, const HeldText& field) {
+      if (index == 0) firstEmpty = field.empty();
+      for (std::size_t i = 0; i < columns.size(); ++i)
+        if (columns[i] == index) kept[i] = field;
+    };
+    while (parser_.Next(keep, line, fields, error_)) {
+      if (Blank(fields, firstEmpty)) continue;
+      if (fields != firstFields_) {
+        error_ = FieldCountError(line, fields, true, firstFields_);
+        return;
+      }
+      ReadEntry entry;
+      entry.line = line;
+      kept[0].CopyTo(entry.address, entry.addressLength);
+      if (columns[1]) kept[1].CopyTo(entry.description, entry.descriptionLength);
+      if (columns[2] && !kept[2].empty()) {
+        const std::string name = Utf8Of(kept[2].text());
+        entry.category = CategoryNamed(name);
+        if (!entry.category) entry.refusal = "no category is named " + name;
+      }
+      take_(std::move(entry));
     }
-    rows.push_back(std::move(record));
   }
-  if (result.error) return result;
-  if (named.address) {
-    for (const Record& row : rows) result.entries.push_back(NamedEntry(row, named));
-    return result;
+
+  // The rows after the first line into the store, counting the addresses
+  // of each column; false at an error.
+  bool ReadTable() {
+    long line = 0;
+    std::size_t fields = 0;
+    bool firstEmpty = false;
+    auto store = [&](std::size_t index, const HeldText& field) {
+      if (index == 0) firstEmpty = field.empty();
+      const bool holds = HoldsAnAddress(field.text());
+      if (holds && index < addresses_.size()) ++addresses_[index];
+      rows_.Field(field, holds);
+    };
+    while (parser_.Next(store, line, fields, error_)) {
+      const bool blank = Blank(fields, firstEmpty);
+      if (!blank && fields != firstFields_) {
+        error_ = FieldCountError(line, fields, header_, firstFields_);
+        return false;
+      }
+      rows_.EndRow(line, blank);
+    }
+    return !error_;
   }
-  const TableColumns columns(rows, header ? &first : nullptr);
-  if (!columns.Address()) {
-    result.error = FormatError{1, 0, "no column named address in the header line, nor one that holds addresses"};
-    return result;
+
+  // The entries of the rows stored: the column that holds the most
+  // addresses (the first of those that hold as many) is the address; the
+  // description is the display name where a header names one and the row
+  // has it, else the first other field of the row that holds text and no
+  // address.
+  void ReplayTable(std::optional<std::size_t> displayName) {
+    const auto most = std::max_element(addresses_.begin(), addresses_.end());
+    if (most == addresses_.end() || *most == 0) {
+      error_ = FormatError{1, 0, "no column named address in the header line, nor one that holds addresses"};
+      return;
+    }
+    const auto address = static_cast<std::size_t>(most - addresses_.begin());
+    RowStore::StoredField field, addressField, displayField, otherField;
+    bool display = false, other = false;
+    std::size_t index = 0;
+    long line = 0;
+    for (RowStore::Got got; (got = rows_.Next(field, line)) != RowStore::Got::End;) {
+      if (got == RowStore::Got::Field) {
+        if (index == address) {
+          addressField = field;
+        } else if (!other && field.length > 0 && !field.holdsAnAddress) {
+          otherField = field;
+          other = true;
+        }
+        if (displayName == index && field.length > 0) {
+          displayField = field;
+          display = true;
+        }
+        ++index;
+        continue;
+      }
+      if (got == RowStore::Got::RowDropped) {
+        index = 0;
+        display = other = false;
+        continue;
+      }
+      ReadEntry entry;
+      entry.line = line;
+      entry.address = std::move(addressField.text);
+      entry.addressLength = addressField.length;
+      const RowStore::StoredField* description = display ? &displayField : other ? &otherField : nullptr;
+      if (description != nullptr) {
+        entry.description = description->text;
+        entry.descriptionLength = description->length;
+      }
+      take_(std::move(entry));
+      index = 0;
+      display = other = false;
+    }
   }
-  for (const Record& row : rows) result.entries.push_back(columns.EntryOf(row));
-  return result;
-}
+
+  CsvParser parser_;
+  const EntryTaker& take_;
+  RowStore rows_;
+  bool header_ = false;
+  std::size_t firstFields_ = 0;
+  std::vector<std::size_t> addresses_;  // of each column of a table
+  std::vector<std::size_t> firstAddressColumns_;  // the first line's fields that hold one
+  std::optional<FormatError> error_;
+};
 
 }  // namespace
 
 std::unique_ptr<EntryWriter> MakeCsvWriter(std::string& out) { return std::make_unique<CsvWriter>(out); }
 
-ReadResult ReadCsv(std::string_view bytes) { return ReadDecoded(bytes, ReadCsvText); }
+std::optional<FormatError> ReadCsv(InputText& text, const EntryTaker& take) { return CsvReader(text, take).Read(); }
 
-bool ReadsAsCsvTable(std::string_view bytes) {
-  std::size_t badAt = 0;
-  const std::optional<std::u32string> text = DecodeUtf8(bytes, badAt);
-  if (!text) return false;
-  CsvParser parser(*text);
-  Record record;
+bool ReadsAsCsvTable(std::string_view bytes, bool cutShort) {
+  ByteSource source = ByteSource::OfBytes(bytes);
+  InputText text(source);
+  CsvParser parser(text);
   std::optional<FormatError> error;
-  std::size_t fields = 0;
-  while (parser.Next(record, error)) {
-    if (record.fields.size() == 1 && record.fields[0].empty()) continue;
-    if (fields == 0) fields = record.fields.size();
-    if (record.fields.size() != fields) return false;
+  long line = 0;
+  std::size_t fields = 0, first = 0;
+  bool firstEmpty = false;
+  const FieldTaker look = [&firstEmpty](std::size_t index, const HeldText& field) {
+    if (index == 0) firstEmpty = field.empty();
+  };
+  while (parser.Next(look, line, fields, error)) {
+    if (Blank(fields, firstEmpty)) continue;
+    if (first == 0) first = fields;
+    if (fields != first) return false;
   }
-  if (error || fields < 2) return false;
+  // Of bytes cut short, a quoted field may go on past them.
+  if (error && cutShort && error->message == "a quoted field that never ends") error.reset();
+  text.CheckRest();
+  if (text.BadByte() || error || first < 2) return false;
   // Lines that are each an address as a whole are TSV's, commas or not.
-  for (std::u32string_view rest = *text; !rest.empty();) {
+  std::size_t badAt = 0;
+  const std::optional<std::u32string> decoded = DecodeUtf8(bytes, badAt);
+  for (std::u32string_view rest = *decoded; !rest.empty();) {
     const std::size_t end = std::min(rest.find(U'\n'), rest.size());
     std::u32string_view line = rest.substr(0, end);
     if (line.ends_with(U'\r')) line.remove_suffix(1);

@@ -19,16 +19,20 @@
 #include <string_view>
 
 #include "exchange/entry_writer.h"
+#include "exchange/input_text.h"
 #include "exchange/read_entry.h"
 
 namespace orbilex {
 
 std::unique_ptr<EntryWriter> MakeCsvWriter(std::string& out);
-ReadResult ReadCsv(std::string_view bytes);
+// Reads the text, handing over each entry as it is read; the error where
+// the text stops being in its format.
+std::optional<FormatError> ReadCsv(InputText& text, const EntryTaker& take);
 
 // The bytes read as CSV with one number of fields a line, at least two,
 // and not every line of them is an address as a whole (TSV's entry of an
-// address alone, which may hold a comma).
-bool ReadsAsCsvTable(std::string_view bytes);
+// address alone, which may hold a comma). Bytes cut short (the first bytes
+// of a longer input) may end in a quoted field that goes on after them.
+bool ReadsAsCsvTable(std::string_view bytes, bool cutShort = false);
 
 }  // namespace orbilex

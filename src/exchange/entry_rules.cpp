@@ -17,7 +17,13 @@ namespace {
 constexpr std::u32string_view kHttps = U"https://";
 constexpr std::u32string_view kMailto = U"mailto:";
 
-std::u32string Widened(std::string_view ascii) { return std::u32string(ascii.begin(), ascii.end()); }
+// The text begins with the ASCII prefix, in any letter case.
+bool BeginsWith(std::u32string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i)
+    if (AsciiLower(text[i]) != static_cast<char32_t>(AsciiLower(prefix[i]))) return false;
+  return true;
+}
 
 // The scheme of a link ("javascript" of "javascript:void(0)"), empty when
 // the text begins with none.
@@ -74,8 +80,21 @@ class FieldText {
 
   std::string Stored(std::u32string_view text, std::string& reasons) {
     std::string stored;
+    stored.reserve(text.size());
     std::vector<std::string> lacking, against;
-    for (char32_t character : text) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      // Printable ASCII is itself in code page 437, as nearly every
+      // imported text is whole: a run of it goes at once.
+      std::size_t run = at;
+      while (run < text.size() && text[run] >= 0x20 && text[run] < 0x7F) ++run;
+      if (run > at) {
+        const std::size_t from = stored.size();
+        stored.resize(from + (run - at));
+        for (std::size_t i = at; i < run; ++i) stored[from + (i - at)] = static_cast<char>(text[i]);
+        at = run - 1;
+        continue;
+      }
+      const char32_t character = text[at];
       const std::optional<Byte> code = ByteOfCharacter(character);
       const char* reason = code ? ReasonAgainst(character, *code) : nullptr;
       if (code && reason == nullptr) {
@@ -133,7 +152,7 @@ Placement Place(const ReadEntry& entry) {
     place.typed = address;
     if (!prefix.empty()) {
       place.https = scheme && scheme->https && category == Category::Www;
-      if (!place.https && !StartsWithIgnoringAsciiCase(address, Widened(prefix))) {
+      if (!place.https && !BeginsWith(address, prefix)) {
         place.reason = "the addresses of " + std::string(CategoryTitle(category)) + " begin with " + std::string(prefix);
         return place;
       }
@@ -159,13 +178,16 @@ Placement Place(const ReadEntry& entry) {
 // The stored address as characters, the codes below 32 as the control
 // characters they are, for the test of an e-mail address.
 std::u32string CharactersOf(std::string_view stored) {
-  std::u32string text;
-  for (char code : stored) {
-    const auto byte = static_cast<Byte>(code);
-    text += byte < 32 ? char32_t{byte} : CharacterOfByte(byte);
+  std::u32string text(stored.size(), U'\0');
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    const auto byte = static_cast<Byte>(stored[i]);
+    text[i] = byte < 0x7F ? char32_t{byte} : CharacterOfByte(byte);  // the controls as themselves
   }
   return text;
 }
+
+// The characters of a text that its reader did not keep.
+std::size_t Unheld(std::u32string_view held, std::size_t length) { return length > held.size() ? length - held.size() : 0; }
 
 void CheckEmail(std::string_view storedAddress, std::string& reasons) {
   const EmailAddressCheck check = CheckEmailAddress(CharactersOf(storedAddress));
@@ -173,12 +195,19 @@ void CheckEmail(std::string_view storedAddress, std::string& reasons) {
   if (!check.faults.empty()) AddReason(reasons, "an E-Mail address with " + Listed(check.faults) + ", which no address has");
 }
 
+// The entry alone, moved: an initializer list would copy it.
+std::vector<ReadEntry> Alone(ReadEntry&& entry) {
+  std::vector<ReadEntry> entries;
+  entries.push_back(std::move(entry));
+  return entries;
+}
+
 }  // namespace
 
 std::optional<LinkScheme> SchemeOf(std::u32string_view address) {
   for (Category category : kAllCategories) {
     const std::string_view prefix = StorageOf(category).addressPrefix;
-    if (!prefix.empty() && StartsWithIgnoringAsciiCase(address, Widened(prefix)))
+    if (!prefix.empty() && BeginsWith(address, prefix))
       return LinkScheme{category, prefix.size(), false};
   }
   if (StartsWithIgnoringAsciiCase(address, kHttps)) return LinkScheme{Category::Www, kHttps.size(), true};
@@ -190,23 +219,30 @@ bool HoldsAnAddress(std::u32string_view text) { return SchemeOf(text) || IsEmail
 
 std::vector<ReadEntry> OneEntryPerAddress(ReadEntry entry) {
   const std::optional<LinkScheme> scheme = SchemeOf(entry.address);
-  if (entry.category || !entry.refusal.empty() || !scheme || scheme->category != Category::Email) return {entry};
+  if (entry.category || !entry.refusal.empty() || !scheme || scheme->category != Category::Email)
+    return Alone(std::move(entry));
   const std::optional<std::vector<std::u32string>> addresses =
       MailtoAddresses(std::u32string_view(entry.address).substr(scheme->schemeLength));
   if (!addresses) {
     AddReason(entry.refusal, "a mailto: link whose %-escapes give no UTF-8");
-    return {entry};
+    return Alone(std::move(entry));
   }
   if (addresses->empty()) {
     entry.address.resize(scheme->schemeLength);  // refused as an empty address
-    return {entry};
+    entry.addressLength = entry.address.size();
+    return Alone(std::move(entry));
   }
+  // Of a link longer than its reader keeps, the last address goes on
+  // past what is kept.
+  const std::size_t unheld = entry.addressLength > entry.address.size() ? entry.addressLength - entry.address.size() : 0;
   std::vector<ReadEntry> entries;
   for (const std::u32string& address : *addresses) {
     ReadEntry one = entry;
     one.address = std::u32string(kMailto) + address;
+    one.addressLength = one.address.size();
     entries.push_back(std::move(one));
   }
+  entries.back().addressLength += unheld;
   return entries;
 }
 
@@ -230,17 +266,20 @@ Admission Admit(const ReadEntry& entry, const AdmitOptions& options) {
   const std::string storedAddress = FieldText("the address", options, admission).Stored(address, reasons);
   const std::string storedDescription =
       FieldText("the description", options, admission).Stored(entry.description, reasons);
+  // A text longer than a reader keeps counts as long as the file has it.
+  const std::size_t addressLength = storedAddress.size() + Unheld(entry.address, entry.addressLength);
+  const std::size_t descriptionLength = storedDescription.size() + Unheld(entry.description, entry.descriptionLength);
   if (place.category) {
     const CategoryStorage& storage = StorageOf(*place.category);
     if (storedAddress.empty()) AddReason(reasons, "an empty address");
-    if (static_cast<int>(storedAddress.size()) > storage.addressLimit)
-      AddReason(reasons, "an address of " + std::to_string(storedAddress.size()) + " characters: the Add form of " +
+    if (addressLength > static_cast<std::size_t>(storage.addressLimit))
+      AddReason(reasons, "an address of " + std::to_string(addressLength) + " characters: the Add form of " +
                              std::string(CategoryTitle(*place.category)) + " takes " +
                              std::to_string(storage.addressLimit) +
                              (storage.addressPrefix.empty() ? "" : " after " + std::string(storage.addressPrefix)));
   }
-  if (static_cast<int>(storedDescription.size()) > kAddDescriptionLimit)
-    AddReason(reasons, "a description of " + std::to_string(storedDescription.size()) +
+  if (descriptionLength > static_cast<std::size_t>(kAddDescriptionLimit))
+    AddReason(reasons, "a description of " + std::to_string(descriptionLength) +
                            " characters: the Add form takes " + std::to_string(kAddDescriptionLimit));
   if (place.category && StorageOf(*place.category).addressNeedsAt && !storedAddress.empty())
     CheckEmail(storedAddress, reasons);

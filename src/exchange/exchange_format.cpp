@@ -35,34 +35,46 @@ std::unique_ptr<EntryWriter> MakeEntryWriter(ExchangeFormat format, std::string&
   return nullptr;
 }
 
-ReadResult ReadEntries(ExchangeFormat format, std::string_view bytes) {
-  switch (format) {
-    case ExchangeFormat::Tsv: return ReadTsv(bytes);
-    case ExchangeFormat::Csv: return ReadCsv(bytes);
-    case ExchangeFormat::Html: return ReadHtml(bytes);
-    case ExchangeFormat::Vcard: return ReadVcard(bytes);
-    case ExchangeFormat::Json: return ReadJson(bytes);
+StreamResult ReadEntries(ExchangeFormat format, ByteSource& source, const EntryTaker& take) {
+  // vCard is read as bytes: a value may be in another charset.
+  if (format == ExchangeFormat::Vcard) {
+    std::optional<FormatError> error = ReadVcard(source, take);
+    if (source.error() != 0) return StreamResult{std::nullopt, source.error()};
+    return StreamResult{std::move(error), 0};
   }
-  return {};
+  InputText text(source);
+  std::optional<FormatError> error;
+  switch (format) {
+    case ExchangeFormat::Tsv: error = ReadTsv(text, take); break;
+    case ExchangeFormat::Csv: error = ReadCsv(text, take); break;
+    case ExchangeFormat::Html: error = ReadHtml(text, take); break;
+    case ExchangeFormat::Json: error = ReadJson(text, take); break;
+    case ExchangeFormat::Vcard: break;
+  }
+  // A byte that is not UTF-8 refuses the input wherever it is, also after
+  // an error of its format.
+  text.CheckRest();
+  if (text.SystemError() != 0) return StreamResult{std::nullopt, text.SystemError()};
+  if (text.BadByte()) error = text.BadByte();
+  return StreamResult{std::move(error), 0};
 }
 
-// For now the input is gathered whole and read as bytes in memory.
-StreamResult ReadEntries(ExchangeFormat format, ByteSource& source, const EntryTaker& take) {
-  std::string bytes;
-  char buffer[65536];
-  while (const std::size_t got = source.Read(buffer, sizeof buffer)) bytes.append(buffer, got);
-  if (source.error() != 0) return StreamResult{std::nullopt, source.error()};
-  ReadResult read = ReadEntries(format, bytes);
-  if (read.error) return StreamResult{read.error, 0};
-  for (ReadEntry& entry : read.entries) {
-    entry.addressLength = entry.address.size();
-    entry.descriptionLength = entry.description.size();
-    take(std::move(entry));
-  }
-  return {};
+ReadResult ReadEntries(ExchangeFormat format, std::string_view bytes) {
+  ByteSource source = ByteSource::OfBytes(bytes);
+  ReadResult result;
+  result.error = ReadEntries(format, source, [&result](ReadEntry&& entry) { result.entries.push_back(std::move(entry)); }).error;
+  // The entries of an input with an error count for nothing.
+  if (result.error) result.entries.clear();
+  return result;
 }
 
 ExchangeFormat DetectFormat(std::string_view bytes) {
+  // Of a longer input, the bytes end in a line cut short: it is left out.
+  const bool cutShort = bytes.size() >= kDetectBytes;
+  if (cutShort) {
+    bytes = bytes.substr(0, kDetectBytes);
+    if (const std::size_t end = bytes.rfind('\n'); end != std::string_view::npos) bytes = bytes.substr(0, end + 1);
+  }
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   const std::size_t start = bytes.find_first_not_of(" \t\r\n");
   if (start == std::string_view::npos) return ExchangeFormat::Tsv;
@@ -85,7 +97,7 @@ ExchangeFormat DetectFormat(std::string_view bytes) {
   // A table of other columns, or of no header line, as address books
   // write it; a TAB makes TSV.
   if (header.find('\t') != std::string_view::npos) return ExchangeFormat::Tsv;
-  return ReadsAsCsvTable(bytes) ? ExchangeFormat::Csv : ExchangeFormat::Tsv;
+  return ReadsAsCsvTable(bytes, cutShort) ? ExchangeFormat::Csv : ExchangeFormat::Tsv;
 }
 
 }  // namespace orbilex

@@ -21,9 +21,6 @@ std::optional<ExchangeFormat> FormatNamed(std::string_view name);
 
 std::unique_ptr<EntryWriter> MakeEntryWriter(ExchangeFormat format, std::string& out);
 
-// Takes each entry as its reader finds it, in the order of the input.
-using EntryTaker = std::function<void(ReadEntry&& entry)>;
-
 struct StreamResult {
   // An input with an error is refused as a whole: the entries taken from
   // it before the error was found count for nothing.

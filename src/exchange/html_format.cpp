@@ -73,63 +73,81 @@ class HtmlWriter : public EntryWriter {
   void End() override { out_ += "</DL>\n"; }
 };
 
+// The reasons of a link's references that stand for no character, as many
+// as a message can show: a link of a million of them is refused for the
+// first.
+void AddHeldReason(std::string& reasons, const std::string& reason) {
+  if (reasons.size() < kHeldCharacters) AddReason(reasons, reason);
+}
+
 bool IsSpace(char32_t c) { return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == U'\f'; }
 bool IsLetter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
 
 // Reads a bookmark file: the links in it, in order, each with the line of
-// its tag.
+// its tag, handed over as each ends.
 class BookmarkReader {
  public:
-  explicit BookmarkReader(std::u32string_view text) : text_(text) {}
+  BookmarkReader(InputText& text, const EntryTaker& take) : text_(text), take_(take) {}
 
-  ReadResult Read() {
+  std::optional<FormatError> Read() {
     SkipSpaces();
     if (!TakeIgnoringCase(U"<!DOCTYPE") || !SkipSpaces() || !TakeIgnoringCase(U"NETSCAPE-Bookmark-file-1")) {
       Fail("no <!DOCTYPE NETSCAPE-Bookmark-file-1> at the start");
-      return std::move(result_);
+      return error_;
     }
     SkipSpaces();
     if (!TakeIgnoringCase(U">")) {
       Fail("no > after the document type");
-      return std::move(result_);
+      return error_;
     }
-    while (!result_.error && at_ < text_.size()) {
-      if (text_[at_] == U'<') {
+    while (!error_ && !text_.AtEnd()) {
+      const char32_t c = text_.Peek();
+      if (c == U'<') {
         Markup();
-      } else if (text_[at_] == U'&') {
+      } else if (c == U'&') {
         std::string refusal;
         const std::u32string characters = Reference(false, refusal);
         if (inLink_) {
           TitleCharacters(characters);
-          if (!refusal.empty()) AddReason(link_.refusal, "the description holds " + refusal);
+          if (!refusal.empty()) AddHeldReason(link_.refusal, "the description holds " + refusal);
         }
+      } else if (!inLink_) {
+        // Text outside a link goes by unread, a run at a time.
+        const std::u32string_view window = text_.Window();
+        std::size_t run = 0;
+        while (run < window.size() && window[run] != U'<' && window[run] != U'&') ++run;
+        StepOver(window.substr(0, run));
       } else {
-        if (inLink_) TitleText(text_[at_]);
+        TitleText(c);
         Step();
       }
     }
-    if (!result_.error && inLink_) result_.error = FormatError{link_.line, 0, "a link with no </A>"};
-    return std::move(result_);
+    if (!error_ && inLink_) error_ = FormatError{link_.line, 0, "a link with no </A>"};
+    return error_;
   }
 
  private:
   void Fail(std::string message) {
-    if (!result_.error) result_.error = FormatError{line_, Column(), std::move(message)};
+    if (!error_) error_ = FormatError{place_.line, place_.column, std::move(message)};
   }
-  long Column() const { return static_cast<long>(at_ - lineStart_) + 1; }
   void Step() {
-    if (text_[at_] == U'\n') {
-      ++line_;
-      lineStart_ = at_ + 1;
-    }
-    ++at_;
+    place_.Past(text_.Peek());
+    text_.Skip();
+  }
+  // Steps over the characters at hand.
+  void StepOver(std::u32string_view run) {
+    place_.Past(run);
+    text_.Skip(run.size());
   }
   bool SkipSpaces() {
-    const std::size_t from = at_;
-    while (at_ < text_.size() && IsSpace(text_[at_])) Step();
-    return at_ > from;
+    bool any = false;
+    while (!text_.AtEnd() && IsSpace(text_.Peek())) {
+      Step();
+      any = true;
+    }
+    return any;
   }
-  bool LooksAt(std::u32string_view word) const { return StartsWithIgnoringAsciiCase(text_.substr(at_), word); }
+  bool LooksAt(std::u32string_view word) { return StartsWithIgnoringAsciiCase(text_.Ahead(word.size()), word); }
   bool TakeIgnoringCase(std::u32string_view word) {
     if (!LooksAt(word)) return false;
     for (std::size_t i = 0; i < word.size(); ++i) Step();
@@ -137,12 +155,12 @@ class BookmarkReader {
   }
   // Steps past the end text; false (having failed) when it never comes.
   bool SkipPast(std::u32string_view end, const char* what) {
-    const long line = line_, column = Column();
-    while (at_ < text_.size()) {
+    const TextPlace start = place_;
+    while (!text_.AtEnd()) {
       if (TakeIgnoringCase(end)) return true;
       Step();
     }
-    result_.error = FormatError{line, column, std::string(what) + " that never ends"};
+    error_ = FormatError{start.line, start.column, std::string(what) + " that never ends"};
     return false;
   }
 
@@ -150,7 +168,7 @@ class BookmarkReader {
   // stands for none; an "&" that begins no reference is a character of
   // its own.
   std::u32string Reference(bool inAttribute, std::string& refusal) {
-    const CharacterReference reference = ReferenceAt(text_.substr(at_), inAttribute);
+    const CharacterReference reference = ReferenceAt(text_.Ahead(InputText::kLookahead), inAttribute);
     if (reference.length == 0) {
       Step();
       return U"&";
@@ -172,9 +190,9 @@ class BookmarkReader {
   }
   void TitleCharacters(std::u32string_view characters) {
     if (characters.empty()) return;
-    if (spaceBefore_ && !link_.description.empty()) link_.description += U' ';
+    if (spaceBefore_ && !description_.empty()) description_.Add(U' ');
     spaceBefore_ = false;
-    link_.description += characters;
+    description_.Add(characters);
   }
 
   void Markup() {
@@ -187,129 +205,134 @@ class BookmarkReader {
       return;
     }
     const bool closing = LooksAt(U"</");
-    if (text_.size() - at_ < (closing ? 3u : 2u) || !IsLetter(text_[at_ + (closing ? 2 : 1)])) {
+    const std::u32string_view start = text_.Ahead(closing ? 3 : 2);
+    if (start.size() < (closing ? 3u : 2u) || !IsLetter(start.back())) {
       // A "<" that begins no tag is text.
       if (inLink_) TitleText(U'<');
       Step();
       return;
     }
-    const long line = line_;
+    const long line = place_.line;
     Step();
     if (closing) Step();
+    // Only the name "a" counts: a longer one is told by its first letters.
     std::u32string name;
-    while (at_ < text_.size() && !IsSpace(text_[at_]) && text_[at_] != U'>' && text_[at_] != U'/') {
-      name += AsciiLower(text_[at_]);
+    for (char32_t c = text_.Peek(); !text_.AtEnd() && !IsSpace(c) && c != U'>' && c != U'/'; c = text_.Peek()) {
+      if (name.size() < 2) name += AsciiLower(c);
       Step();
     }
-    std::map<std::u32string, AttributeValue> attributes;
-    if (!Attributes(attributes)) return;
+    href_.Clear();
+    hrefRefusal_.clear();
+    hasHref_ = false;
+    if (!Attributes()) return;
     if (name != U"a") return;
     if (closing) {
       if (inLink_) {
-        result_.entries.push_back(std::move(link_));
+        description_.CopyTo(link_.description, link_.descriptionLength);
+        take_(std::move(link_));
         inLink_ = false;
       }
       return;
     }
     if (inLink_) {
-      result_.error = FormatError{line, 0, "a link inside a link"};
+      error_ = FormatError{line, 0, "a link inside a link"};
       return;
     }
     inLink_ = true;
     spaceBefore_ = false;
     link_ = ReadEntry{};
+    description_.Clear();
     link_.line = line;
     link_.link = true;
-    const auto href = attributes.find(U"href");
-    if (href == attributes.end()) {
+    if (!hasHref_) {
       link_.refusal = "a link without HREF";
     } else {
-      link_.address = href->second.text;
-      link_.refusal = href->second.refusal;
+      href_.CopyTo(link_.address, link_.addressLength);
+      link_.refusal = hrefRefusal_;
     }
   }
 
-  struct AttributeValue {
-    std::u32string text;
-    std::string refusal;  // of the references in it that stand for no character
-  };
-
-  // The attributes of a tag up to its ">", stepped past; false (having
-  // failed) when the tag never ends.
-  bool Attributes(std::map<std::u32string, AttributeValue>& attributes) {
-    const long line = line_;
+  // The attributes of a tag up to its ">", stepped past, the first HREF
+  // kept (the first of two attributes of one name counts, as in
+  // browsers); false (having failed) when the tag never ends.
+  bool Attributes() {
+    const long line = place_.line;
     for (;;) {
       SkipSpaces();
-      if (at_ >= text_.size()) break;
-      if (text_[at_] == U'>') {
+      if (text_.AtEnd()) break;
+      if (text_.Peek() == U'>') {
         Step();
         return true;
       }
-      if (text_[at_] == U'/') {
+      if (text_.Peek() == U'/') {
         Step();
         continue;
       }
       std::u32string name;
-      while (at_ < text_.size() && !IsSpace(text_[at_]) && text_[at_] != U'>' && text_[at_] != U'=' &&
-             text_[at_] != U'/') {
-        name += AsciiLower(text_[at_]);
+      for (char32_t c = text_.Peek(); !text_.AtEnd() && !IsSpace(c) && c != U'>' && c != U'=' && c != U'/';
+           c = text_.Peek()) {
+        if (name.size() < 5) name += AsciiLower(c);
         Step();
       }
+      const bool href = name == U"href" && !hasHref_;
+      if (href) hasHref_ = true;
       SkipSpaces();
-      AttributeValue value;
-      if (at_ < text_.size() && text_[at_] == U'=') {
+      if (!text_.AtEnd() && text_.Peek() == U'=') {
         Step();
         SkipSpaces();
-        if (at_ < text_.size() && (text_[at_] == U'"' || text_[at_] == U'\'')) {
-          const char32_t quote = text_[at_];
-          const long valueLine = line_, valueColumn = Column();
+        const char32_t quote = text_.Peek();
+        if (!text_.AtEnd() && (quote == U'"' || quote == U'\'')) {
+          const TextPlace value = place_;
           Step();
-          while (at_ < text_.size() && text_[at_] != quote) ValueCharacter(value);
-          if (at_ >= text_.size()) {
-            result_.error = FormatError{valueLine, valueColumn, "an attribute value that never ends"};
+          while (!text_.AtEnd() && text_.Peek() != quote) ValueCharacter(href);
+          if (text_.AtEnd()) {
+            error_ = FormatError{value.line, value.column, "an attribute value that never ends"};
             return false;
           }
           Step();
         } else {
-          while (at_ < text_.size() && !IsSpace(text_[at_]) && text_[at_] != U'>') ValueCharacter(value);
+          while (!text_.AtEnd() && !IsSpace(text_.Peek()) && text_.Peek() != U'>') ValueCharacter(href);
         }
       }
-      // The first of two attributes of one name counts, as in browsers.
-      if (!name.empty()) attributes.emplace(std::move(name), std::move(value));
     }
-    result_.error = FormatError{line, 0, "a tag that never ends"};
+    error_ = FormatError{line, 0, "a tag that never ends"};
     return false;
   }
 
   // The character at hand of an attribute's value, or the reference that
-  // begins there, added to the value and stepped past.
-  void ValueCharacter(AttributeValue& value) {
-    if (text_[at_] != U'&') {
-      value.text += text_[at_];
+  // begins there, stepped past; added to the HREF when it is the value.
+  void ValueCharacter(bool href) {
+    if (text_.Peek() != U'&') {
+      if (href) href_.Add(text_.Peek());
       Step();
       return;
     }
     std::string refusal;
-    value.text += Reference(true, refusal);
-    if (!refusal.empty()) AddReason(value.refusal, "the address holds " + refusal);
+    const std::u32string characters = Reference(true, refusal);
+    if (!href) return;
+    href_.Add(characters);
+    if (!refusal.empty()) AddHeldReason(hrefRefusal_, "the address holds " + refusal);
   }
 
-  std::u32string_view text_;
-  std::size_t at_ = 0;
-  std::size_t lineStart_ = 0;
-  long line_ = 1;
+  InputText& text_;
+  const EntryTaker& take_;
+  TextPlace place_;  // of the character at hand
   bool inLink_ = false;
   bool spaceBefore_ = false;  // white space in the link's text not yet written
   ReadEntry link_;
-  ReadResult result_;
+  HeldText description_;  // of the link
+  HeldText href_;         // of the tag at hand
+  std::string hrefRefusal_;
+  bool hasHref_ = false;
+  std::optional<FormatError> error_;
 };
 
 }  // namespace
 
 std::unique_ptr<EntryWriter> MakeHtmlWriter(std::string& out) { return std::make_unique<HtmlWriter>(out); }
 
-ReadResult ReadHtml(std::string_view bytes) {
-  return ReadDecoded(bytes, [](std::u32string_view text) { return BookmarkReader(text).Read(); });
+std::optional<FormatError> ReadHtml(InputText& text, const EntryTaker& take) {
+  return BookmarkReader(text, take).Read();
 }
 
 }  // namespace orbilex

@@ -44,34 +44,66 @@ class JsonWriter : public EntryWriter {
 // Nesting deeper than this is refused rather than followed.
 constexpr int kDeepest = 64;
 
-// Reads one JSON value at a time from a line.
-class JsonLine {
- public:
-  explicit JsonLine(std::u32string_view text) : text_(text) {}
+// What stands for the end of a line: no character of it.
+constexpr char32_t kLineEnd = 0xFFFFFFFF;
 
-  // The members of the object that makes up the line; false with the error
+// Reads the lines of the text in turn, each one JSON object, one JSON
+// value at a time; a line of nothing but spaces and TABs holds no entry.
+class JsonReader {
+ public:
+  JsonReader(InputText& text, const EntryTaker& take) : text_(text), take_(take) {}
+
+  std::optional<FormatError> Read() {
+    for (; !text_.AtEnd(); ++line_) {
+      column_ = 1;
+      if (!Line()) return FormatError{line_, column_, error_};
+      // Past the line end.
+      if (Cur() == kLineEnd && !text_.AtEnd()) text_.Skip(text_.Peek() == U'\r' ? 2 : 1);
+    }
+    return std::nullopt;
+  }
+
+ private:
+  static constexpr std::array<std::u32string_view, 3> kNames = {U"category", U"address", U"description"};
+
+  // The character at hand, kLineEnd at an LF, a CR before one, or the end
+  // of the text.
+  char32_t Cur() {
+    const std::u32string_view two = text_.Ahead(2);
+    if (two.empty() || two[0] == U'\n' || (two[0] == U'\r' && two.size() == 2 && two[1] == U'\n')) return kLineEnd;
+    return two[0];
+  }
+  void Step() {
+    text_.Skip();
+    ++column_;
+  }
+
+  // The object of the line, handed over as an entry; false with the error
   // set when the line is not one.
-  bool Object(std::array<std::optional<std::u32string>, 3>& members, std::array<bool, 3>& notText) {
-    SkipSpaces();
+  bool Line() {
+    bool carriageReturn = false;
+    SkipSpaces(&carriageReturn);
+    if (Cur() == kLineEnd && !carriageReturn) return true;
+    std::array<HeldText, 3> members;
+    std::array<bool, 3> given{}, notText{};
     if (!Take(U'{')) return Fail("a line that is no JSON object");
     SkipSpaces();
     if (!Take(U'}')) {
       for (;;) {
         SkipSpaces();
-        std::u32string name;
-        if (!String(name)) return false;
+        name_.Clear();
+        if (!String(&name_)) return false;
         SkipSpaces();
         if (!Take(U':')) return Fail("no : after a member's name");
         SkipSpaces();
         int known = -1;
         for (int i = 0; i < 3; ++i)
-          if (name == kNames[i]) known = i;
+          if (name_.length() == name_.text().size() && name_.text() == kNames[i]) known = i;
         if (known >= 0) {
-          if (members[known] || notText[known]) return Fail("a second member " + Utf8Of(name));
-          if (at_ < text_.size() && text_[at_] == U'"') {
-            std::u32string value;
-            if (!String(value)) return false;
-            members[known] = std::move(value);
+          if (given[known] || notText[known]) return Fail("a second member " + Utf8Of(name_.text()));
+          if (Cur() == U'"') {
+            if (!String(&members[known])) return false;
+            given[known] = true;
           } else {
             if (!Value(1)) return false;
             notText[known] = true;
@@ -85,40 +117,54 @@ class JsonLine {
       }
     }
     SkipSpaces();
-    if (at_ != text_.size()) return Fail("more after the object");
+    if (Cur() != kLineEnd) return Fail("more after the object");
+    TakeEntry(members, given, notText);
     return true;
   }
 
-  const std::string& Error() const { return error_; }
-  long Column() const { return static_cast<long>(at_) + 1; }
-
- private:
-  static constexpr std::array<std::u32string_view, 3> kNames = {U"category", U"address", U"description"};
+  void TakeEntry(const std::array<HeldText, 3>& members, const std::array<bool, 3>& given,
+                 const std::array<bool, 3>& notText) {
+    ReadEntry entry;
+    entry.line = line_;
+    members[1].CopyTo(entry.address, entry.addressLength);
+    members[2].CopyTo(entry.description, entry.descriptionLength);
+    if (notText[0] || notText[1] || notText[2]) {
+      entry.refusal = "a member category, address or description that is no string";
+    } else if (!given[1]) {
+      entry.refusal = "no member address";
+    } else if (given[0] && !members[0].empty()) {
+      const std::string name = Utf8Of(members[0].text());
+      entry.category = CategoryNamed(name);
+      if (!entry.category) entry.refusal = "no category is named " + name;
+    }
+    take_(std::move(entry));
+  }
 
   bool Fail(std::string message) {
     if (error_.empty()) error_ = std::move(message);
     return false;
   }
-  void SkipSpaces() {
-    while (at_ < text_.size() && (text_[at_] == U' ' || text_[at_] == U'\t' || text_[at_] == U'\r')) ++at_;
+  void SkipSpaces(bool* carriageReturn = nullptr) {
+    for (char32_t c = Cur(); c == U' ' || c == U'\t' || c == U'\r'; c = Cur()) {
+      if (c == U'\r' && carriageReturn != nullptr) *carriageReturn = true;
+      Step();
+    }
   }
   bool Take(char32_t c) {
-    if (at_ < text_.size() && text_[at_] == c) {
-      ++at_;
-      return true;
-    }
-    return false;
+    if (Cur() != c) return false;
+    Step();
+    return true;
   }
   bool Word(std::u32string_view word) {
-    if (text_.substr(at_, word.size()) != word) return Fail("a value that is not JSON");
-    at_ += word.size();
+    if (text_.Ahead(word.size()) != word) return Fail("a value that is not JSON");
+    for (std::size_t i = 0; i < word.size(); ++i) Step();
     return true;
   }
   int Hex4() {
-    if (text_.size() - at_ < 4) return -1;
+    const std::u32string_view digits = text_.Ahead(4);
+    if (digits.size() < 4) return -1;
     int value = 0;
-    for (int i = 0; i < 4; ++i) {
-      const char32_t c = text_[at_ + i];
+    for (const char32_t c : digits) {
       int digit = c >= U'0' && c <= U'9'   ? static_cast<int>(c - U'0')
                   : c >= U'a' && c <= U'f' ? static_cast<int>(c - U'a' + 10)
                   : c >= U'A' && c <= U'F' ? static_cast<int>(c - U'A' + 10)
@@ -126,38 +172,45 @@ class JsonLine {
       if (digit < 0) return -1;
       value = value * 16 + digit;
     }
-    at_ += 4;
+    for (int i = 0; i < 4; ++i) Step();
     return value;
   }
-
-  bool String(std::u32string& value) {
+  // A string, its text added to the value unless that is null.
+  bool String(HeldText* value) {
     if (!Take(U'"')) return Fail("no string where one belongs");
     for (;;) {
-      if (at_ >= text_.size()) return Fail("a string that never ends");
-      const char32_t c = text_[at_++];
-      if (c == U'"') return true;
-      if (c < 0x20) {
-        --at_;
-        return Fail("a control character in a string");
-      }
-      if (c != U'\\') {
-        value += c;
+      // A run of plain characters goes at once.
+      const std::u32string_view window = text_.Window();
+      std::size_t run = 0;
+      while (run < window.size() && window[run] >= 0x20 && window[run] != U'"' && window[run] != U'\\') ++run;
+      if (run > 0) {
+        if (value != nullptr) value->Add(window.substr(0, run));
+        text_.Skip(run);
+        column_ += static_cast<long>(run);
         continue;
       }
-      if (at_ >= text_.size()) return Fail("a string that never ends");
-      switch (text_[at_++]) {
-        case U'"': value += U'"'; break;
-        case U'\\': value += U'\\'; break;
-        case U'/': value += U'/'; break;
-        case U'b': value += U'\b'; break;
-        case U'f': value += U'\f'; break;
-        case U'n': value += U'\n'; break;
-        case U'r': value += U'\r'; break;
-        case U't': value += U'\t'; break;
+      const char32_t c = Cur();
+      if (c == kLineEnd) return Fail("a string that never ends");
+      if (c < 0x20) return Fail("a control character in a string");
+      Step();
+      if (c == U'"') return true;
+      const char32_t escape = Cur();
+      if (escape == kLineEnd) return Fail("a string that never ends");
+      char32_t character = 0;
+      switch (escape) {
+        case U'"': character = U'"'; break;
+        case U'\\': character = U'\\'; break;
+        case U'/': character = U'/'; break;
+        case U'b': character = U'\b'; break;
+        case U'f': character = U'\f'; break;
+        case U'n': character = U'\n'; break;
+        case U'r': character = U'\r'; break;
+        case U't': character = U'\t'; break;
         case U'u': {
+          Step();
           int unit = Hex4();
           if (unit < 0) return Fail("a \\u escape without four hex digits");
-          char32_t character = static_cast<char32_t>(unit);
+          character = static_cast<char32_t>(unit);
           if (unit >= 0xD800 && unit <= 0xDBFF) {
             int low = -1;
             if (Take(U'\\') && Take(U'u')) low = Hex4();
@@ -166,53 +219,52 @@ class JsonLine {
           } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
             return Fail("half of a surrogate pair");
           }
-          value += character;
-          break;
+          if (value != nullptr) value->Add(character);
+          continue;
         }
-        default: --at_; return Fail("an escape JSON does not have");
+        default: return Fail("an escape JSON does not have");
       }
+      Step();
+      if (value != nullptr) value->Add(character);
     }
   }
-
+  bool Digits() {
+    bool any = false;
+    for (char32_t c = Cur(); c >= U'0' && c <= U'9'; c = Cur()) {
+      Step();
+      any = true;
+    }
+    return any;
+  }
   bool Number() {
     Take(U'-');
-    auto digits = [this] {
-      const std::size_t from = at_;
-      while (at_ < text_.size() && text_[at_] >= U'0' && text_[at_] <= U'9') ++at_;
-      return at_ > from;
-    };
     if (Take(U'0')) {
-    } else if (!digits()) {
+    } else if (!Digits()) {
       return Fail("a value that is not JSON");
     }
-    if (Take(U'.') && !digits()) return Fail("a number without digits after its point");
+    if (Take(U'.') && !Digits()) return Fail("a number without digits after its point");
     if (Take(U'e') || Take(U'E')) {
       if (!Take(U'+')) Take(U'-');
-      if (!digits()) return Fail("a number without digits in its exponent");
+      if (!Digits()) return Fail("a number without digits in its exponent");
     }
     return true;
   }
-
   // Steps over one value of any kind.
   bool Value(int depth) {
     if (depth > kDeepest) return Fail("values nested too deep");
     SkipSpaces();
-    if (at_ >= text_.size()) return Fail("a value missing");
-    const char32_t c = text_[at_];
-    if (c == U'"') {
-      std::u32string ignored;
-      return String(ignored);
-    }
+    const char32_t c = Cur();
+    if (c == kLineEnd) return Fail("a value missing");
+    if (c == U'"') return String(nullptr);
     if (c == U'{' || c == U'[') {
       const char32_t close = c == U'{' ? U'}' : U']';
-      ++at_;
+      Step();
       SkipSpaces();
       if (Take(close)) return true;
       for (;;) {
         SkipSpaces();
         if (c == U'{') {
-          std::u32string ignored;
-          if (!String(ignored)) return false;
+          if (!String(nullptr)) return false;
           SkipSpaces();
           if (!Take(U':')) return Fail("no : after a member's name");
         }
@@ -228,40 +280,18 @@ class JsonLine {
     return Number();
   }
 
-  std::u32string_view text_;
-  std::size_t at_ = 0;
+  InputText& text_;
+  const EntryTaker& take_;
+  long line_ = 1;
+  long column_ = 1;  // of the character at hand
+  HeldText name_;    // of the member at hand
   std::string error_;
 };
-
-// One object; a line of nothing but spaces and TABs holds no entry.
-void ReadJsonLine(const TextLine& line, ReadResult& result) {
-  if (line.text.find_first_not_of(U" \t") == std::u32string_view::npos) return;
-  JsonLine parser(line.text);
-  std::array<std::optional<std::u32string>, 3> members;
-  std::array<bool, 3> notText{};
-  if (!parser.Object(members, notText)) {
-    result.error = FormatError{line.number, parser.Column(), parser.Error()};
-    return;
-  }
-  ReadEntry entry;
-  entry.line = line.number;
-  if (members[1]) entry.address = *members[1];
-  if (members[2]) entry.description = *members[2];
-  if (notText[0] || notText[1] || notText[2]) {
-    entry.refusal = "a member category, address or description that is no string";
-  } else if (!members[1]) {
-    entry.refusal = "no member address";
-  } else if (members[0] && !members[0]->empty()) {
-    entry.category = CategoryNamed(Utf8Of(*members[0]));
-    if (!entry.category) entry.refusal = "no category is named " + Utf8Of(*members[0]);
-  }
-  result.entries.push_back(std::move(entry));
-}
 
 }  // namespace
 
 std::unique_ptr<EntryWriter> MakeJsonWriter(std::string& out) { return std::make_unique<JsonWriter>(out); }
 
-ReadResult ReadJson(std::string_view bytes) { return ReadEachLine(bytes, ReadJsonLine); }
+std::optional<FormatError> ReadJson(InputText& text, const EntryTaker& take) { return JsonReader(text, take).Read(); }
 
 }  // namespace orbilex

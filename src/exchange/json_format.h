@@ -8,11 +8,14 @@
 #include <string_view>
 
 #include "exchange/entry_writer.h"
+#include "exchange/input_text.h"
 #include "exchange/read_entry.h"
 
 namespace orbilex {
 
 std::unique_ptr<EntryWriter> MakeJsonWriter(std::string& out);
-ReadResult ReadJson(std::string_view bytes);
+// Reads the text, handing over each entry as it is read; the error where
+// the text stops being in its format.
+std::optional<FormatError> ReadJson(InputText& text, const EntryTaker& take);
 
 }  // namespace orbilex

@@ -3,6 +3,7 @@
 // has it, with its place, or the place where the file stops being in its
 // format. The reasons they give quote the file's text as it stands, in
 // UTF-8 where the file is: what shows them makes that text safe to show.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +49,9 @@ struct FormatError {
   long column = 0;  // in characters, counted from 1; 0 when not told
   std::string message;
 };
+
+// Takes each entry as its reader finds it, in the order of the input.
+using EntryTaker = std::function<void(ReadEntry&& entry)>;
 
 struct ReadResult {
   std::vector<ReadEntry> entries;

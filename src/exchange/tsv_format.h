@@ -9,11 +9,14 @@
 #include <string_view>
 
 #include "exchange/entry_writer.h"
+#include "exchange/input_text.h"
 #include "exchange/read_entry.h"
 
 namespace orbilex {
 
 std::unique_ptr<EntryWriter> MakeTsvWriter(std::string& out);
-ReadResult ReadTsv(std::string_view bytes);
+// Reads the text, handing over each entry as it is read; the error where
+// the text stops being in its format.
+std::optional<FormatError> ReadTsv(InputText& text, const EntryTaker& take);
 
 }  // namespace orbilex

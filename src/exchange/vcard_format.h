@@ -17,11 +17,14 @@
 #include <string_view>
 
 #include "exchange/entry_writer.h"
+#include "exchange/byte_source.h"
 #include "exchange/read_entry.h"
 
 namespace orbilex {
 
 std::unique_ptr<EntryWriter> MakeVcardWriter(std::string& out);
-ReadResult ReadVcard(std::string_view bytes);
+// Reads the bytes of the source, handing over each entry as it is read;
+// the error where they stop being in the format.
+std::optional<FormatError> ReadVcard(ByteSource& source, const EntryTaker& take);
 
 }  // namespace orbilex

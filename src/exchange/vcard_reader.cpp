@@ -1,177 +1,18 @@
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <vector>
 
 #include "exchange/exchange_text.h"
+#include "exchange/input_text.h"
+#include "exchange/row_store.h"
 #include "exchange/vcard_format.h"
-#include "exchange/windows_1252.h"
+#include "exchange/vcard_value.h"
 #include "support/ascii_case.h"
 
 namespace orbilex {
 namespace {
-
-// What a logical line of the file (folded lines joined) holds.
-struct ContentLine {
-  long line = 0;
-  std::string name;                                      // in capitals, without its group
-  std::vector<std::pair<std::string, std::string>> parameters;  // names in capitals; a bare one has no name
-  std::string value;                                     // as written, still encoded
-};
-
-// Splits "group.NAME;PARAM=x;BARE:value"; false when there is no colon.
-// Without withValue, the value is left out: the name and parameters alone.
-bool ParseContentLine(std::string_view text, ContentLine& line, bool withValue = true) {
-  std::size_t at = 0;
-  const std::size_t nameEnd = text.find_first_of(";:");
-  if (nameEnd == std::string_view::npos) return false;
-  std::string_view name = text.substr(0, nameEnd);
-  if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
-  line.name = AsciiUpperCase(name);
-  at = nameEnd;
-  while (at < text.size() && text[at] == ';') {
-    ++at;
-    std::string parameter;
-    bool quoted = false;
-    while (at < text.size() && (quoted || (text[at] != ';' && text[at] != ':'))) {
-      if (text[at] == '"') quoted = !quoted;
-      parameter += text[at++];
-    }
-    const std::size_t equals = parameter.find('=');
-    if (equals == std::string::npos) {
-      line.parameters.emplace_back("", AsciiUpperCase(parameter));
-    } else {
-      std::string value = parameter.substr(equals + 1);
-      if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-      line.parameters.emplace_back(AsciiUpperCase(parameter.substr(0, equals)), value);
-    }
-  }
-  if (at >= text.size() || text[at] != ':') return false;
-  if (withValue) line.value = std::string(text.substr(at + 1));
-  return true;
-}
-
-std::optional<std::string> Parameter(const ContentLine& line, std::string_view name) {
-  for (const auto& [key, value] : line.parameters)
-    if (key == name) return value;
-  return std::nullopt;
-}
-
-bool HasBare(const ContentLine& line, std::string_view value) {
-  for (const auto& [key, bare] : line.parameters)
-    if (key.empty() && bare == value) return true;
-  return false;
-}
-
-bool QuotedPrintable(const ContentLine& line) {
-  return AsciiUpperCase(Parameter(line, "ENCODING").value_or("")) == "QUOTED-PRINTABLE" ||
-         HasBare(line, "QUOTED-PRINTABLE");
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-std::optional<std::string> FromQuotedPrintable(std::string_view text) {
-  std::string bytes;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '=') {
-      bytes += text[i];
-      continue;
-    }
-    if (i + 2 >= text.size()) return std::nullopt;
-    const int high = HexValue(text[i + 1]), low = HexValue(text[i + 2]);
-    if (high < 0 || low < 0) return std::nullopt;
-    bytes += static_cast<char>(high * 16 + low);
-    i += 2;
-  }
-  return bytes;
-}
-
-std::optional<std::string> FromBase64(std::string_view text) {
-  std::string bytes;
-  unsigned bits = 0;
-  int count = 0, padding = 0;
-  for (char c : text) {
-    int value;
-    if (c >= 'A' && c <= 'Z') value = c - 'A';
-    else if (c >= 'a' && c <= 'z') value = c - 'a' + 26;
-    else if (c >= '0' && c <= '9') value = c - '0' + 52;
-    else if (c == '+') value = 62;
-    else if (c == '/') value = 63;
-    else if (c == '=') { ++padding; continue; }
-    else if (c == ' ' || c == '\t') continue;
-    else return std::nullopt;
-    if (padding > 0) return std::nullopt;
-    bits = (bits << 6) | static_cast<unsigned>(value);
-    if (++count == 4) {
-      bytes += static_cast<char>(bits >> 16);
-      bytes += static_cast<char>(bits >> 8);
-      bytes += static_cast<char>(bits);
-      bits = 0;
-      count = 0;
-    }
-  }
-  if (count == 1 || padding > 2) return std::nullopt;
-  if (count == 2) bytes += static_cast<char>(bits >> 4);
-  if (count == 3) {
-    bytes += static_cast<char>(bits >> 10);
-    bytes += static_cast<char>(bits >> 2);
-  }
-  return bytes;
-}
-
-struct Decoded {
-  std::optional<std::u32string> text;
-  std::string refusal;  // a charset the reader does not know, or bytes it does not allow
-  std::string error;    // the value is not in its encoding
-};
-
-Decoded DecodeValue(const ContentLine& line) {
-  Decoded decoded;
-  std::optional<std::string> bytes = line.value;
-  const std::string encoding = AsciiUpperCase(Parameter(line, "ENCODING").value_or(""));
-  if (QuotedPrintable(line)) {
-    bytes = FromQuotedPrintable(line.value);
-    if (!bytes) decoded.error = "a quoted-printable value with a bad = escape";
-  } else if (encoding == "B" || encoding == "BASE64" || HasBare(line, "BASE64")) {
-    bytes = FromBase64(line.value);
-    if (!bytes) decoded.error = "a base64 value that is not base64";
-  }
-  if (!bytes) return decoded;
-  const std::string charset = AsciiUpperCase(Parameter(line, "CHARSET").value_or("UTF-8"));
-  std::u32string text;
-  if (charset == "UTF-8" || charset == "UTF8") {
-    std::size_t badAt = 0;
-    std::optional<std::u32string> utf8 = DecodeUtf8(*bytes, badAt);
-    if (!utf8) {
-      decoded.error = "a value that is not UTF-8";
-      return decoded;
-    }
-    text = std::move(*utf8);
-  } else if (charset == "US-ASCII" || charset == "ASCII" || charset == "ISO-8859-1" || charset == "ISO8859-1" ||
-             charset == "LATIN1" || charset == "WINDOWS-1252" || charset == "CP1252") {
-    for (char c : *bytes) {
-      const auto byte = static_cast<unsigned char>(c);
-      char32_t character = byte;
-      if (byte >= 0x80 && (charset == "US-ASCII" || charset == "ASCII")) character = 0;
-      if (byte >= 0x80 && byte < 0xA0 && (charset == "WINDOWS-1252" || charset == "CP1252"))
-        character = Windows1252Character(byte);
-      if (byte >= 0x80 && character == 0) {
-        decoded.refusal = "a byte " + std::to_string(byte) + " that " + charset + " has no character for";
-        return decoded;
-      }
-      text += character;
-    }
-  } else {
-    decoded.refusal = "the charset " + charset + ", which this reader does not know";
-    return decoded;
-  }
-  decoded.text = std::move(text);
-  return decoded;
-}
 
 // The components of a value split at each separator not escaped by a
 // backslash, the escapes still in them.
@@ -193,6 +34,7 @@ std::vector<std::u32string> SplitAt(const std::u32string& value, char32_t separa
 // The text of a value: the escapes of 3.0 and 4.0 (\\, \, \; \n), or of
 // 2.1 (\; only); any other backslash is a character of the text.
 std::u32string Unescaped(const std::u32string& value, bool version21) {
+  if (value.find(U'\\') == std::u32string::npos) return value;
   std::u32string text;
   for (std::size_t i = 0; i < value.size(); ++i) {
     if (value[i] == U'\\' && i + 1 < value.size()) {
@@ -231,164 +73,509 @@ std::u32string NameFromParts(const std::u32string& value, bool version21) {
   return name;
 }
 
+// The escaped text kept of FN, N and EMAIL: more than kHeldCharacters once
+// the escapes are read (each stands for one character of two), and an N
+// of five parts split by commas read whole. Of a longer N the name is made
+// of what is kept.
+constexpr std::size_t kHeldEscaped = 8 * kHeldCharacters;
+// The EMAIL of a card kept in memory; more go to a store on disk.
+constexpr std::size_t kHeldEmails = 256;
+
+// The properties the reader uses; the rest are passed over unread.
+enum class Property { Other, Begin, End, Version, FullName, Name, Email };
+
+Property PropertyNamed(std::string_view name) {
+  if (name == "BEGIN") return Property::Begin;
+  if (name == "END") return Property::End;
+  if (name == "VERSION") return Property::Version;
+  if (name == "FN") return Property::FullName;
+  if (name == "N") return Property::Name;
+  if (name == "EMAIL") return Property::Email;
+  return Property::Other;
+}
+
+// The head of a content line, "group.NAME;PARAM=x;BARE:", read a byte at a
+// time: the name in capitals, without its group, and of the parameters
+// only what decoding a value needs.
+class LineHead {
+ public:
+  void Clear() {
+    state_ = State::Name;
+    nameLength_ = 0;
+    nameTooLong_ = false;
+    encoding_.reset();
+    charset_.reset();
+    quotedPrintableBare_ = base64Bare_ = false;
+  }
+  // Takes the byte; true when it is the colon that ends the head.
+  bool Take(char c) {
+    if (state_ == State::Name) {
+      if (c == ':' || c == ';') {
+        if (c == ':') return End();
+        StartParameter();
+        return false;
+      }
+      if (c == '.') {
+        nameLength_ = 0;
+        nameTooLong_ = false;
+      } else if (nameLength_ < sizeof name_) {
+        name_[nameLength_++] = AsciiUpper(c);
+      } else {
+        nameTooLong_ = true;
+      }
+      return false;
+    }
+    // A parameter.
+    if (c == '"') quoted_ = !quoted_;
+    if (!quoted_ && (c == ';' || c == ':')) {
+      EndParameter();
+      if (c == ':') return End();
+      StartParameter();
+      return false;
+    }
+    if (!equals_ && c == '=') {
+      equals_ = true;
+      return false;
+    }
+    HeldBytes& part = equals_ ? parameterValue_ : parameterName_;
+    part.Add(c);
+    return false;
+  }
+  bool Whole() const { return state_ == State::Value; }
+  Property property() const { return nameTooLong_ ? Property::Other : PropertyNamed(name()); }
+  std::string_view name() const { return {name_, nameLength_}; }
+  bool QuotedPrintable() const {
+    return (encoding_ && EqualIgnoringAsciiCase(*encoding_, "QUOTED-PRINTABLE")) || quotedPrintableBare_;
+  }
+  ValueDecoder::Encoding Encoding() const {
+    if (QuotedPrintable()) return ValueDecoder::Encoding::QuotedPrintable;
+    const std::string_view encoding = encoding_ ? std::string_view(*encoding_) : std::string_view();
+    if (EqualIgnoringAsciiCase(encoding, "B") || EqualIgnoringAsciiCase(encoding, "BASE64") || base64Bare_)
+      return ValueDecoder::Encoding::Base64;
+    return ValueDecoder::Encoding::None;
+  }
+  // In capitals, as messages name it.
+  std::string_view Charset() const { return charset_ ? std::string_view(*charset_) : std::string_view("UTF-8"); }
+
+ private:
+  enum class State { Name, Parameter, Value };
+  bool End() {
+    state_ = State::Value;
+    return true;
+  }
+  void StartParameter() {
+    state_ = State::Parameter;
+    quoted_ = equals_ = false;
+    parameterName_.Clear();
+    parameterValue_.Clear();
+  }
+  void EndParameter() {
+    if (!equals_) {
+      // A bare parameter: its name is its value.
+      const bool whole = parameterName_.whole();
+      const std::string bare = AsciiUpperCase(parameterName_.text());
+      if (whole && bare == "QUOTED-PRINTABLE") quotedPrintableBare_ = true;
+      if (whole && bare == "BASE64") base64Bare_ = true;
+      return;
+    }
+    if (!parameterName_.whole()) return;
+    const std::string name = AsciiUpperCase(parameterName_.text());
+    std::optional<std::string>* kept = name == "ENCODING" ? &encoding_ : name == "CHARSET" ? &charset_ : nullptr;
+    // The first of a name counts.
+    if (kept == nullptr || *kept) return;
+    std::string value = parameterValue_.text();
+    const bool whole = parameterValue_.whole();
+    if (whole && value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    if (kept == &charset_) value = AsciiUpperCase(value);
+    *kept = std::move(value);
+  }
+
+  State state_ = State::Name;
+  char name_[8] = {};  // enough for the names the reader uses
+  std::size_t nameLength_ = 0;
+  bool nameTooLong_ = false;
+  bool quoted_ = false, equals_ = false;
+  HeldBytes parameterName_, parameterValue_;
+  std::optional<std::string> encoding_, charset_;
+  bool quotedPrintableBare_ = false, base64Bare_ = false;
+};
+
 // A card as far as it is read, its values decoded but still escaped: the
 // escapes depend on its version, which may come anywhere in it.
 struct Card {
   long line = 0;
   std::string version;
-  std::optional<std::u32string> fullName, name;
-  std::vector<std::pair<long, std::u32string>> emails;  // with their lines
+  bool hasFullName = false, hasName = false;
+  EscapedText fullName{kHeldEscaped}, name{kHeldEscaped};
+  std::vector<std::pair<long, EscapedText>> emails;  // with their lines
+  std::size_t emailCount = 0;
+  RowStore moreEmails;  // past kHeldEmails: their held text and length
   std::string refusal;
-};
 
-struct PhysicalLine {
-  long number;
-  std::string_view text;
-};
-
-std::vector<PhysicalLine> PhysicalLines(std::string_view bytes) {
-  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  std::vector<PhysicalLine> lines;
-  long number = 1;
-  while (!bytes.empty()) {
-    const std::size_t end = bytes.find('\n');
-    std::string_view line = bytes.substr(0, end);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    lines.push_back({number++, line});
-    if (end == std::string_view::npos) break;
-    bytes.remove_prefix(end + 1);
+  void Clear(long begun) {
+    line = begun;
+    version.clear();
+    hasFullName = hasName = false;
+    fullName.Clear();
+    name.Clear();
+    emailCount = 0;
+    refusal.clear();
   }
-  return lines;
-}
+};
 
-bool Blank(std::string_view text) { return text.find_first_not_of(" \t") == std::string_view::npos; }
+// Reads the bytes of the source a piece at a time.
+class Bytes {
+ public:
+  explicit Bytes(ByteSource& source) : source_(source) { buffer_.resize(kPiece); }
 
-bool Folded(std::string_view text) { return !text.empty() && (text[0] == ' ' || text[0] == '\t'); }
+  // The bytes at hand, at least count of them unless the input ends
+  // first (count at most 4).
+  std::string_view Window(std::size_t count = 1) {
+    if (size_ - at_ < count) Fill();
+    return {buffer_.data() + at_, size_ - at_};
+  }
+  void Skip(std::size_t count) { at_ += count; }
 
-// The logical line that begins at physical[i], with the folded lines that
-// continue it; i is left at the last of them. A quoted-printable value
-// ending in "=" goes on in the next line as it stands.
-std::string Unfolded(const std::vector<PhysicalLine>& physical, std::size_t& i) {
-  std::string text(physical[i].text);
-  // Whether the value is quoted-printable is told by the line's name and
-  // parameters, once they are whole: they are read once, so that a value
-  // folded over many lines costs its length, not its length squared.
-  std::optional<bool> quotedPrintable;
-  bool headMayBeWhole = true;  // a colon came since the last look
-  while (i + 1 < physical.size()) {
-    if (!quotedPrintable && headMayBeWhole) {
-      ContentLine head;
-      if (ParseContentLine(text, head, false)) quotedPrintable = QuotedPrintable(head);
+ private:
+  static constexpr std::size_t kPiece = 65536;
+  void Fill() {
+    std::memmove(buffer_.data(), buffer_.data() + at_, size_ - at_);
+    size_ -= at_;
+    at_ = 0;
+    while (!ended_ && size_ < 4) {
+      const std::size_t got = source_.Read(buffer_.data() + size_, kPiece - size_);
+      if (got == 0) ended_ = true;
+      size_ += got;
     }
-    const std::string_view next = physical[i + 1].text;
-    headMayBeWhole = next.find(':') != std::string_view::npos;
-    if (quotedPrintable.value_or(false) && text.ends_with('=')) {
-      text.pop_back();
-      text += next;
-    } else if (Folded(next)) {
-      text += next.substr(1);
-    } else {
+  }
+
+  ByteSource& source_;
+  std::string buffer_;
+  std::size_t at_ = 0, size_ = 0;
+  bool ended_ = false;
+};
+
+class VcardReader {
+ public:
+  VcardReader(ByteSource& source, const EntryTaker& take) : bytes_(source), take_(take) {}
+
+  std::optional<FormatError> Read() {
+    if (bytes_.Window(3).starts_with("\xEF\xBB\xBF")) bytes_.Skip(3);
+    while (!error_ && !bytes_.Window().empty()) {
+      const std::string_view window = bytes_.Window(2);
+      const char first = window[0];
+      if (first == ' ' || first == '\t') {
+        // A line of spaces and TABs holds nothing; another that begins
+        // with one continues no line.
+        if (!SkipBlankLine()) return Fail(line_, "a folded line that continues no line");
+        continue;
+      }
+      if (first == '\n' || (first == '\r' && (window.size() == 1 || window[1] == '\n'))) {
+        bytes_.Skip(first == '\n' || window.size() == 1 ? 1 : 2);
+        ++line_;
+        continue;
+      }
+      if (!ContentLine()) return error_;
+    }
+    if (!error_ && inCard_) return Fail(card_.line, "a card begun here with no END:VCARD");
+    return error_;
+  }
+
+ private:
+  std::optional<FormatError> Fail(long line, std::string message) {
+    if (!error_) error_ = FormatError{line, 0, std::move(message)};
+    return error_;
+  }
+
+  // Steps past a line that begins with a space or a TAB; false when it
+  // holds anything else.
+  bool SkipBlankLine() {
+    for (;;) {
+      const std::string_view window = bytes_.Window(2);
+      if (window.empty()) return true;  // the input ends
+      const char c = window[0];
+      if (c == ' ' || c == '\t') {
+        bytes_.Skip(1);
+        continue;
+      }
+      if (c == '\n' || (c == '\r' && (window.size() == 1 || window[1] == '\n'))) {
+        bytes_.Skip(c == '\n' || window.size() == 1 ? 1 : 2);
+        ++line_;
+        return true;
+      }
+      return false;
+    }
+  }
+
+  // A logical line: the physical line at hand and those that continue it
+  // (a folded line, which begins with a space or a TAB; after a
+  // quoted-printable value that ends in "=", the next line as it stands).
+  // Its head is read as it comes, its value taken as the property needs
+  // it. False at an error.
+  bool ContentLine() {
+    const long number = line_;
+    head_.Clear();
+    value_.Clear();
+    property_ = Property::Other;
+    quotedPrintable_ = false;
+    equalsPending_ = 0;
+    for (;;) {
+      const bool lineEnded = PhysicalLine();
+      // What comes next: the end of the input, a line that continues this
+      // one, or another.
+      const std::string_view next = bytes_.Window(1);
+      if (!lineEnded || next.empty()) break;
+      if (quotedPrintable_ && equalsPending_ > 0) {
+        --equalsPending_;  // a soft line break
+        continue;
+      }
+      if (next[0] == ' ' || next[0] == '\t') {
+        bytes_.Skip(1);
+        continue;
+      }
       break;
     }
-    ++i;
+    if (!head_.Whole()) {
+      Fail(number, "a line without : (neither a property nor a folded line)");
+      return false;
+    }
+    FlushEquals();
+    return EndContentLine(number);
   }
-  return text;
-}
 
-// What a card gives at its end: an entry for each EMAIL, all with its name
-// as their description, or the card refused as one entry.
-void AddEntriesOf(const Card& card, std::vector<ReadEntry>& entries) {
-  const bool version21 = card.version == "2.1";
-  std::u32string description;
-  if (card.fullName && !card.fullName->empty()) {
-    description = Unescaped(*card.fullName, version21);
-  } else if (card.name) {
-    description = NameFromParts(*card.name, version21);
+  // Takes the bytes of the physical line at hand and its line end; false
+  // when the input ended without one.
+  bool PhysicalLine() {
+    for (;;) {
+      const std::string_view window = bytes_.Window(2);
+      if (window.empty()) return false;
+      const char* found = static_cast<const char*>(std::memchr(window.data(), '\n', window.size()));
+      std::size_t end = found != nullptr ? static_cast<std::size_t>(found - window.data()) : window.size();
+      // A CR before the LF, or at the end of the input, is part of the
+      // line end; whether a CR at the end of the bytes at hand is, the
+      // next piece tells (Window gives more than one byte unless the
+      // input ends).
+      std::size_t content = end;
+      if (content > 0 && window[content - 1] == '\r') {
+        --content;
+        if (found == nullptr && window.size() > 1) --end;
+      }
+      Content(window.substr(0, content));
+      bytes_.Skip(end);
+      if (found != nullptr) {
+        bytes_.Skip(1);
+        ++line_;
+        return true;
+      }
+      if (end == window.size() && bytes_.Window(1).empty()) return false;
+    }
   }
-  std::string refusal = card.refusal;
-  if (refusal.empty() && card.emails.empty()) refusal = "a card without EMAIL";
-  if (!refusal.empty()) {
-    ReadEntry refused;
-    refused.line = card.line;
-    refused.category = Category::Email;
-    refused.description = description;
-    refused.refusal = refusal;
-    entries.push_back(std::move(refused));
-    return;
+
+  // Bytes of the logical line.
+  void Content(std::string_view bytes) {
+    std::size_t at = 0;
+    while (!head_.Whole() && at < bytes.size()) {
+      if (head_.Take(bytes[at++])) StartValue();
+    }
+    if (at == bytes.size()) return;
+    bytes.remove_prefix(at);
+    if (!quotedPrintable_) {
+      Value(bytes);
+      return;
+    }
+    // A value's "=" at the end of the line may be a soft line break: it
+    // waits for what follows.
+    const std::size_t last = bytes.find_last_not_of('=');
+    if (last == std::string_view::npos) {
+      equalsPending_ += bytes.size();
+      return;
+    }
+    FlushEquals();
+    Value(bytes.substr(0, last + 1));
+    equalsPending_ = bytes.size() - last - 1;
   }
-  for (const auto& [emailLine, address] : card.emails) {
+
+  void FlushEquals() {
+    static constexpr std::string_view kEquals = "================";
+    while (equalsPending_ > 0) {
+      const std::size_t run = std::min(equalsPending_, kEquals.size());
+      Value(kEquals.substr(0, run));
+      equalsPending_ -= run;
+    }
+  }
+
+  void StartValue() {
+    property_ = head_.property();
+    quotedPrintable_ = head_.QuotedPrintable();
+    if (property_ == Property::FullName || property_ == Property::Name || property_ == Property::Email) {
+      decoded_.Clear();
+      decoder_.Start(head_.Encoding(), head_.Charset(), &decoded_);
+    }
+  }
+
+  void Value(std::string_view bytes) {
+    switch (property_) {
+      case Property::Other: return;
+      case Property::Begin:
+      case Property::End:
+      case Property::Version: value_.Add(bytes); return;
+      case Property::FullName:
+      case Property::Name:
+      case Property::Email: decoder_.Add(bytes); return;
+    }
+  }
+
+  bool EndContentLine(long number) {
+    const std::string& value = value_.text();
+    if (property_ == Property::Begin) {
+      if (!EqualIgnoringAsciiCase(value, "VCARD") || !value_.whole()) {
+        Fail(number, "BEGIN:" + value + " where a card belongs");
+        return false;
+      }
+      if (inCard_) {
+        Fail(number, "a card inside a card");
+        return false;
+      }
+      inCard_ = true;
+      card_.Clear(number);
+      return true;
+    }
+    if (!inCard_) {
+      Fail(number, "a line outside a card (no BEGIN:VCARD before it)");
+      return false;
+    }
+    if (property_ == Property::End) {
+      if (!EqualIgnoringAsciiCase(value, "VCARD") || !value_.whole()) {
+        Fail(number, "END:" + value + " inside a card");
+        return false;
+      }
+      EndCard();
+      inCard_ = false;
+      return true;
+    }
+    if (property_ == Property::Version) {
+      card_.version = value;
+      if (!value_.whole() || (value != "2.1" && value != "3.0" && value != "4.0"))
+        card_.refusal = "a vCard of version " + value + ", which this reader does not know";
+      return true;
+    }
+    if (property_ == Property::Other) return true;
+    std::string error, refusal;
+    decoder_.Finish(error, refusal);
+    if (!error.empty()) {
+      Fail(number, error);
+      return false;
+    }
+    if (!refusal.empty()) {
+      if (card_.refusal.empty()) card_.refusal = refusal + " (in " + std::string(head_.name()) + ")";
+      return true;
+    }
+    if (property_ == Property::FullName) {
+      if (!card_.hasFullName) std::swap(card_.fullName, decoded_);
+      card_.hasFullName = true;
+    } else if (property_ == Property::Name) {
+      if (!card_.hasName) std::swap(card_.name, decoded_);
+      card_.hasName = true;
+    } else {
+      AddEmail(number);
+    }
+    return true;
+  }
+
+  void AddEmail(long number) {
+    if (card_.emailCount < kHeldEmails) {
+      if (card_.emails.size() <= card_.emailCount) card_.emails.emplace_back(0, EscapedText(kHeldEscaped));
+      card_.emails[card_.emailCount].first = number;
+      std::swap(card_.emails[card_.emailCount].second, decoded_);
+    } else {
+      if (card_.emailCount == kHeldEmails) card_.moreEmails.Clear();
+      HeldText held;
+      for (char32_t c : decoded_.held()) held.Add(c);
+      card_.moreEmails.Field(held, false);
+      card_.moreEmails.EndRow(number, false);
+    }
+    ++card_.emailCount;
+  }
+
+  // What a card gives at its end: an entry for each EMAIL, all with its
+  // name as their description, or the card refused as one entry.
+  void EndCard() {
+    const bool version21 = card_.version == "2.1";
+    std::u32string description;
+    std::size_t descriptionLength = 0;
+    if (card_.hasFullName && !card_.fullName.empty()) {
+      description = Unescaped(card_.fullName.held(), version21);
+      descriptionLength = card_.fullName.UnescapedLength(version21);
+    } else if (card_.hasName) {
+      description = NameFromParts(card_.name.held(), version21);
+      // Of a name too long to be read whole, the rest counts as it stands.
+      descriptionLength = description.size();
+    }
+    if (description.size() > kHeldCharacters) description.resize(kHeldCharacters);
+    descriptionLength = std::max(descriptionLength, description.size());
+    std::string refusal = card_.refusal;
+    if (refusal.empty() && card_.emailCount == 0) refusal = "a card without EMAIL";
+    if (!refusal.empty()) {
+      ReadEntry refused;
+      refused.line = card_.line;
+      refused.category = Category::Email;
+      refused.description = std::move(description);
+      refused.descriptionLength = descriptionLength;
+      refused.refusal = std::move(refusal);
+      take_(std::move(refused));
+      return;
+    }
+    for (std::size_t i = 0; i < std::min(card_.emailCount, kHeldEmails); ++i) {
+      const auto& [line, address] = card_.emails[i];
+      TakeEmail(line, Unescaped(address.held(), version21), address.UnescapedLength(version21), description,
+                descriptionLength);
+    }
+    if (card_.emailCount <= kHeldEmails) return;
+    RowStore::StoredField field;
+    long line = 0;
+    for (RowStore::Got got; (got = card_.moreEmails.Next(field, line)) != RowStore::Got::End;)
+      if (got == RowStore::Got::Field) {
+        EscapedText address(kHeldEscaped);
+        for (char32_t c : field.text) address.Add(c);
+        const std::size_t length = address.UnescapedLength(version21);
+        RowStore::Got end = card_.moreEmails.Next(field, line);
+        (void)end;
+        TakeEmail(line, Unescaped(address.held(), version21), length, description, descriptionLength);
+      }
+  }
+
+  void TakeEmail(long line, std::u32string address, std::size_t length, const std::u32string& description,
+                 std::size_t descriptionLength) {
     ReadEntry email;
-    email.line = emailLine;
+    email.line = line;
     email.category = Category::Email;
-    email.address = Unescaped(address, version21);
+    if (address.size() > kHeldCharacters) address.resize(kHeldCharacters);
+    email.address = std::move(address);
+    email.addressLength = std::max(length, email.address.size());
     email.description = description;
-    entries.push_back(std::move(email));
+    email.descriptionLength = descriptionLength;
+    take_(std::move(email));
   }
-}
 
-// Takes what the card needs of a property inside it: its version, its FN,
-// its N and each EMAIL; other properties are passed over. The error when
-// the value is not in its encoding; empty otherwise.
-std::string TakeProperty(const ContentLine& line, Card& card) {
-  if (line.name == "VERSION") {
-    card.version = line.value;
-    if (line.value != "2.1" && line.value != "3.0" && line.value != "4.0")
-      card.refusal = "a vCard of version " + line.value + ", which this reader does not know";
-    return "";
-  }
-  if (line.name != "FN" && line.name != "N" && line.name != "EMAIL") return "";
-  Decoded decoded = DecodeValue(line);
-  if (!decoded.error.empty()) return decoded.error;
-  if (!decoded.text) {
-    if (card.refusal.empty()) card.refusal = decoded.refusal + " (in " + line.name + ")";
-    return "";
-  }
-  if (line.name == "FN") {
-    if (!card.fullName) card.fullName = std::move(decoded.text);
-  } else if (line.name == "N") {
-    if (!card.name) card.name = std::move(decoded.text);
-  } else {
-    card.emails.emplace_back(line.line, std::move(*decoded.text));
-  }
-  return "";
-}
+  Bytes bytes_;
+  const EntryTaker& take_;
+  long line_ = 1;  // of the physical line at hand
+  LineHead head_;
+  Property property_ = Property::Other;
+  bool quotedPrintable_ = false;
+  std::size_t equalsPending_ = 0;  // "=" at the end of the value, not yet taken
+  HeldBytes value_;  // of BEGIN, END and VERSION
+  ValueDecoder decoder_;  // of FN, N and EMAIL
+  EscapedText decoded_{kHeldEscaped};
+  bool inCard_ = false;
+  Card card_;
+  std::optional<FormatError> error_;
+};
 
 }  // namespace
 
-ReadResult ReadVcard(std::string_view bytes) {
-  ReadResult result;
-  const std::vector<PhysicalLine> physical = PhysicalLines(bytes);
-  std::optional<Card> card;
-  auto fail = [&result](long line, std::string message) {
-    result.error = FormatError{line, 0, std::move(message)};
-    return std::move(result);
-  };
-  for (std::size_t i = 0; i < physical.size(); ++i) {
-    if (Blank(physical[i].text)) continue;
-    const long number = physical[i].number;
-    if (Folded(physical[i].text)) return fail(number, "a folded line that continues no line");
-    ContentLine line;
-    if (!ParseContentLine(Unfolded(physical, i), line))
-      return fail(number, "a line without : (neither a property nor a folded line)");
-    line.line = number;
-    const std::string value = AsciiUpperCase(line.value);
-    if (line.name == "BEGIN") {
-      if (value != "VCARD") return fail(number, "BEGIN:" + line.value + " where a card belongs");
-      if (card) return fail(number, "a card inside a card");
-      card = Card{};
-      card->line = number;
-    } else if (!card) {
-      return fail(number, "a line outside a card (no BEGIN:VCARD before it)");
-    } else if (line.name == "END") {
-      if (value != "VCARD") return fail(number, "END:" + line.value + " inside a card");
-      AddEntriesOf(*card, result.entries);
-      card.reset();
-    } else if (std::string error = TakeProperty(line, *card); !error.empty()) {
-      return fail(number, error);
-    }
-  }
-  if (card) return fail(card->line, "a card begun here with no END:VCARD");
-  return result;
+std::optional<FormatError> ReadVcard(ByteSource& source, const EntryTaker& take) {
+  return VcardReader(source, take).Read();
 }
 
 }  // namespace orbilex

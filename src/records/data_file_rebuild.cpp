@@ -114,9 +114,9 @@ void AddInFront(Category category, const AddressRecord& entry) {
   rebuild.Commit(&marker);
 }
 
-void PutInFront(std::string_view dataFile, std::span<const AddressRecord> records, bool keepOld) {
+void PutInFront(std::string_view dataFile, const RecordStream& records, bool keepOld) {
   DataFileRebuild rebuild(dataFile);
-  for (const AddressRecord& record : records) rebuild.Write(record);
+  records([&rebuild](RecordView record) { rebuild.Write(record); });
   if (keepOld && FileExists(dataFile)) {
     RecordFile data;
     data.OpenExisting(dataFile);
@@ -124,6 +124,12 @@ void PutInFront(std::string_view dataFile, std::span<const AddressRecord> record
     data.Close();
   }
   rebuild.Commit();
+}
+
+void PutInFront(std::string_view dataFile, std::span<const AddressRecord> records, bool keepOld) {
+  PutInFront(dataFile, [records](const RecordSink& sink) {
+    for (const AddressRecord& record : records) sink(record.View());
+  }, keepOld);
 }
 
 bool PutInFrontIfRoom(std::string_view dataFile, const AddressRecord& record) {

@@ -66,8 +66,15 @@ class DataFileRebuild {
 // Add at the next start rather than undoing it.
 void AddInFront(Category category, const AddressRecord& entry);
 
+// Takes each record in turn.
+using RecordSink = std::function<void(RecordView record)>;
+// Hands records to the sink, in order, from wherever they lie: none needs
+// to be in memory with another.
+using RecordStream = std::function<void(const RecordSink& sink)>;
+
 // Puts the records in front of the category's entries, in order; without
 // keepOld, in place of them.
+void PutInFront(std::string_view dataFile, const RecordStream& records, bool keepOld = true);
 void PutInFront(std::string_view dataFile, std::span<const AddressRecord> records, bool keepOld = true);
 
 // The same for one record, as the recovery finishes an Add: false, with the

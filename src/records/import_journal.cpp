@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <stdexcept>
 
 #include "records/category_storage.h"
 #include "records/data_file_rebuild.h"
 #include "records/owner_marker.h"
 #include "records/record_codec.h"
+#include "support/crc32.h"
 #include "support/dos_file.h"
 #include "support/failure.h"
 #include "support/platform_error.h"
@@ -15,39 +18,252 @@ namespace orbilex {
 namespace {
 
 constexpr std::string_view kMagic = "ORBLXIMP";
-constexpr std::uint8_t kFormatVersion = 2;
+constexpr std::uint8_t kFormatVersion = 3;
+constexpr std::uint8_t kVersion2 = 2;
 constexpr std::uint8_t kVersion1 = 1;
 constexpr std::size_t kVersionAt = 8, kCategoryCountAt = 9;
+constexpr std::size_t kHeadSize = kCategoryCountAt + 1;
 // A journal of version 1 has no number of categories: it holds the counts
 // of the four that the program which wrote it had.
 constexpr std::size_t kVersion1Categories = 4;
 static_assert(kCategoryCount <= 0xFF, "the number of categories is written in one byte");
-// A journal longer than this is none of ours: no import gets near it.
-constexpr off_t kLongestJournal = off_t{1} << 30;
+constexpr std::size_t kCountsSize = 4 * kCategoryCount;
+// An entry of version 3: its category's number, then its record.
+constexpr std::size_t kTaggedSize = 1 + kRecordSize;
+// The journal is written and read in blocks of this size.
+constexpr std::size_t kBlock = std::size_t{1} << 20;
 
-std::string BytesOf(const std::vector<AddressRecord>& records) {
-  std::string bytes;
-  bytes.reserve(records.size() * kRecordSize);
-  for (const AddressRecord& record : records)
-    bytes.append(reinterpret_cast<const char*>(record.Stored().data()), kRecordSize);
-  return bytes;
-}
+// Writes a journal of the current version from front to back, a block at a
+// time, to wherever the output takes it.
+class JournalEncoder {
+ public:
+  using Output = std::function<void(std::span<const std::uint8_t>)>;
 
-// How many counts a journal holds and where they begin, as its version
-// tells; nothing unless it is a journal of a version known.
-struct JournalHead {
-  std::size_t categories;
-  std::size_t countsAt;
+  explicit JournalEncoder(Output output)
+      : output_(std::move(output)), block_(std::make_unique<std::uint8_t[]>(kBlock + kTaggedSize + kCountsSize + 4)) {
+    std::memcpy(block_.get(), kMagic.data(), kMagic.size());
+    block_[kVersionAt] = kFormatVersion;
+    block_[kCategoryCountAt] = static_cast<std::uint8_t>(kCategoryCount);
+    used_ = kHeadSize;
+  }
+
+  void Add(Category category, RecordView record) {
+    std::uint32_t& count = counts_[IndexOf(category)];
+    if (count == UINT32_MAX) throw std::length_error("more entries than an import journal counts");
+    ++count;
+    block_[used_] = static_cast<std::uint8_t>(IndexOf(category));
+    std::memcpy(&block_[used_ + 1], record.Stored(), kRecordSize);
+    used_ += kTaggedSize;
+    if (used_ >= kBlock) Flush();
+  }
+
+  // The counts and the checksum, and the last block out.
+  void Finish() {
+    const std::span<std::uint8_t> block(block_.get(), kBlock + kTaggedSize + kCountsSize + 4);
+    for (std::uint32_t count : counts_) {
+      PutLittleEndian(block, used_, count);
+      used_ += 4;
+    }
+    crc_ = Crc32(block.first(used_), crc_);
+    PutLittleEndian(block, used_, crc_);
+    used_ += 4;
+    output_(block.first(used_));
+    used_ = 0;
+  }
+
+  const ImportCounts& Counts() const { return counts_; }
+
+ private:
+  void Flush() {
+    const std::span<const std::uint8_t> bytes(block_.get(), used_);
+    crc_ = Crc32(bytes, crc_);
+    output_(bytes);
+    used_ = 0;
+  }
+
+  Output output_;
+  std::unique_ptr<std::uint8_t[]> block_;
+  std::size_t used_ = 0;
+  std::uint32_t crc_ = 0;
+  ImportCounts counts_{};
 };
 
-std::optional<JournalHead> HeadOf(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() <= kCategoryCountAt || !std::equal(kMagic.begin(), kMagic.end(), bytes.begin()))
-    return std::nullopt;
-  switch (bytes[kVersionAt]) {
-    case kVersion1: return JournalHead{kVersion1Categories, kVersionAt + 1};
-    case kFormatVersion: return JournalHead{bytes[kCategoryCountAt], kCategoryCountAt + 1};
+// Reads up to size bytes at the offset of a journal, in a file or in
+// memory; fewer only at its end.
+using ReadAt = std::function<std::size_t(std::uint64_t at, std::uint8_t* into, std::size_t size)>;
+
+ReadAt ReadingFile(DosFile& file) {
+  return [&file](std::uint64_t at, std::uint8_t* into, std::size_t size) {
+    IoCheck(file.Seek(static_cast<off_t>(at)));
+    std::size_t got = 0;
+    IoCheck(file.Read(into, size, got));
+    return got;
+  };
+}
+
+ReadAt ReadingMemory(std::span<const std::uint8_t> bytes) {
+  return [bytes](std::uint64_t at, std::uint8_t* into, std::size_t size) -> std::size_t {
+    if (at >= bytes.size()) return 0;
+    const std::size_t got = std::min<std::uint64_t>(size, bytes.size() - at);
+    std::memcpy(into, bytes.data() + at, got);
+    return got;
+  };
+}
+
+// The bytes of a range of a journal or a data file, taken in order a few
+// at a time and read a block at a time.
+class SequentialReader {
+ public:
+  SequentialReader(ReadAt read, std::uint64_t from, std::uint64_t to)
+      : read_(std::move(read)), next_(from), end_(to), buffer_(std::make_unique<std::uint8_t[]>(kBlock)) {}
+
+  // The next up to size bytes (at most a block): fewer only at the end.
+  std::span<const std::uint8_t> Take(std::size_t size) {
+    if (held_ - at_ < size) Refill();
+    const std::size_t taken = std::min(size, held_ - at_);
+    const std::span<const std::uint8_t> bytes(buffer_.get() + at_, taken);
+    at_ += taken;
+    return bytes;
+  }
+
+ private:
+  void Refill() {
+    std::memmove(buffer_.get(), buffer_.get() + at_, held_ - at_);
+    held_ -= at_;
+    at_ = 0;
+    while (held_ < kBlock && next_ < end_) {
+      const std::size_t wanted = std::min<std::uint64_t>(kBlock - held_, end_ - next_);
+      const std::size_t got = read_(next_, buffer_.get() + held_, wanted);
+      next_ += got;
+      held_ += got;
+      if (got < wanted) end_ = next_;  // the file is shorter than it was
+    }
+  }
+
+  ReadAt read_;
+  std::uint64_t next_, end_;
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::size_t at_ = 0, held_ = 0;
+};
+
+// Where a journal's entries lie, as its version lays them out.
+struct JournalLayout {
+  std::uint64_t recordsAt = 0;
+  // Version 3: each entry is tagged with its category's number, the
+  // categories mixed; before it, the entries of each category follow each
+  // other in the order of Category.
+  bool tagged = false;
+  ImportCounts counts{};
+
+  std::size_t EntrySize() const { return tagged ? kTaggedSize : kRecordSize; }
+  std::uint64_t Total() const {
+    std::uint64_t total = 0;
+    for (std::uint32_t count : counts) total += count;
+    return total;
+  }
+  std::uint64_t RecordsEnd() const { return recordsAt + Total() * EntrySize(); }
+};
+
+JournalLayout Version3Layout(const ImportCounts& counts) { return {kHeadSize, true, counts}; }
+
+ImportCounts CountsAt(std::span<const std::uint8_t> bytes) {
+  ImportCounts counts;
+  for (std::size_t i = 0; i < kCategoryCount; ++i) counts[i] = LittleEndianAt(bytes, 4 * i);
+  return counts;
+}
+
+// The layout its head (and, for version 3, its trailer) tells, if the
+// journal is of a version known, of these categories, and of the size
+// that gives; nothing otherwise.
+std::optional<JournalLayout> LayoutOf(const ReadAt& read, std::uint64_t length) {
+  std::uint8_t head[kHeadSize + 4 * std::max(kCategoryCount, kVersion1Categories)];
+  const std::size_t got = read(0, head, sizeof head);
+  if (got < kHeadSize || !std::equal(kMagic.begin(), kMagic.end(), head)) return std::nullopt;
+  JournalLayout layout;
+  std::size_t categories = 0, countsAt = 0;
+  switch (head[kVersionAt]) {
+    case kVersion1: categories = kVersion1Categories, countsAt = kVersionAt + 1; break;
+    case kVersion2: categories = head[kCategoryCountAt], countsAt = kHeadSize; break;
+    case kFormatVersion: categories = head[kCategoryCountAt]; break;
     default: return std::nullopt;
   }
+  // A journal of other categories than these is not misread as theirs.
+  if (categories != kCategoryCount) return std::nullopt;
+  if (head[kVersionAt] == kFormatVersion) {
+    if (length < kHeadSize + kCountsSize + kChecksumSize) return std::nullopt;
+    std::uint8_t counts[kCountsSize];
+    if (read(length - kChecksumSize - kCountsSize, counts, kCountsSize) != kCountsSize) return std::nullopt;
+    layout = Version3Layout(CountsAt(counts));
+  } else {
+    if (got < countsAt + kCountsSize) return std::nullopt;
+    layout.recordsAt = countsAt + kCountsSize;
+    layout.counts = CountsAt(std::span(head).subspan(countsAt));
+  }
+  const std::uint64_t trailer = (layout.tagged ? kCountsSize : 0) + kChecksumSize;
+  if (length != layout.RecordsEnd() + trailer) return std::nullopt;
+  return layout;
+}
+
+// The records of one category in a journal, in order.
+class CategoryRecords {
+ public:
+  CategoryRecords(const ReadAt& read, const JournalLayout& layout, std::size_t category)
+      : reader_(read, FirstAt(layout, category), layout.RecordsEnd()),
+        tagged_(layout.tagged),
+        category_(category),
+        left_(layout.counts[category]) {}
+
+  // The next record's bytes; nothing after the last, or at the end of a
+  // journal that holds fewer than it counts.
+  const std::uint8_t* Next() {
+    while (left_ > 0) {
+      const std::span<const std::uint8_t> entry = reader_.Take(tagged_ ? kTaggedSize : kRecordSize);
+      if (entry.size() < (tagged_ ? kTaggedSize : kRecordSize)) break;
+      if (!tagged_) return --left_, entry.data();
+      if (entry[0] == category_) return --left_, entry.data() + 1;
+    }
+    left_ = 0;
+    return nullptr;
+  }
+
+ private:
+  static std::uint64_t FirstAt(const JournalLayout& layout, std::size_t category) {
+    std::uint64_t at = layout.recordsAt;
+    if (!layout.tagged)
+      for (std::size_t i = 0; i < category; ++i) at += std::uint64_t{layout.counts[i]} * kRecordSize;
+    return at;
+  }
+
+  SequentialReader reader_;
+  bool tagged_;
+  std::size_t category_;
+  std::uint32_t left_;
+};
+
+// Whether the journal whose layout that is is whole: its checksum, and
+// every entry's category and record as an import writes them, as many of
+// each category as it counts.
+bool IsWhole(const ReadAt& read, const JournalLayout& layout, std::uint64_t length) {
+  std::uint32_t crc = 0;
+  SequentialReader all(read, 0, length - kChecksumSize);
+  for (std::span<const std::uint8_t> block; !(block = all.Take(kBlock)).empty();) crc = Crc32(block, crc);
+  std::uint8_t sealed[kChecksumSize];
+  if (read(length - kChecksumSize, sealed, kChecksumSize) != kChecksumSize || LittleEndianAt(sealed, 0) != crc)
+    return false;
+  ImportCounts found{};
+  SequentialReader entries(read, layout.recordsAt, layout.RecordsEnd());
+  for (std::uint64_t n = layout.Total(); n > 0; --n) {
+    const std::span<const std::uint8_t> entry = entries.Take(layout.EntrySize());
+    if (entry.size() < layout.EntrySize()) return false;
+    if (layout.tagged) {
+      if (entry[0] >= kCategoryCount) return false;
+      ++found[entry[0]];
+    }
+    AddressRecord record;
+    std::memcpy(record.Stored().data(), entry.data() + (layout.tagged ? 1 : 0), kRecordSize);
+    if (!IsStoredEntry(record)) return false;
+  }
+  return !layout.tagged || found == layout.counts;
 }
 
 // How far the import has got with one category.
@@ -58,27 +274,44 @@ enum class Progress {
   Done,      // the data file begins with every new entry
 };
 
-Progress ProgressOf(std::string_view dataFile, const std::string& newBytes) {
+Progress ProgressOf(std::string_view dataFile, CategoryRecords records) {
   if (!FileExists(dataFile)) return Progress::Absent;
   DosFile file;
   IoCheck(file.OpenExisting(dataFile));
   off_t length = 0;
   IoCheck(file.Length(length));
-  std::string head(static_cast<std::size_t>(std::min<off_t>(length, static_cast<off_t>(newBytes.size()))), '\0');
-  std::size_t got = 0;
-  IoCheck(file.Read(head.data(), head.size(), got));
+  SequentialReader data(ReadingFile(file), 0, static_cast<std::uint64_t>(length));
+  std::uint64_t matched = 0;
+  Progress progress = Progress::Done;
+  while (const std::uint8_t* record = records.Next()) {
+    const std::span<const std::uint8_t> stored = data.Take(kRecordSize);
+    if (!std::equal(stored.begin(), stored.end(), record)) {
+      progress = Progress::NotBegun;
+      break;
+    }
+    matched += stored.size();
+    if (stored.size() < static_cast<std::size_t>(kRecordSize)) {
+      progress = matched == 0 ? Progress::NotBegun : Progress::Partial;
+      break;
+    }
+  }
   IoCheck(file.Close());
-  head.resize(got);
-  if (head.empty() || newBytes.compare(0, head.size(), head) != 0) return Progress::NotBegun;
-  return head.size() == newBytes.size() ? Progress::Done : Progress::Partial;
+  return progress;
 }
 
-void CarryOut(const ImportEntries& entries) {
+// Each category rebuilt with its new entries in front, unless it has them
+// already; then the journal goes.
+void CarryOut(DosFile& journal, const JournalLayout& layout) {
+  const ReadAt read = ReadingFile(journal);
   for (Category category : kAllCategories) {
-    const std::vector<AddressRecord>& records = entries[IndexOf(category)];
-    if (records.empty()) continue;
-    const std::string_view dataFile = kDataFiles[IndexOf(category)];
-    switch (ProgressOf(dataFile, BytesOf(records))) {
+    const std::size_t i = IndexOf(category);
+    if (layout.counts[i] == 0) continue;
+    const std::string_view dataFile = kDataFiles[i];
+    const RecordStream records = [&](const RecordSink& sink) {
+      CategoryRecords entries(read, layout, i);
+      while (const std::uint8_t* record = entries.Next()) sink(RecordView(record));
+    };
+    switch (ProgressOf(dataFile, CategoryRecords(read, layout, i))) {
       case Progress::Done: break;
       // Only a rebuild in place, as an earlier version made it, leaves a
       // data file with part of the new entries: the category had none
@@ -88,6 +321,7 @@ void CarryOut(const ImportEntries& entries) {
       case Progress::NotBegun: PutInFront(dataFile, records); break;
     }
   }
+  IoCheck(journal.Close());
   EraseFile(ImportJournalFile);
   MakeNamesDurable();
 }
@@ -95,42 +329,34 @@ void CarryOut(const ImportEntries& entries) {
 }  // namespace
 
 std::string EncodeImportJournal(const ImportEntries& entries) {
-  std::string bytes(kMagic);
-  bytes += static_cast<char>(kFormatVersion);
-  bytes += static_cast<char>(kCategoryCount);
-  for (const std::vector<AddressRecord>& records : entries)
-    AppendLittleEndian(bytes, static_cast<std::uint32_t>(records.size()));
-  for (const std::vector<AddressRecord>& records : entries) bytes += BytesOf(records);
-  AppendSeal(bytes);
+  std::string bytes;
+  JournalEncoder encoder([&bytes](std::span<const std::uint8_t> block) { bytes.append(block.begin(), block.end()); });
+  for (Category category : kAllCategories)
+    for (const AddressRecord& record : entries[IndexOf(category)]) encoder.Add(category, record.View());
+  encoder.Finish();
   return bytes;
 }
 
+std::uint64_t ImportJournalSize(std::uint64_t entries) {
+  return kHeadSize + entries * kTaggedSize + kCountsSize + kChecksumSize;
+}
+
 std::optional<ImportEntries> DecodeImportJournal(std::span<const std::uint8_t> bytes) {
-  const std::optional<JournalHead> head = HeadOf(bytes);
-  // A journal of other categories than these is not misread as theirs.
-  if (!head || head->categories != kCategoryCount) return std::nullopt;
-  const std::size_t entriesAt = head->countsAt + 4 * kCategoryCount;
-  if (bytes.size() < entriesAt + kChecksumSize) return std::nullopt;
-  std::uint64_t total = 0;
-  for (std::size_t i = 0; i < kCategoryCount; ++i) total += LittleEndianAt(bytes, head->countsAt + 4 * i);
-  if (bytes.size() != entriesAt + total * kRecordSize + kChecksumSize) return std::nullopt;
-  if (!IsSealedRecord(bytes)) return std::nullopt;
+  const ReadAt read = ReadingMemory(bytes);
+  const std::optional<JournalLayout> layout = LayoutOf(read, bytes.size());
+  if (!layout || !IsWhole(read, *layout, bytes.size())) return std::nullopt;
   ImportEntries entries;
-  std::size_t at = entriesAt;
-  for (std::size_t i = 0; i < kCategoryCount; ++i)
-    for (std::uint32_t n = LittleEndianAt(bytes, head->countsAt + 4 * i); n > 0; --n, at += kRecordSize) {
-      AddressRecord record;
-      std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), kRecordSize, record.Stored().begin());
-      if (!IsStoredEntry(record)) return std::nullopt;
-      entries[i].push_back(record);
-    }
+  for (std::size_t i = 0; i < kCategoryCount; ++i) {
+    CategoryRecords records(read, *layout, i);
+    while (const std::uint8_t* record = records.Next()) entries[i].push_back(AddressRecord(RecordView(record)));
+  }
   return entries;
 }
 
-void ImportIntoCategories(const ImportEntries& entries) {
+void ImportIntoCategories(const ImportCounts& counts, const ImportStream& entries) {
   bool any = false;
   for (Category category : kAllCategories)
-    if (!entries[IndexOf(category)].empty()) {
+    if (counts[IndexOf(category)] > 0) {
       // Before the journal decides anything, as Add stops before its form.
       RefuseNoPlainFile(kDataFiles[IndexOf(category)]);
       any = true;
@@ -138,15 +364,28 @@ void ImportIntoCategories(const ImportEntries& entries) {
   if (!any) return;
   // No journal is left: the recovery before this carried any out.
   if (std::optional<std::string> left = FindDirectoryEntry(ImportJournalFile)) RaiseFailure(Failure{kAccessDenied, *left});
-  const std::string bytes = EncodeImportJournal(entries);
   DosFile draft;
   IoCheck(draft.Create(ImportJournalDraft));
-  IoCheck(draft.Write(bytes.data(), bytes.size()));
+  JournalEncoder encoder([&draft](std::span<const std::uint8_t> block) { IoCheck(draft.Write(block.data(), block.size())); });
+  entries([&encoder](Category category, RecordView record) { encoder.Add(category, record); });
+  encoder.Finish();
+  if (encoder.Counts() != counts) throw std::logic_error("the import's entries are not those it counted");
   IoCheck(draft.Sync());
   IoCheck(draft.Close());
   IoCheck(RenameFile(ImportJournalDraft, ImportJournalFile));
   MakeNamesDurable();
-  CarryOut(entries);
+  DosFile journal;
+  IoCheck(journal.OpenExisting(ImportJournalFile));
+  CarryOut(journal, Version3Layout(counts));
+}
+
+void ImportIntoCategories(const ImportEntries& entries) {
+  ImportCounts counts{};
+  for (std::size_t i = 0; i < kCategoryCount; ++i) counts[i] = static_cast<std::uint32_t>(entries[i].size());
+  ImportIntoCategories(counts, [&entries](const ImportSink& sink) {
+    for (Category category : kAllCategories)
+      for (const AddressRecord& record : entries[IndexOf(category)]) sink(category, record.View());
+  });
 }
 
 bool FinishStoppedImport() {
@@ -160,18 +399,16 @@ bool FinishStoppedImport() {
   // A journal that may not be written is none of ours, and goes like one
   // that is not whole.
   if (opened.code != kAccessDenied) IoCheck(std::move(opened));
-  off_t length = 0;
-  if (file.IsOpen()) IoCheck(file.Length(length));
-  std::optional<ImportEntries> entries;
-  if (file.IsOpen() && length <= kLongestJournal) {
-    std::string bytes(static_cast<std::size_t>(length), '\0');
-    std::size_t got = 0;
-    IoCheck(file.Read(bytes.data(), bytes.size(), got));
-    bytes.resize(got);
-    entries = DecodeImportJournal(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  std::optional<JournalLayout> layout;
+  if (file.IsOpen()) {
+    off_t length = 0;
+    IoCheck(file.Length(length));
+    const ReadAt read = ReadingFile(file);
+    layout = LayoutOf(read, static_cast<std::uint64_t>(length));
+    if (layout && !IsWhole(read, *layout, static_cast<std::uint64_t>(length))) layout.reset();
   }
-  if (file.IsOpen()) IoCheck(file.Close());
-  if (!entries) {
+  if (!layout) {
+    if (file.IsOpen()) IoCheck(file.Close());
     // Renamed into place only once whole and on disk, so this is no
     // journal an import wrote; the data files hold whole entries whatever
     // it was.
@@ -179,7 +416,7 @@ bool FinishStoppedImport() {
     MakeNamesDurable();
     return false;
   }
-  CarryOut(*entries);
+  CarryOut(file, *layout);
   return true;
 }
 

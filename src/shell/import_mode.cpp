@@ -3,55 +3,66 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <unordered_map>
 
 #include "exchange/entry_rules.h"
 #include "exchange/exchange_text.h"
 #include "records/category_storage.h"
 #include "records/import_journal.h"
 #include "shell/command_books.h"
+#include "shell/import_messages.h"
+#include "shell/new_entries.h"
+#include "support/ascii_case.h"
+#include "support/cp437_glyphs.h"
 #include "support/dos_file.h"
 #include "support/platform_error.h"
 
 namespace orbilex {
 namespace {
 
-struct Item {
-  enum class Outcome { Refused, Stored, AlreadyStored, Earlier };
-  std::size_t source;
-  ReadEntry entry;
-  Admission admission;
-  Outcome outcome = Outcome::Refused;
-  std::size_t earlier = 0;  // the item it repeats
-};
-
-// The key of an entry among those of all categories: the category and the
-// two texts.
-std::string KeyOf(Category category, RecordView record) {
-  const AddressRecord plain = AddressRecord::Make(record.Address(), record.Description());
-  std::string key(1, static_cast<char>(IndexOf(category)));
-  key.append(reinterpret_cast<const char*>(plain.Stored().data()), kRecordSize);
-  return key;
-}
-
-// The entry as a message quotes it, as it stands: Say makes it safe to show.
-// A value in a message: whole up to kShownLength characters, else its
-// beginning and its length, so that a value of megabytes gives one short
-// line.
+// A value in a message, put after what shown holds (a text kept from entry
+// to entry): whole up to kShownLength characters, else its beginning and
+// its length as the file has it, so that a value of megabytes gives one
+// short line. Say makes it safe to show.
 constexpr std::size_t kShownLength = 80;
-std::string Clipped(std::u32string_view text) {
-  if (text.size() <= kShownLength) return Utf8Of(text);
-  return Utf8Of(text.substr(0, kShownLength)) + "... (" + std::to_string(text.size()) + " characters)";
+void PutClipped(std::string& shown, std::u32string_view text, std::size_t length) {
+  length = std::max(length, text.size());
+  const std::u32string_view clipped = text.substr(0, kShownLength);
+  // An ASCII character is its byte, as nearly every one of an address is.
+  std::size_t ascii = 0;
+  while (ascii < clipped.size() && clipped[ascii] < 0x80) ++ascii;
+  const std::size_t at = shown.size();
+  shown.resize(at + ascii);
+  for (std::size_t i = 0; i < ascii; ++i) shown[at + i] = static_cast<char>(clipped[i]);
+  for (char32_t character : clipped.substr(ascii)) AppendUtf8(shown, character);
+  if (length > kShownLength) shown += "... (" + std::to_string(length) + " characters)";
 }
 
-std::string Shown(const ReadEntry& entry) {
-  if (!entry.address.empty()) return Clipped(entry.address);
-  std::string shown(1, '"');
-  shown += Clipped(entry.description);
+// The entry as a message quotes it, as it stands.
+void PutShown(std::string& shown, const ReadEntry& entry) {
+  shown.clear();
+  if (!entry.address.empty()) return PutClipped(shown, entry.address, entry.addressLength);
   shown += '"';
-  return shown;
+  PutClipped(shown, entry.description, entry.descriptionLength);
+  shown += '"';
+}
+
+// Whether the entry as a message shows it is its stored record as
+// ShownOfStored shows that: the file has the address as the category's
+// prefix and the stored address, whole, in printable ASCII.
+bool ShownAsStored(const ReadEntry& entry, Category category, RecordView record) {
+  const std::string_view prefix = StorageOf(category).addressPrefix, address = record.Address();
+  const std::u32string_view given = entry.address;
+  if (given.empty() || entry.addressLength > given.size() || given.size() > kShownLength ||
+      given.size() != prefix.size() + address.size())
+    return false;
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    const char expected = i < prefix.size() ? prefix[i] : address[i - prefix.size()];
+    if (given[i] < 0x20 || given[i] >= 0x7F || given[i] != static_cast<unsigned char>(expected)) return false;
+  }
+  return true;
 }
 
 // "— as -, … as ..." for the characters stored as their look-alikes.
@@ -64,98 +75,190 @@ std::string LookAlikesShown(const Admission& admission) {
   return shown;
 }
 
-std::string PlaceOf(const std::vector<ImportSource>& sources, const Item& item) {
-  return sources[item.source].name + ":" + std::to_string(item.entry.line);
+// What an import has read so far: the entries that may be stored, each
+// once, and what is to be said of every entry.
+struct ReadSoFar {
+  NewEntries entries;
+  ImportMessages messages;
+};
+
+// The entries taken and not yet looked up among those before them, in
+// order. Each one's digest is known as it comes, and the memory its search
+// begins at is fetched meanwhile: by its turn, some entries later, the
+// search finds it at hand instead of waiting for it.
+class WaitingEntries {
+ public:
+  explicit WaitingEntries(ReadSoFar& read) : read_(read) {}
+
+  void Take(const ReadEntry& entry, EntryPlace place, const AdmitOptions& options) {
+    if (count_ == kWaiting) TakeFirst();
+    Waiting& waiting = ring_[(first_ + count_++) % kWaiting];
+    const Admission admission = Admit(entry, options);
+    waiting.place = place;
+    if (!admission.category) {
+      PutShown(waiting.shown, entry);
+      waiting.coming.reset();
+      waiting.notes = admission.refusal;
+      return;
+    }
+    waiting.coming.emplace(read_.entries, *admission.category, admission.record.View());
+    waiting.underHttp = admission.httpsMadeHttp;
+    waiting.notes = LookAlikesShown(admission);
+    // Its text as shown is made from its record when anything is said of
+    // it, if it is the record's.
+    waiting.quiet = !waiting.underHttp && waiting.notes.empty() &&
+                    ShownAsStored(entry, *admission.category, admission.record.View());
+    if (!waiting.quiet) PutShown(waiting.shown, entry);
+  }
+
+  // Every entry taken, looked up and its message written.
+  void Finish() {
+    while (count_ > 0) TakeFirst();
+  }
+
+ private:
+  static constexpr std::size_t kWaiting = 16;
+  struct Waiting {
+    EntryPlace place;
+    std::string shown;
+    // An entry that may be stored; none for one refused.
+    std::optional<NewEntries::Coming> coming;
+    bool underHttp = false;
+    // What is said of it: why it is refused, or the look-alikes it is
+    // stored with.
+    std::string notes;
+    // Nothing is said of it if it is stored, and its text as shown is its
+    // record's: it takes no place among the messages.
+    bool quiet = false;
+  };
+
+  void TakeFirst() {
+    const Waiting& waiting = ring_[first_];
+    first_ = (first_ + 1) % kWaiting;
+    --count_;
+    const std::uint32_t newBefore = read_.entries.Count();
+    if (!waiting.coming) {
+      read_.messages.Refused(waiting.place, newBefore, waiting.notes, waiting.shown);
+      return;
+    }
+    const NewEntries::Added added = read_.entries.Add(*waiting.coming, waiting.place);
+    if (added.earlier) {
+      read_.messages.Repeat(waiting.place, newBefore, added.number, added.place,
+                            waiting.quiet ? ShownOfStored(waiting.coming->CategoryOf(), waiting.coming->Record())
+                                          : waiting.shown);
+    } else if (!waiting.quiet) {
+      read_.messages.New(waiting.place, added.number, waiting.shown, waiting.underHttp, waiting.notes);
+    }
+  }
+
+  ReadSoFar& read_;
+  std::array<Waiting, kWaiting> ring_;
+  std::size_t first_ = 0, count_ = 0;
+};
+
+// Each address of the entry as an entry of its own: only a mailto: link
+// may have several, and only then is the entry taken apart.
+void TakeEachAddress(ReadEntry&& entry, std::uint32_t input, const AdmitOptions& options, WaitingEntries& waiting) {
+  if (!StartsWithIgnoringAsciiCase(entry.address, std::u32string_view(U"mailto:"))) {
+    waiting.Take(entry, {input, entry.line}, options);
+    return;
+  }
+  for (const ReadEntry& one : OneEntryPerAddress(std::move(entry))) waiting.Take(one, {input, one.line}, options);
 }
 
-// Marks each entry stored in its category, and each repeat of an earlier
-// one; the others remain to be stored.
-void SortOutRepeats(std::vector<Item>& items) {
-  std::unordered_map<std::string, std::size_t> first;
-  std::array<bool, kCategoryCount> wanted{};
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    Item& item = items[i];
-    if (!item.admission.category) continue;
-    const auto [at, inserted] = first.emplace(KeyOf(*item.admission.category, item.admission.record.View()), i);
-    item.outcome = inserted ? Item::Outcome::Stored : Item::Outcome::Earlier;
-    item.earlier = at->second;
-    wanted[IndexOf(*item.admission.category)] = true;
+// An input that cannot be opened or read ends the import before anything
+// is changed, with the system's reason and the code of its error.
+[[noreturn]] void InputFailed(const ImportSource& source, int error, const CommandStreams& streams) {
+  Say(streams, source.name + ": " + std::strerror(error));
+  throw ProgramExit{FailureFromErrno(error), std::nullopt};
+}
+
+// The input's file, open while it is read: standard input stays open.
+class InputFile {
+ public:
+  InputFile(const ImportSource& source, const CommandStreams& streams) {
+    if (source.path == "-") {
+      fd_ = ::fileno(streams.in);
+      return;
+    }
+    fd_ = ::open(source.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0) InputFailed(source, errno, streams);
+    owned_ = true;
   }
+  ~InputFile() {
+    if (owned_) ::close(fd_);
+  }
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  int Descriptor() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+  bool owned_ = false;
+};
+
+// Reads the entries of one input into what was read before it. An input
+// not in its format leaves nothing of it behind (its entries, what was to
+// be said of them): the line that says so is given back.
+std::optional<std::string> ReadInput(const ImportSource& source, std::uint32_t input,
+                                     std::optional<ExchangeFormat> format, const AdmitOptions& options,
+                                     ReadSoFar& read, const CommandStreams& streams) {
+  std::optional<InputFile> file;
+  if (!source.path.empty()) file.emplace(source, streams);
+  ByteSource bytes = file ? ByteSource::OfFile(file->Descriptor()) : ByteSource::OfBytes(source.bytes);
+  const ExchangeFormat used = format.value_or(DetectFormat(bytes.Peek(kDetectBytes)));
+  const std::uint32_t entriesBefore = read.entries.Count();
+  const std::uint64_t messagesBefore = read.messages.Mark();
+  WaitingEntries waiting(read);
+  const StreamResult result =
+      ReadEntries(used, bytes, [&](ReadEntry&& entry) { TakeEachAddress(std::move(entry), input, options, waiting); });
+  waiting.Finish();
+  if (result.systemError != 0) InputFailed(source, result.systemError, streams);
+  if (!result.error) return std::nullopt;
+  read.entries.ForgetFrom(entriesBefore);
+  read.messages.ForgetFrom(messagesBefore);
+  std::string place = source.name + ":" + std::to_string(result.error->line);
+  if (result.error->column > 0) {
+    place += ':';
+    place += std::to_string(result.error->column);
+  }
+  return place + ": not a " + std::string(FormatName(used)) + " file: " + result.error->message +
+         "; nothing is imported from it";
+}
+
+// Marks each new entry that its category holds already, and takes it off
+// the count of entries to store.
+void MarkStoredAlready(NewEntries& entries, std::vector<bool>& stored, ImportCounts& counts) {
   for (Category category : kAllCategories) {
     const std::string_view dataFile = StorageOf(category).dataFile;
-    if (!wanted[IndexOf(category)] || !FileExists(dataFile)) continue;
+    if (entries.CountOf(category) == 0 || !FileExists(dataFile)) continue;
     // Read as Add copies it out: a data file without a whole record stops
     // the import here, before anything is written.
     RecordFile data;
     data.OpenExisting(dataFile);
     do {
-      const auto found = first.find(KeyOf(category, data.ReadRecordInPlace()));
-      if (found != first.end()) items[found->second].outcome = Item::Outcome::AlreadyStored;
+      const std::optional<std::uint32_t> found = entries.Find(category, data.ReadRecordInPlace());
+      if (found && !stored[*found]) {
+        stored[*found] = true;
+        --counts[IndexOf(category)];
+      }
     } while (!data.AtEnd());
     data.Close();
   }
-  // A repeat of an entry already stored is a skip of the same kind.
-  for (Item& item : items)
-    if (item.outcome == Item::Outcome::Earlier && items[item.earlier].outcome == Item::Outcome::AlreadyStored)
-      item.outcome = Item::Outcome::AlreadyStored;
-}
-
-std::optional<std::string> ReadWhole(const std::string& name, const CommandStreams& streams, int& error) {
-  std::string bytes;
-  char buffer[65536];
-  if (name == "-") {
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, streams.in)) > 0) bytes.append(buffer, got);
-    if (std::ferror(streams.in)) {
-      error = errno != 0 ? errno : EIO;
-      return std::nullopt;
-    }
-    return bytes;
-  }
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    error = errno;
-    return std::nullopt;
-  }
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      error = errno;
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (got == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  return bytes;
 }
 
 }  // namespace
 
 int ImportSources(const std::vector<ImportSource>& sources, std::optional<ExchangeFormat> format,
                   const AdmitOptions& options, const CommandStreams& streams) {
-  std::vector<Item> items;
-  long filesRefused = 0;
-  for (std::size_t source = 0; source < sources.size(); ++source) {
-    const ExchangeFormat used = format.value_or(DetectFormat(sources[source].bytes));
-    ReadResult read = ReadEntries(used, sources[source].bytes);
-    if (read.error) {
-      ++filesRefused;
-      std::string place = sources[source].name + ":" + std::to_string(read.error->line);
-      if (read.error->column > 0) place += ":" + std::to_string(read.error->column);
-      Say(streams, place + ": not a " + std::string(FormatName(used)) + " file: " + read.error->message +
-                       "; nothing is imported from it");
-      continue;
-    }
-    for (ReadEntry& read : read.entries)
-      for (ReadEntry& entry : OneEntryPerAddress(std::move(read))) {
-        Item item{source, std::move(entry), {}};
-        item.admission = Admit(item.entry, options);
-        items.push_back(std::move(item));
-      }
+  ReadSoFar read;
+  std::vector<std::string> names, refusedInputs;
+  for (std::uint32_t input = 0; input < sources.size(); ++input) {
+    names.push_back(sources[input].name);
+    if (std::optional<std::string> said = ReadInput(sources[input], input, format, options, read, streams))
+      refusedInputs.push_back(std::move(*said));
   }
+  for (const std::string& said : refusedInputs) Say(streams, said);
 
   // The lock covers the file work: the test against what is stored and the
   // change. What is said of each entry waits until the lock is let go, so
@@ -163,59 +266,31 @@ int ImportSources(const std::vector<ImportSource>& sources, std::optional<Exchan
   AddressBookLock lock;
   OnStandardError callbacks(streams);
   HoldAddressBooks(lock, LockMode::Exclusive, callbacks);
-  SortOutRepeats(items);
-
-  ImportEntries entries;
-  for (const Item& item : items)
-    if (item.outcome == Item::Outcome::Stored) entries[IndexOf(*item.admission.category)].push_back(item.admission.record);
-  ImportIntoCategories(entries);
+  std::vector<bool> storedAlready(read.entries.Count(), false);
+  ImportCounts counts{};
+  for (Category category : kAllCategories) counts[IndexOf(category)] = read.entries.CountOf(category);
+  MarkStoredAlready(read.entries, storedAlready, counts);
+  ImportIntoCategories(counts, [&read, &storedAlready](const ImportSink& sink) {
+    read.entries.ForEach([&](std::uint32_t number, Category category, RecordView record) {
+      if (!storedAlready[number]) sink(category, record);
+    });
+  });
   lock.Release();
 
-  long stored = 0, skipped = 0, refused = 0;
-  for (const Item& item : items) {
-    const std::string place = PlaceOf(sources, item);
-    switch (item.outcome) {
-      case Item::Outcome::Refused:
-        ++refused;
-        Say(streams, place + ": refused, " + item.admission.refusal + ": " + Shown(item.entry));
-        break;
-      case Item::Outcome::AlreadyStored:
-        ++skipped;
-        Say(streams, place + ": skipped, already stored: " + Shown(item.entry));
-        break;
-      case Item::Outcome::Earlier:
-        ++skipped;
-        Say(streams, place + ": skipped, the same as " + PlaceOf(sources, items[item.earlier]) + ": " +
-                         Shown(item.entry));
-        break;
-      case Item::Outcome::Stored:
-        ++stored;
-        if (item.admission.httpsMadeHttp) Say(streams, place + ": stored under http://: " + Shown(item.entry));
-        if (!item.admission.lookAlikes.empty())
-          Say(streams, place + ": stored with look-alikes (" + LookAlikesShown(item.admission) + "): " + Shown(item.entry));
-        break;
-    }
-  }
-
-  std::string counts = std::to_string(stored) + " stored, " + std::to_string(skipped) +
-                       " skipped as already there, " + std::to_string(refused) + " refused";
-  if (filesRefused > 0) counts += ", " + std::to_string(filesRefused) + (filesRefused == 1 ? " file" : " files") + " refused";
-  Say(streams, "import: " + counts);
-  return refused == 0 && filesRefused == 0 ? 0 : 1;
+  const ImportMessages::Counts said =
+      read.messages.SayAll(names, read.entries, [&storedAlready](std::uint32_t number) { return storedAlready[number]; }, streams);
+  const long filesRefused = static_cast<long>(refusedInputs.size());
+  std::string line = std::to_string(said.stored) + " stored, " + std::to_string(said.skipped) +
+                     " skipped as already there, " + std::to_string(said.refused) + " refused";
+  if (filesRefused > 0) line += ", " + std::to_string(filesRefused) + (filesRefused == 1 ? " file" : " files") + " refused";
+  Say(streams, "import: " + line);
+  return said.refused == 0 && filesRefused == 0 ? 0 : 1;
 }
 
 int RunImport(const CommandLine& command, const CommandStreams& streams) {
   std::vector<ImportSource> sources;
-  for (const std::string& name : command.files) {
-    int error = 0;
-    std::optional<std::string> bytes = ReadWhole(name, streams, error);
-    const std::string shown = name == "-" ? "(standard input)" : name;
-    if (!bytes) {
-      Say(streams, shown + ": " + std::strerror(error));
-      return FailureFromErrno(error);
-    }
-    sources.push_back({shown, std::move(*bytes)});
-  }
+  for (const std::string& name : command.files)
+    sources.push_back({name == "-" ? "(standard input)" : name, {}, name});
   return ImportSources(sources, command.importFormat, AdmitOptions{command.httpsAsHttp, command.approximate}, streams);
 }
 

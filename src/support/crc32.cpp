@@ -7,10 +7,10 @@
 
 namespace orbilex {
 
-std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
+std::uint32_t Crc32(std::span<const std::uint8_t> bytes, std::uint32_t before) {
   // zlib's, which takes its length as an unsigned int: a longer span goes
   // in pieces.
-  uLong crc = ::crc32(0L, Z_NULL, 0);
+  uLong crc = before;
   while (!bytes.empty()) {
     const std::size_t piece = std::min<std::size_t>(bytes.size(), std::numeric_limits<uInt>::max());
     crc = ::crc32(crc, bytes.data(), static_cast<uInt>(piece));

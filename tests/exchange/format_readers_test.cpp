@@ -4,21 +4,14 @@
 // format is refused with the place where reading stopped.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 
 #include "exchange/entry_rules.h"
 #include "exchange/exchange_format.h"
 #include "exchange/exchange_text.h"
+#include "exchange_files.h"
 
 namespace orbilex {
 namespace {
-
-std::string FileBytes(const std::string& name) {
-  std::ifstream in(std::string(ORBILEX_EXCHANGE_FILES) + "/" + name, std::ios::binary);
-  EXPECT_TRUE(in.good()) << name;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Each entry as "line: address | description", with the reader's refusal
 // or, for an entry it passes on, what the import rules make of it; a

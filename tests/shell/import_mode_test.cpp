@@ -6,6 +6,8 @@
 
 #include <fcntl.h>
 
+#include <cstdlib>
+
 #include "records/address_book_lock.h"
 #include "records/category_storage.h"
 #include "testkit/command_run.h"
@@ -216,6 +218,104 @@ TEST(ImportModeTest, AFileNotInItsFormatIsRefusedWholeAndTheOthersAreStill) {
             "orbilex: claims.html:1:1: not a html file: no <!DOCTYPE NETSCAPE-Bookmark-file-1> at the start; "
             "nothing is imported from it");
   EXPECT_EQ(ReadEntries(kWww), (std::vector<Entry>{{"c/", "C"}}));
+}
+
+// What is said of entries found stored comes in the order of the input,
+// among what is said of the others, whether the file spells the address as
+// stored or otherwise.
+TEST(ImportModeTest, EntriesFoundStoredAreNamedInTheirPlaceAsTheFileSpellsThem) {
+  testkit::TempDirectory directory;
+  testkit::WriteDataFile(kWww, {{"a.example/", "A"}, {"b.example/", "B"}});
+  const testkit::CommandResult result = RunCommand({"import", "-"},
+                                                   "http://a.example/\tA\n"   // 1: stored already
+                                                   "HTTP://b.example/\tB\n"   // 2: stored already, spelt otherwise
+                                                   "javascript:x\tX\n"        // 3: refused
+                                                   "http://c.example/\tC\n"   // 4: new
+                                                   "http://a.example/\tA\n"   // 5: stored already, again
+                                                   "http://c.example/\tC\n"   // 6: the same as 4
+                                                   "http://d.example/\tD\n");  // 7: new
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(Lines(result.err),
+            (std::vector<std::string>{
+                "orbilex: (standard input):1: skipped, already stored: http://a.example/",
+                "orbilex: (standard input):2: skipped, already stored: HTTP://b.example/",
+                "orbilex: (standard input):3: refused, a javascript: link fits no category: javascript:x",
+                "orbilex: (standard input):5: skipped, already stored: http://a.example/",
+                "orbilex: (standard input):6: skipped, the same as (standard input):4: http://c.example/",
+                "orbilex: import: 2 stored, 4 skipped as already there, 1 refused"}));
+  EXPECT_EQ(ReadEntries(kWww),
+            (std::vector<Entry>{{"c.example/", "C"}, {"d.example/", "D"}, {"a.example/", "A"}, {"b.example/", "B"}}));
+}
+
+// An input refused as a whole leaves nothing behind: its entries are not
+// what a later input's entries are "the same as", and what it said of them
+// is not said; a repeat of an entry found stored is skipped as stored.
+TEST(ImportModeTest, ARefusedInputLeavesNoEntryForALaterOneToRepeat) {
+  testkit::TempDirectory directory;
+  testkit::WriteDataFile(kWww, {{"old.example/", "Old"}});
+  testkit::WriteFileBytes("broken.csv", "category,address,description\nwww,http://a/,A\nwww,https://r/,R\n"
+                                        "www,\"http://b/,B\n");
+  testkit::WriteFileBytes("good.tsv", "http://a/\tA\nhttp://old.example/\tOld\nhttp://a/\tA\nhttp://old.example/\tOld\n");
+  const testkit::CommandResult result = RunCommand({"import", "broken.csv", "good.tsv"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(Lines(result.err),
+            (std::vector<std::string>{
+                "orbilex: broken.csv:4:5: not a csv file: a quoted field that never ends; nothing is imported from it",
+                "orbilex: good.tsv:2: skipped, already stored: http://old.example/",
+                "orbilex: good.tsv:3: skipped, the same as good.tsv:1: http://a/",
+                "orbilex: good.tsv:4: skipped, already stored: http://old.example/",
+                "orbilex: import: 1 stored, 3 skipped as already there, 0 refused, 1 file refused"}));
+  EXPECT_EQ(ReadEntries(kWww), (std::vector<Entry>{{"a/", "A"}, {"old.example/", "Old"}}));
+}
+
+// Many new entries of every category, mixed and with repeats, go each to
+// its category in the order of the input, and the repeats are named by
+// where the input first has them.
+TEST(ImportModeTest, ManyEntriesOfMixedCategoriesKeepTheirOrderAndTheirFirstPlaces) {
+  testkit::TempDirectory directory;
+  constexpr int kEntries = 5000;
+  std::string input;
+  std::array<std::vector<Entry>, kCategoryCount> expected;
+  const std::array<std::string, kCategoryCount> schemes = {"", "ftp://", "telnet://", "http://"};
+  for (int i = 0; i < kEntries; ++i) {
+    const std::size_t category = static_cast<std::size_t>(i) % kCategoryCount;
+    const std::string address = (category == 0 ? "n" + std::to_string(i) + "@example.org" : "host" + std::to_string(i));
+    input += schemes[category] + address + "\tEntry " + std::to_string(i) + "\n";
+    expected[category].push_back({address, "Entry " + std::to_string(i)});
+  }
+  input += "ftp://host1\tEntry 1\nhttp://host4999\tEntry 4999\n";
+  const testkit::CommandResult result = RunCommand({"import", "-"}, input);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(Lines(result.err),
+            (std::vector<std::string>{
+                "orbilex: (standard input):5001: skipped, the same as (standard input):2: ftp://host1",
+                "orbilex: (standard input):5002: skipped, the same as (standard input):5000: http://host4999",
+                "orbilex: import: 5000 stored, 2 skipped as already there, 0 refused"}));
+  for (Category category : kAllCategories)
+    EXPECT_EQ(ReadEntries(std::string(StorageOf(category).dataFile)), expected[IndexOf(category)]);
+}
+
+// What the import keeps out of memory goes to temporary files of no name in
+// TMPDIR: one that cannot be made there ends the import before anything is
+// changed, naming the directory and the reason.
+TEST(ImportModeTest, NoTemporaryFileStopsTheImportBeforeAnythingChanges) {
+  testkit::TempDirectory directory;
+  testkit::WriteDataFile(kWww, {{"a/", "A"}});
+  const char* before = std::getenv("TMPDIR");
+  const std::string kept = before != nullptr ? before : "";
+  ::setenv("TMPDIR", "/nonexistent-orbilex-tmp", 1);
+  const testkit::CommandResult result = RunCommand({"import", "-"}, "http://b/\tB\n");
+  if (before != nullptr) {
+    ::setenv("TMPDIR", kept.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_TRUE(result.err.starts_with("orbilex: a temporary file in /nonexistent-orbilex-tmp: No such file or directory "
+                                     "(runtime error 002 at "))
+      << result.err;
+  EXPECT_EQ(ReadEntries(kWww), (std::vector<Entry>{{"a/", "A"}}));
+  EXPECT_EQ(testkit::DirectoryNames(), std::vector<std::string>{kWww});
 }
 
 TEST(ImportModeTest, NoByteOfAnInputFileReachesTheTerminalAsItStands) {

@@ -20,7 +20,10 @@ using testkit::FaultFileSystem;
 using testkit::StopPointReport;
 using testkit::StopPointRun;
 
-const std::string kInput = "http://new.example/\tNew\nftp://files.example\tFiles\nnew@example.org\tNew mail\n";
+// Besides the new entries, one stored already and a repeat: neither goes in.
+const std::string kInput =
+    "http://new.example/\tNew\nftp://files.example\tFiles\nhttp://one.example/\tOne\nnew@example.org\tNew mail\n"
+    "ftp://files.example\tFiles\n";
 const std::string kBefore =
     "old@example.org\tOld mail\n"
     "http://one.example/\tOne\n"

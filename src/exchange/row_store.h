@@ -1,0 +1,51 @@
+#pragma once
+// The rows of a table that a reader must see whole before it can tell what
+// they hold (the CSV table without a header that names its columns), kept
+// out of memory: written in turn, then read back in turn. A megabyte is
+// held in memory; the rest goes to a temporary file of no name, which is
+// gone with the store.
+#include <cstdio>
+#include <string>
+
+#include "exchange/input_text.h"
+
+namespace orbilex {
+
+class RowStore {
+ public:
+  RowStore() = default;
+  RowStore(const RowStore&) = delete;
+  RowStore& operator=(const RowStore&) = delete;
+  ~RowStore();
+
+  // Writing: the fields of a row in turn, then its end; a row that is
+  // dropped is passed over when read back.
+  void Field(const HeldText& field, bool holdsAnAddress);
+  void EndRow(long line, bool dropped);
+  // Forgets every row written.
+  void Clear();
+
+  struct StoredField {
+    std::u32string text;  // its first kHeldCharacters
+    std::size_t length = 0;
+    bool holdsAnAddress = false;
+  };
+  enum class Got { Field, RowEnd, RowDropped, End };
+  // Reading, after the last row is written: the next field of the row at
+  // hand, or its end with its line (where it was dropped, its fields count
+  // for nothing), or the end of the rows.
+  Got Next(StoredField& field, long& line);
+
+ private:
+  void Put(const void* data, std::size_t size);
+  bool Get(void* data, std::size_t size);
+  // Starts the reading, the first time Next is called.
+  void StartReading();
+
+  std::string buffer_;
+  std::size_t readAt_ = 0;
+  std::FILE* file_ = nullptr;
+  bool reading_ = false;
+};
+
+}  // namespace orbilex

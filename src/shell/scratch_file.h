@@ -1,0 +1,61 @@
+#pragma once
+// A file of the program's own for what would not fit in memory while it
+// works: it has no name from the moment it exists (created unnamed in the
+// temporary directory, or named there by mkstemp and unlinked at once),
+// only this process can reach it, and it is gone when the process ends,
+// however it ends. Bytes are appended in blocks and read back where they
+// lie. A failed call ends the program with its failure, naming the file as
+// a temporary file in its directory.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace orbilex {
+
+class ScratchFile {
+ public:
+  ScratchFile();
+  ~ScratchFile();
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+
+  void Append(std::span<const std::uint8_t> bytes);
+  // The bytes appended, those still held in memory included.
+  std::uint64_t Size() const { return written_ + held_; }
+  // Copies the bytes at the offset, which all lie before Size().
+  void ReadAt(std::uint64_t at, std::span<std::uint8_t> into);
+  // Forgets every byte from the offset on.
+  void CutTo(std::uint64_t size);
+
+ private:
+  void WriteHeld();
+  [[noreturn]] void Fail(int error) const;
+
+  int fd_ = -1;
+  std::string directory_;
+  std::unique_ptr<std::uint8_t[]> block_;
+  std::size_t held_ = 0;       // bytes in the block, after the file's
+  std::uint64_t written_ = 0;  // bytes in the file
+};
+
+// Reads a scratch file from front to back, a block at a time (a smaller
+// one for a reader that skips much of the file).
+class ScratchReader {
+ public:
+  explicit ScratchReader(ScratchFile& file, std::size_t block = std::size_t{1} << 20);
+  // The next size bytes (at most a block), or an empty span at the end.
+  std::span<const std::uint8_t> Take(std::size_t size);
+  // Goes on from that offset, which is not before where the reader is.
+  void SkipTo(std::uint64_t offset);
+
+ private:
+  ScratchFile& file_;
+  std::size_t block_size_;
+  std::uint64_t next_ = 0;
+  std::unique_ptr<std::uint8_t[]> block_;
+  std::size_t at_ = 0, held_ = 0;
+};
+
+}  // namespace orbilex
