@@ -210,7 +210,7 @@ class CsvReader {
           if (index == 0) firstEmpty = field.empty();
           const bool holds = HoldsAnAddress(field.text());
           if (holds && index < kMostTableColumns) firstAddressColumns_.push_back(index);
-          rows_.Field(field, holds);
+          rows_.Field(field.text(), field.length(), holds);
         },
         line, fields, error_);
     if (!got) {
@@ -281,7 +281,7 @@ class CsvReader {
       if (index == 0) firstEmpty = field.empty();
       const bool holds = HoldsAnAddress(field.text());
       if (holds && index < addresses_.size()) ++addresses_[index];
-      rows_.Field(field, holds);
+      rows_.Field(field.text(), field.length(), holds);
     };
     while (parser_.Next(store, line, fields, error_)) {
       const bool blank = Blank(fields, firstEmpty);
