@@ -117,6 +117,19 @@ TEST(StreamedReadersTest, ALongTextIsCutWithItsWholeLengthKept) {
   EXPECT_EQ(Utf8Of(manyRead.entries[100].description), "Many");
 }
 
+TEST(StreamedReadersTest, ANumericReferenceIsReadWhateverItsLength) {
+  const std::string zeros(5000, '0');
+  const ReadResult result = ReadEntries(
+      ExchangeFormat::Html, "<!DOCTYPE NETSCAPE-Bookmark-file-1><A HREF=\"http://a/&#x" + zeros + "41\">&#" + zeros +
+                                "65;&#" + zeros + "99999999</A>");
+  ASSERT_FALSE(result.error);
+  ASSERT_EQ(result.entries.size(), 1u);
+  EXPECT_EQ(result.entries[0].address, U"http://a/A");
+  EXPECT_EQ(result.entries[0].description, U"A");
+  EXPECT_EQ(result.entries[0].refusal,
+            "the description holds " + ("&#" + zeros).substr(0, kHeldCharacters) + ", which stands for no character");
+}
+
 TEST(StreamedReadersTest, AFailedReadEndsTheReadingWithItsError) {
   const int directory = ::open(ORBILEX_EXCHANGE_FILES, O_RDONLY | O_DIRECTORY);
   ASSERT_GE(directory, 0);
