@@ -208,9 +208,11 @@ class CsvReader {
         [&](std::size_t index, const HeldText& field) {
           first.Take(index, field);
           if (index == 0) firstEmpty = field.empty();
+          // A table of more columns is refused: what is past them is not kept.
+          if (index >= kMostTableColumns) return;
           const bool holds = HoldsAnAddress(field.text());
-          if (holds && index < kMostTableColumns) firstAddressColumns_.push_back(index);
-          rows_.Field(field, holds);
+          if (holds) firstAddressColumns_.push_back(index);
+          rows_.Field(field.text(), field.length(), holds);
         },
         line, fields, error_);
     if (!got) {
@@ -230,9 +232,9 @@ class CsvReader {
     } else {
       rows_.EndRow(line, Blank(fields, firstEmpty));
     }
-    if (firstFields_ > kMostTableColumns)
-      return FormatError{1, 0, "more than " + std::to_string(kMostTableColumns) + " fields in the first line"};
-    addresses_.assign(firstFields_, 0);
+    // A table of more columns is refused once a row of it comes.
+    if (!header_ && firstFields_ > kMostTableColumns) return TooManyFields(line);
+    addresses_.assign(std::min(firstFields_, kMostTableColumns), 0);
     if (!header_)
       for (const std::size_t column : firstAddressColumns_) ++addresses_[column];
     if (!ReadTable()) return error_;
@@ -271,6 +273,10 @@ class CsvReader {
     }
   }
 
+  static FormatError TooManyFields(long line) {
+    return FormatError{line, 0, "more than " + std::to_string(kMostTableColumns) + " fields in a line of a table"};
+  }
+
   // The rows after the first line into the store, counting the addresses
   // of each column; false at an error.
   bool ReadTable() {
@@ -279,14 +285,21 @@ class CsvReader {
     bool firstEmpty = false;
     auto store = [&](std::size_t index, const HeldText& field) {
       if (index == 0) firstEmpty = field.empty();
+      // A row of more fields than the first line is an error, and so is a
+      // row of more than a table may have: what is past them is not kept.
+      if (index >= addresses_.size()) return;
       const bool holds = HoldsAnAddress(field.text());
-      if (holds && index < addresses_.size()) ++addresses_[index];
-      rows_.Field(field, holds);
+      if (holds) ++addresses_[index];
+      rows_.Field(field.text(), field.length(), holds);
     };
     while (parser_.Next(store, line, fields, error_)) {
       const bool blank = Blank(fields, firstEmpty);
       if (!blank && fields != firstFields_) {
         error_ = FieldCountError(line, fields, header_, firstFields_);
+        return false;
+      }
+      if (!blank && fields > kMostTableColumns) {
+        error_ = TooManyFields(line);
         return false;
       }
       rows_.EndRow(line, blank);

@@ -168,12 +168,41 @@ class BookmarkReader {
   // stands for none; an "&" that begins no reference is a character of
   // its own.
   std::u32string Reference(bool inAttribute, std::string& refusal) {
-    const CharacterReference reference = ReferenceAt(text_.Ahead(InputText::kLookahead), inAttribute);
+    const std::u32string_view ahead = text_.Ahead(InputText::kLookahead);
+    // A numeric one may go on past what the reader looks ahead.
+    if (ahead.size() > 2 && ahead[1] == U'#') return Numeric(ahead, refusal);
+    const CharacterReference reference = ReferenceAt(ahead, inAttribute);
     if (reference.length == 0) {
       Step();
       return U"&";
     }
     for (std::size_t i = 0; i < reference.length; ++i) Step();
+    refusal = reference.refusal;
+    return reference.characters;
+  }
+
+  // At "&#": the numeric reference, its digits taken as they come, or the
+  // "&" as a character of its own when no digit follows.
+  std::u32string Numeric(std::u32string_view ahead, std::string& refusal) {
+    const bool hex = ahead[2] == U'x' || ahead[2] == U'X';
+    const std::size_t prefix = hex ? 3 : 2;
+    if (NumericValue probe; ahead.size() <= prefix || !probe.Take(ahead[prefix], hex)) {
+      Step();
+      return U"&";
+    }
+    HeldText written;
+    written.Add(ahead.substr(0, prefix));
+    for (std::size_t i = 0; i < prefix; ++i) Step();
+    NumericValue value;
+    while (!text_.AtEnd() && value.Take(text_.Peek(), hex)) {
+      written.Add(text_.Peek());
+      Step();
+    }
+    if (!text_.AtEnd() && text_.Peek() == U';') {
+      written.Add(U';');
+      Step();
+    }
+    const CharacterReference reference = NumericReference(value, written.text());
     refusal = reference.refusal;
     return reference.characters;
   }

@@ -60,21 +60,31 @@ CharacterReference NamedAt(std::u32string_view text, bool inAttribute) {
 CharacterReference NumericAt(std::u32string_view text) {
   const bool hex = text.size() > 2 && (text[2] == U'x' || text[2] == U'X');
   std::size_t end = hex ? 3 : 2;
-  unsigned long value = 0;
+  NumericValue value;
   const std::size_t digitsFrom = end;
-  for (; end < text.size(); ++end) {
-    const char32_t c = AsciiLower(text[end]);
-    const int digit = c >= U'0' && c <= U'9'             ? static_cast<int>(c - U'0')
-                      : hex && c >= U'a' && c <= U'f' ? static_cast<int>(c - U'a' + 10)
-                                                      : -1;
-    if (digit < 0) break;
-    value = std::min(value * (hex ? 16 : 10) + static_cast<unsigned long>(digit), 0x110000ul);
-  }
+  while (end < text.size() && value.Take(text[end], hex)) ++end;
   if (end == digitsFrom) return {};
   if (end < text.size() && text[end] == U';') ++end;
-  CharacterReference reference{end, {}, ""};
+  return NumericReference(value, text.substr(0, end));
+}
+
+}  // namespace
+
+bool NumericValue::Take(char32_t c, bool hex) {
+  c = AsciiLower(c);
+  const int digit = c >= U'0' && c <= U'9'             ? static_cast<int>(c - U'0')
+                    : hex && c >= U'a' && c <= U'f' ? static_cast<int>(c - U'a' + 10)
+                                                    : -1;
+  if (digit < 0) return false;
+  value = std::min(value * (hex ? 16 : 10) + static_cast<unsigned long>(digit), 0x110000ul);
+  return true;
+}
+
+CharacterReference NumericReference(const NumericValue& number, std::u32string_view written) {
+  const unsigned long value = number.value;
+  CharacterReference reference{written.size(), {}, ""};
   if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-    reference.refusal = Utf8Of(text.substr(0, end)) + ", which stands for no character";
+    reference.refusal = Utf8Of(written) + ", which stands for no character";
     return reference;
   }
   // As browsers read them, the codes 0x80 to 0x9F stand for the characters
@@ -83,8 +93,6 @@ CharacterReference NumericAt(std::u32string_view text) {
   reference.characters = std::u32string(1, windows != 0 ? windows : static_cast<char32_t>(value));
   return reference;
 }
-
-}  // namespace
 
 CharacterReference ReferenceAt(std::u32string_view text, bool inAttribute) {
   if (text.size() < 2 || text[0] != U'&') return {};

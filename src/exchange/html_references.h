@@ -26,4 +26,16 @@ struct CharacterReference {
 // a letter, a digit or "=" is no reference ("?a=1&copy=2" is a URL's).
 CharacterReference ReferenceAt(std::u32string_view text, bool inAttribute);
 
+// The value of a numeric reference's digits, taken one at a time: past
+// U+10FFFF it stays past it, however many digits follow.
+struct NumericValue {
+  unsigned long value = 0;
+  // Takes the digit (hexadecimal with hex); false for a character that is
+  // no digit.
+  bool Take(char32_t c, bool hex);
+};
+// What the numeric reference of the value stands for; written is the
+// reference as the text has it (or its beginning), quoted in a refusal.
+CharacterReference NumericReference(const NumericValue& value, std::u32string_view written);
+
 }  // namespace orbilex

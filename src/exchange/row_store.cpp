@@ -22,14 +22,14 @@ void RowStore::Put(const void* data, std::size_t size) {
   if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) == buffer_.size()) buffer_.clear();
 }
 
-void RowStore::Field(const HeldText& field, bool holdsAnAddress) {
+void RowStore::Field(std::u32string_view text, std::size_t length, bool holdsAnAddress) {
   const char mark = kField;
-  const std::size_t length = field.length(), held = field.text().size();
+  const std::size_t held = text.size();
   Put(&mark, 1);
   Put(&holdsAnAddress, sizeof holdsAnAddress);
   Put(&length, sizeof length);
   Put(&held, sizeof held);
-  Put(field.text().data(), held * sizeof(char32_t));
+  Put(text.data(), held * sizeof(char32_t));
 }
 
 void RowStore::EndRow(long line, bool dropped) {

@@ -20,13 +20,13 @@ class RowStore {
 
   // Writing: the fields of a row in turn, then its end; a row that is
   // dropped is passed over when read back.
-  void Field(const HeldText& field, bool holdsAnAddress);
+  void Field(std::u32string_view held, std::size_t length, bool holdsAnAddress);
   void EndRow(long line, bool dropped);
   // Forgets every row written.
   void Clear();
 
   struct StoredField {
-    std::u32string text;  // its first kHeldCharacters
+    std::u32string text;  // as much of it as was kept
     std::size_t length = 0;
     bool holdsAnAddress = false;
   };

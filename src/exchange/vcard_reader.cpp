@@ -78,8 +78,11 @@ std::u32string NameFromParts(const std::u32string& value, bool version21) {
 // of five parts split by commas read whole. Of a longer N the name is made
 // of what is kept.
 constexpr std::size_t kHeldEscaped = 8 * kHeldCharacters;
-// The EMAIL of a card kept in memory; more go to a store on disk.
-constexpr std::size_t kHeldEmails = 256;
+// The EMAIL of a card kept in memory; more go to a store on disk, each as
+// much of its escaped text as gives kHeldCharacters once the escapes are
+// read.
+constexpr std::size_t kHeldEmails = 64;
+constexpr std::size_t kStoredEscaped = 2 * kHeldCharacters + 2;
 
 // The properties the reader uses; the rest are passed over unread.
 enum class Property { Other, Begin, End, Version, FullName, Name, Email };
@@ -209,7 +212,7 @@ struct Card {
   EscapedText fullName{kHeldEscaped}, name{kHeldEscaped};
   std::vector<std::pair<long, EscapedText>> emails;  // with their lines
   std::size_t emailCount = 0;
-  RowStore moreEmails;  // past kHeldEmails: their held text and length
+  RowStore moreEmails;  // past kHeldEmails: their escaped text and lengths
   std::string refusal;
 
   void Clear(long begun) {
@@ -489,9 +492,11 @@ class VcardReader {
       std::swap(card_.emails[card_.emailCount].second, decoded_);
     } else {
       if (card_.emailCount == kHeldEmails) card_.moreEmails.Clear();
-      HeldText held;
-      for (char32_t c : decoded_.held()) held.Add(c);
-      card_.moreEmails.Field(held, false);
+      // The text with its length by the escapes of 2.1, then its length
+      // by those of 3.0 and 4.0: the card's version may come later.
+      const std::u32string_view held = decoded_.held();
+      card_.moreEmails.Field(held.substr(0, kStoredEscaped), decoded_.UnescapedLength(true), false);
+      card_.moreEmails.Field({}, decoded_.UnescapedLength(false), false);
       card_.moreEmails.EndRow(number, false);
     }
     ++card_.emailCount;
@@ -531,17 +536,13 @@ class VcardReader {
                 descriptionLength);
     }
     if (card_.emailCount <= kHeldEmails) return;
-    RowStore::StoredField field;
+    RowStore::StoredField text, otherLength;
     long line = 0;
-    for (RowStore::Got got; (got = card_.moreEmails.Next(field, line)) != RowStore::Got::End;)
-      if (got == RowStore::Got::Field) {
-        EscapedText address(kHeldEscaped);
-        for (char32_t c : field.text) address.Add(c);
-        const std::size_t length = address.UnescapedLength(version21);
-        RowStore::Got end = card_.moreEmails.Next(field, line);
-        (void)end;
-        TakeEmail(line, Unescaped(address.held(), version21), length, description, descriptionLength);
-      }
+    while (card_.moreEmails.Next(text, line) == RowStore::Got::Field &&
+           card_.moreEmails.Next(otherLength, line) == RowStore::Got::Field &&
+           card_.moreEmails.Next(otherLength, line) == RowStore::Got::RowEnd)
+      TakeEmail(line, Unescaped(text.text, version21), version21 ? text.length : otherLength.length, description,
+                descriptionLength);
   }
 
   void TakeEmail(long line, std::u32string address, std::size_t length, const std::u32string& description,

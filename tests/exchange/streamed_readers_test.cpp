@@ -102,6 +102,32 @@ TEST(StreamedReadersTest, ALongTextIsCutWithItsWholeLengthKept) {
   EXPECT_EQ(vcard.entries[0].description, std::u32string(kHeldCharacters, U'n'));
   EXPECT_EQ(vcard.entries[0].descriptionLength, 1502u);
   EXPECT_EQ(vcard.entries[0].addressLength, 1502u);
+
+  // So are the EMAILs of a card of more than a reader keeps in memory.
+  std::string many = "BEGIN:VCARD\nFN:Many\n";
+  for (int i = 0; i < 100; ++i) many += "EMAIL:" + std::to_string(i) + "@x\n";
+  many += "EMAIL:" + std::string(1500, 'e') + "\\,\\,@x\nVERSION:3.0\nEND:VCARD\n";
+  const ReadResult manyRead = ReadEntries(ExchangeFormat::Vcard, many);
+  ASSERT_FALSE(manyRead.error);
+  ASSERT_EQ(manyRead.entries.size(), 101u);
+  EXPECT_EQ(Utf8Of(manyRead.entries[99].address), "99@x");
+  EXPECT_EQ(manyRead.entries[99].line, 102);
+  EXPECT_EQ(manyRead.entries[100].address, std::u32string(kHeldCharacters, U'e'));
+  EXPECT_EQ(manyRead.entries[100].addressLength, 1504u);
+  EXPECT_EQ(Utf8Of(manyRead.entries[100].description), "Many");
+}
+
+TEST(StreamedReadersTest, ANumericReferenceIsReadWhateverItsLength) {
+  const std::string zeros(5000, '0');
+  const ReadResult result = ReadEntries(
+      ExchangeFormat::Html, "<!DOCTYPE NETSCAPE-Bookmark-file-1><A HREF=\"http://a/&#x" + zeros + "41\">&#" + zeros +
+                                "65;&#" + zeros + "99999999</A>");
+  ASSERT_FALSE(result.error);
+  ASSERT_EQ(result.entries.size(), 1u);
+  EXPECT_EQ(result.entries[0].address, U"http://a/A");
+  EXPECT_EQ(result.entries[0].description, U"A");
+  EXPECT_EQ(result.entries[0].refusal,
+            "the description holds " + ("&#" + zeros).substr(0, kHeldCharacters) + ", which stands for no character");
 }
 
 TEST(StreamedReadersTest, AFailedReadEndsTheReadingWithItsError) {
