@@ -1,13 +1,16 @@
 #pragma once
 // The rows of a table that a reader must see whole before it can tell what
 // they hold (the CSV table without a header that names its columns), kept
-// out of memory: written in turn, then read back in turn. A megabyte is
-// held in memory; the rest goes to a temporary file of no name, which is
-// gone with the store.
-#include <cstdio>
+// out of memory: written in turn, then read back in turn, through a spool
+// file (support/spool_file), which holds a block in memory and the rest in
+// a temporary file of no name. A failure of that file ends the reading with
+// its failure, as any file's does.
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "exchange/input_text.h"
+#include "support/spool_file.h"
 
 namespace orbilex {
 
@@ -16,7 +19,6 @@ class RowStore {
   RowStore() = default;
   RowStore(const RowStore&) = delete;
   RowStore& operator=(const RowStore&) = delete;
-  ~RowStore();
 
   // Writing: the fields of a row in turn, then its end; a row that is
   // dropped is passed over when read back.
@@ -39,13 +41,11 @@ class RowStore {
  private:
   void Put(const void* data, std::size_t size);
   bool Get(void* data, std::size_t size);
-  // Starts the reading, the first time Next is called.
-  void StartReading();
 
-  std::string buffer_;
-  std::size_t readAt_ = 0;
-  std::FILE* file_ = nullptr;
-  bool reading_ = false;
+  // Made when the first row is written, so that a reader that needs none
+  // makes no file.
+  std::unique_ptr<SpoolFile> file_;
+  std::optional<SpoolReader> reader_;
 };
 
 }  // namespace orbilex

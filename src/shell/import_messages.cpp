@@ -93,7 +93,7 @@ ImportMessages::Counts ImportMessages::SayAll(const std::vector<std::string>& in
                        ": skipped, already stored: " + ShownOfStored(entry.category, entry.record));
     }
   };
-  ScratchReader reader(file_);
+  SpoolReader reader(file_);
   std::string first, second;
   for (std::span<const std::uint8_t> head; !(head = reader.Take(kHeadSize)).empty();) {
     const auto kind = static_cast<Kind>(head[0]);

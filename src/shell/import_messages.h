@@ -1,5 +1,5 @@
 #pragma once
-// What an import says of its entries, kept in a scratch file in the order
+// What an import says of its entries, kept in a spool file in the order
 // of the input until the lock is let go: each message as it is decided
 // while reading, and for a new entry a place for what the lock finds (it
 // is stored, or it was stored already), filled in when the messages are
@@ -16,7 +16,7 @@
 
 #include "shell/command_streams.h"
 #include "shell/new_entries.h"
-#include "shell/scratch_file.h"
+#include "support/spool_file.h"
 
 namespace orbilex {
 
@@ -58,7 +58,7 @@ class ImportMessages {
   void Put(Kind kind, EntryPlace place, std::uint32_t newBefore, std::uint32_t number, bool flag,
            std::string_view first, std::string_view second);
 
-  ScratchFile file_;
+  SpoolFile file_;
   std::vector<std::uint8_t> record_;  // one message's bytes, kept from message to message
 };
 

@@ -166,7 +166,7 @@ NewEntries::Cursor::Entry NewEntries::Cursor::At(std::uint32_t number) {
 }
 
 void NewEntries::ForEach(const std::function<void(std::uint32_t number, Category category, RecordView record)>& take) {
-  ScratchReader reader(file_);
+  SpoolReader reader(file_);
   for (std::uint32_t number = 0; number < Count(); ++number) {
     const std::span<const std::uint8_t> stored = reader.Take(kStoredSize);
     take(number, static_cast<Category>(stored[0]), RecordView(stored.data() + 1));

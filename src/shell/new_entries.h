@@ -1,7 +1,7 @@
 #pragma once
 // The entries an import may store, each once however often the input has
 // it: each entry's category and record and the place where the input first
-// has it lie in a scratch file, in the order they came; memory holds
+// has it lie in a spool file, in the order they came; memory holds
 // only a table of digests (8 bytes a slot, at least twice as many slots
 // as entries, in huge pages where it is large: one look at memory finds an
 // entry met again, or none). An entry is the same as another only when its
@@ -16,7 +16,7 @@
 
 #include "records/address_file.h"
 #include "records/category.h"
-#include "shell/scratch_file.h"
+#include "support/spool_file.h"
 #include "support/keyed_digest.h"
 
 namespace orbilex {
@@ -73,14 +73,14 @@ class NewEntries {
     Entry At(std::uint32_t number);
 
    private:
-    ScratchReader reader_;
+    SpoolReader reader_;
   };
 
   // Each entry, in the order they came.
   void ForEach(const std::function<void(std::uint32_t number, Category category, RecordView record)>& take);
 
  private:
-  // An entry as it lies in the scratch file: the category's number, the
+  // An entry as it lies in the spool file: the category's number, the
   // record (together, what tells entries apart), the input and the line.
   static constexpr std::size_t kKeySize = 1 + kRecordSize;
   static constexpr std::size_t kStoredSize = kKeySize + 4 + 8;
@@ -96,7 +96,7 @@ class NewEntries {
   const Stored& Load(std::uint32_t number);
 
   KeyedDigest digest_;
-  ScratchFile file_;
+  SpoolFile file_;
   // Open addressing: an entry lies in the first free slot from its digest's
   // home (its low bits) on. A slot holds the digest's high half and the
   // entry's number plus one; 0 is a free slot.

@@ -14,12 +14,12 @@
 
 namespace orbilex {
 
-class ScratchFile {
+class SpoolFile {
  public:
-  ScratchFile();
-  ~ScratchFile();
-  ScratchFile(const ScratchFile&) = delete;
-  ScratchFile& operator=(const ScratchFile&) = delete;
+  SpoolFile();
+  ~SpoolFile();
+  SpoolFile(const SpoolFile&) = delete;
+  SpoolFile& operator=(const SpoolFile&) = delete;
 
   void Append(std::span<const std::uint8_t> bytes);
   // The bytes appended, those still held in memory included.
@@ -40,18 +40,18 @@ class ScratchFile {
   std::uint64_t written_ = 0;  // bytes in the file
 };
 
-// Reads a scratch file from front to back, a block at a time (a smaller
+// Reads a spool file from front to back, a block at a time (a smaller
 // one for a reader that skips much of the file).
-class ScratchReader {
+class SpoolReader {
  public:
-  explicit ScratchReader(ScratchFile& file, std::size_t block = std::size_t{1} << 20);
+  explicit SpoolReader(SpoolFile& file, std::size_t block = std::size_t{1} << 20);
   // The next size bytes (at most a block), or an empty span at the end.
   std::span<const std::uint8_t> Take(std::size_t size);
   // Goes on from that offset, which is not before where the reader is.
   void SkipTo(std::uint64_t offset);
 
  private:
-  ScratchFile& file_;
+  SpoolFile& file_;
   std::size_t block_size_;
   std::uint64_t next_ = 0;
   std::unique_ptr<std::uint8_t[]> block_;

@@ -1,4 +1,4 @@
-#include "shell/scratch_file.h"
+#include "support/spool_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,7 +23,7 @@ std::string TemporaryDirectory() {
 
 }  // namespace
 
-ScratchFile::ScratchFile() : directory_(TemporaryDirectory()), block_(std::make_unique<std::uint8_t[]>(kBlock)) {
+SpoolFile::SpoolFile() : directory_(TemporaryDirectory()), block_(std::make_unique<std::uint8_t[]>(kBlock)) {
   fd_ = ::open(directory_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
     // A file system without unnamed files: a name no other can have,
@@ -40,15 +40,15 @@ ScratchFile::ScratchFile() : directory_(TemporaryDirectory()), block_(std::make_
   if (fd_ < 0) Fail(errno);
 }
 
-ScratchFile::~ScratchFile() {
+SpoolFile::~SpoolFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-void ScratchFile::Fail(int error) const {
+void SpoolFile::Fail(int error) const {
   RaiseFailure(SystemFailure("a temporary file in " + directory_, error));
 }
 
-void ScratchFile::WriteHeld() {
+void SpoolFile::WriteHeld() {
   for (std::size_t done = 0; done < held_;) {
     const ssize_t n = ::pwrite(fd_, block_.get() + done, held_ - done, static_cast<off_t>(written_ + done));
     if (n < 0 && errno == EINTR) continue;
@@ -59,7 +59,7 @@ void ScratchFile::WriteHeld() {
   held_ = 0;
 }
 
-void ScratchFile::Append(std::span<const std::uint8_t> bytes) {
+void SpoolFile::Append(std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
     const std::size_t taken = std::min(bytes.size(), kBlock - held_);
     std::memcpy(block_.get() + held_, bytes.data(), taken);
@@ -69,7 +69,7 @@ void ScratchFile::Append(std::span<const std::uint8_t> bytes) {
   }
 }
 
-void ScratchFile::ReadAt(std::uint64_t at, std::span<std::uint8_t> into) {
+void SpoolFile::ReadAt(std::uint64_t at, std::span<std::uint8_t> into) {
   // What lies in the file, then what is still held.
   while (!into.empty() && at < written_) {
     const std::size_t wanted = std::min<std::uint64_t>(into.size(), written_ - at);
@@ -82,7 +82,7 @@ void ScratchFile::ReadAt(std::uint64_t at, std::span<std::uint8_t> into) {
   if (!into.empty()) std::memcpy(into.data(), block_.get() + (at - written_), into.size());
 }
 
-void ScratchFile::CutTo(std::uint64_t size) {
+void SpoolFile::CutTo(std::uint64_t size) {
   if (size >= written_) {
     held_ = static_cast<std::size_t>(std::min<std::uint64_t>(size - written_, held_));
     return;
@@ -92,10 +92,10 @@ void ScratchFile::CutTo(std::uint64_t size) {
   if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) Fail(errno);
 }
 
-ScratchReader::ScratchReader(ScratchFile& file, std::size_t block)
+SpoolReader::SpoolReader(SpoolFile& file, std::size_t block)
     : file_(file), block_size_(block), block_(std::make_unique<std::uint8_t[]>(block)) {}
 
-void ScratchReader::SkipTo(std::uint64_t offset) {
+void SpoolReader::SkipTo(std::uint64_t offset) {
   const std::uint64_t at = next_ - (held_ - at_);
   if (offset - at <= held_ - at_) {
     at_ += static_cast<std::size_t>(offset - at);
@@ -105,7 +105,7 @@ void ScratchReader::SkipTo(std::uint64_t offset) {
   next_ = offset;
 }
 
-std::span<const std::uint8_t> ScratchReader::Take(std::size_t size) {
+std::span<const std::uint8_t> SpoolReader::Take(std::size_t size) {
   if (held_ - at_ < size) {
     std::memmove(block_.get(), block_.get() + at_, held_ - at_);
     held_ -= at_;
