@@ -26,6 +26,7 @@
 #include "kit/exchange_inputs.h"
 #include "kit/figure_table.h"
 #include "kit/physical_limits.h"
+#include "kit/timed_turns.h"
 #include "records/address_file.h"
 #include "records/category_storage.h"
 #include "records/import_journal.h"
@@ -61,38 +62,12 @@ const std::string kFloorJournal = "FLOOR.IMP";
 const std::string kFloorData = "FLOOR.DAT";
 const std::string kErrors = "errors.txt";
 
-// Runs the command; throws, with what it said on standard error, unless it
-// ends with exit status 0.
 ChildRun Run(const std::vector<std::string>& command, const std::string& output = "/dev/null") {
-  ChildRun run = RunChild(command, output, kErrors);
-  if (run.exitCode != 0) {
-    std::string said = FileBytes(kErrors);
-    if (said.size() > 600) said = "..." + said.substr(said.size() - 600);
-    throw std::runtime_error(CommandText(command) + " ended with exit status " + std::to_string(run.exitCode) +
-                             (said.empty() ? "" : ": " + said));
-  }
-  return run;
+  return RunOrThrow(command, output, kErrors);
 }
 
-struct Medians {
-  double measured = 0, reference = 0;  // seconds
-};
-
-// Each side once untimed first when there are several runs, then the runs
-// in turns, the order within a turn alternating, so that neither always
-// finds the caches as the other left them.
 Medians InTurns(const std::function<double()>& measured, const std::function<double()>& reference) {
-  if (options.runs > 1) {
-    measured();
-    reference();
-  }
-  std::vector<double> measuredTimes, referenceTimes;
-  for (int turn = 0; turn < options.runs; ++turn) {
-    if (turn % 2 == 1) referenceTimes.push_back(reference());
-    measuredTimes.push_back(measured());
-    if (turn % 2 == 0) referenceTimes.push_back(reference());
-  }
-  return {Median(measuredTimes), Median(referenceTimes)};
+  return orbilex::bench::InTurns(options.runs, measured, reference);
 }
 
 // The import into empty address books, as into a fresh directory.
@@ -135,21 +110,7 @@ void ExpectCards(const std::string& file, long cards) {
     throw std::runtime_error(file + " holds " + std::to_string(found) + " cards, not " + std::to_string(cards));
 }
 
-std::string RunsNote() {
-  if (options.runs == 1) return "one run of each, wall time";
-  return "medians of " + std::to_string(options.runs) + " runs in turns, wall time";
-}
-
-FigureRow TimeRow(std::string figure, const Medians& medians, double target, std::string note) {
-  FigureRow row;
-  row.figure = std::move(figure);
-  row.measured = medians.measured * 1e3;
-  row.limit = medians.reference * 1e3;
-  row.unit = "ms";
-  row.target = target;
-  row.note = std::move(note);
-  return row;
-}
+std::string RunsNote() { return orbilex::bench::RunsNote(options.runs); }
 
 std::vector<FigureRow> VcardFigures() {
   WriteCardsFile(kCards, options.cards);
