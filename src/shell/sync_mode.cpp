@@ -1,7 +1,5 @@
 #include "shell/sync_mode.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <map>
@@ -15,6 +13,7 @@
 #include "records/data_file_rebuild.h"
 #include "records/sync_state.h"
 #include "shell/command_books.h"
+#include "support/canonical_path.h"
 #include "support/dos_file.h"
 #include "support/platform_error.h"
 
@@ -43,27 +42,6 @@ std::string ShownRefused(const ReadEntry& entry) {
   std::string shown = Utf8Of(text.substr(0, kShownLength));
   if (text.size() > kShownLength) shown += "... (" + std::to_string(text.size()) + " characters)";
   return address ? shown : "\"" + shown + "\"";
-}
-
-// The vdir's path as the state names it: absolute, without "." parts or
-// slashes at the end, so that the same vdir named otherwise is still the
-// same.
-std::string AbsolutePath(const std::string& path) {
-  std::string whole = path;
-  if (!path.starts_with('/')) {
-    char here[4096];
-    if (::getcwd(here, sizeof here) != nullptr) whole = std::string(here) + "/" + path;
-  }
-  std::string normal;
-  std::size_t at = 0;
-  while (at <= whole.size()) {
-    std::size_t slash = whole.find('/', at);
-    if (slash == std::string::npos) slash = whole.size();
-    const std::string_view part = std::string_view(whole).substr(at, slash - at);
-    if (!part.empty() && part != ".") normal.append("/").append(part);
-    at = slash + 1;
-  }
-  return normal.empty() ? "/" : normal;
 }
 
 // One card file of the vdir and what this sync knows of it.
@@ -354,7 +332,8 @@ std::string Counts(const Report& report) {
 }  // namespace
 
 int RunSync(const CommandLine& command, const CommandStreams& streams) {
-  const std::string vdirPath = AbsolutePath(command.files.front());
+  // The vdir's one name, whatever name leads to it.
+  const std::string vdirPath = CanonicalPath(command.files.front());
   const std::string said = command.dryRun ? "sync --dry-run: " : "sync: ";
   constexpr std::string_view kStartAfresh = " (move it away, and the next sync is a first one)";
 
@@ -368,7 +347,9 @@ int RunSync(const CommandLine& command, const CommandStreams& streams) {
                      std::string(kStartAfresh));
     return kReadPastEnd;
   }
-  if (stored.state && stored.state->vdir != vdirPath) {
+  // A state written with a path as given is read with that path's one
+  // name.
+  if (stored.state && stored.state->vdir != vdirPath && CanonicalPath(stored.state->vdir) != vdirPath) {
     lock.Release();
     Say(streams, said + std::string(SyncStateFile) + " is the state of a sync with " + stored.state->vdir + ", not " +
                      vdirPath + ": nothing is synced" + std::string(kStartAfresh));
