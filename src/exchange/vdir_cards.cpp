@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <memory>
 #include <unordered_set>
 
 #include "exchange/exchange_format.h"
@@ -20,8 +19,6 @@
 
 namespace orbilex {
 namespace {
-
-constexpr std::size_t kReadBlock = 64 * 1024;
 
 bool NothingThere(int error) { return error == ENOENT || error == ENOTDIR; }
 
@@ -88,11 +85,18 @@ CardStamp StampOf(const struct stat& status) {
           static_cast<std::int32_t>(status.st_mtim.tv_nsec)};
 }
 
-Failure ListVdir(std::string_view vdir, VdirListing& listing) {
+VdirReader::~VdirReader() {
+  if (directory_ >= 0) Files().Close(directory_);
+}
+
+Failure VdirReader::List(VdirListing& listing) {
   listing = {};
-  const std::string directory(vdir);
   std::vector<std::string> names;
-  if (!Files().ListDirectoryAt(directory.c_str(), names)) return SystemFailure(directory, errno);
+  if (!Files().ListDirectoryAt(vdir_.c_str(), names)) return SystemFailure(vdir_, errno);
+  if (directory_ < 0) {
+    directory_ = Files().Open(vdir_.c_str(), O_RDONLY | O_DIRECTORY | O_NOCTTY, 0);
+    if (directory_ < 0) return SystemFailure(vdir_, errno);
+  }
   std::sort(names.begin(), names.end());
   for (std::string& name : names) {
     if (name.starts_with('.')) {
@@ -102,55 +106,66 @@ Failure ListVdir(std::string_view vdir, VdirListing& listing) {
     }
     if (!name.ends_with(kCardExtension)) continue;
     struct stat status;
-    if (Files().Stat(VdirPath(vdir, name).c_str(), &status) != 0) {
+    if (Files().StatAt(directory_, name.c_str(), &status) != 0) {
       if (NothingThere(errno)) continue;
-      return SystemFailure(VdirPath(vdir, name), errno);
+      return SystemFailure(VdirPath(vdir_, name), errno);
     }
     if (S_ISREG(status.st_mode)) listing.cards.push_back({std::move(name), StampOf(status)});
   }
   return {};
 }
 
-CardBytes ReadCardFile(std::string_view vdir, std::string_view name) {
-  const std::string path = VdirPath(vdir, name);
+CardBytes VdirReader::Read(std::string_view name) {
+  const std::string file(name);
   CardBytes card;
-  const int fd = Files().Open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK, 0);
+  const int fd = Files().OpenAt(directory_, file.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK, 0);
   if (fd < 0) {
     if (NothingThere(errno)) {
       card.outcome = CardBytes::Outcome::Vanished;
       return card;
     }
-    RaiseFailure(SystemFailure(path, errno));
+    RaiseFailure(SystemFailure(VdirPath(vdir_, name), errno));
   }
   struct stat before, after;
   if (Files().Fstat(fd, &before) != 0) {
     const int error = errno;
     Files().Close(fd);
-    RaiseFailure(SystemFailure(path, error));
+    RaiseFailure(SystemFailure(VdirPath(vdir_, name), error));
   }
   Failure failure;
+  std::size_t got = 0;
   if (!S_ISREG(before.st_mode)) {
     card.outcome = CardBytes::Outcome::Vanished;  // no card any more
   } else {
-    auto block = std::make_unique<char[]>(kReadBlock);
+    // Room for one byte more than the file had: a read that fills it all
+    // finds a file that grew, and reads on.
+    const std::size_t room = static_cast<std::size_t>(before.st_size) + 1;
+    if (buffer_.size() < room) buffer_.resize(room);
     for (;;) {
-      const ssize_t got = Files().Read(fd, block.get(), kReadBlock);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
+      if (got == buffer_.size()) buffer_.resize(2 * buffer_.size());
+      const std::size_t asked = buffer_.size() - got;
+      const ssize_t read = Files().Read(fd, buffer_.data() + got, asked);
+      if (read < 0 && errno == EINTR) continue;
+      if (read < 0) {
+        const std::string path = VdirPath(vdir_, name);
         failure = errno == EIO ? Failure{kReadFault, path, EIO} : SystemFailure(path, errno);
         break;
       }
-      if (got == 0) break;
-      card.bytes.append(block.get(), static_cast<std::size_t>(got));
+      if (read == 0) break;
+      got += static_cast<std::size_t>(read);
+      // A plain file reads short at its end: once all its bytes are there,
+      // the stat that follows tells whether that was the end.
+      if (static_cast<std::size_t>(read) < asked && got == static_cast<std::size_t>(before.st_size)) break;
     }
-    if (!failure && Files().Fstat(fd, &after) != 0) failure = SystemFailure(path, errno);
+    if (!failure && Files().Fstat(fd, &after) != 0) failure = SystemFailure(VdirPath(vdir_, name), errno);
   }
   Files().Close(fd);
   IoCheck(std::move(failure));
   if (card.outcome == CardBytes::Outcome::Read) {
+    card.bytes = std::string_view(buffer_.data(), got);
     card.stamp = StampOf(before);
     // Written to while it was read: what was read may be half of it.
-    if (StampOf(after) != card.stamp || static_cast<std::int64_t>(card.bytes.size()) != card.stamp.size)
+    if (StampOf(after) != card.stamp || static_cast<std::int64_t>(got) != card.stamp.size)
       card.outcome = CardBytes::Outcome::Unsettled;
   }
   return card;
