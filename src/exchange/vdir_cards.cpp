@@ -104,15 +104,20 @@ Failure VdirReader::List(VdirListing& listing) {
         listing.drafts.push_back(std::move(name));
       continue;
     }
-    if (!name.ends_with(kCardExtension)) continue;
-    struct stat status;
-    if (Files().StatAt(directory_, name.c_str(), &status) != 0) {
-      if (NothingThere(errno)) continue;
-      return SystemFailure(VdirPath(vdir_, name), errno);
-    }
-    if (S_ISREG(status.st_mode)) listing.cards.push_back({std::move(name), StampOf(status)});
+    if (name.ends_with(kCardExtension)) listing.cards.push_back(std::move(name));
   }
   return {};
+}
+
+std::optional<CardStamp> VdirReader::Stamp(std::string_view name) {
+  const std::string file(name);
+  struct stat status;
+  if (Files().StatAt(directory_, file.c_str(), &status) != 0) {
+    if (NothingThere(errno)) return std::nullopt;
+    RaiseFailure(SystemFailure(VdirPath(vdir_, name), errno));
+  }
+  if (!S_ISREG(status.st_mode)) return std::nullopt;
+  return StampOf(status);
 }
 
 CardBytes VdirReader::Read(std::string_view name) {
@@ -135,7 +140,7 @@ CardBytes VdirReader::Read(std::string_view name) {
   Failure failure;
   std::size_t got = 0;
   if (!S_ISREG(before.st_mode)) {
-    card.outcome = CardBytes::Outcome::Vanished;  // no card any more
+    card.outcome = CardBytes::Outcome::NoCard;
   } else {
     // Room for one byte more than the file had: a read that fills it all
     // finds a file that grew, and reads on.

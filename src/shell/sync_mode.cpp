@@ -73,7 +73,7 @@ class Sync {
   // look left off: the cards are looked at in the order of their names, as
   // the state keeps them.
   const SyncedCard* BeforeNamed(const std::string& name);
-  void Look(const ListedCard& listed, Report& report);
+  void Look(const std::string& name, Report& report);
   // The card file of that name that this sync looked at.
   CardFile& FileNamed(const std::string& name);
   bool Listed(const std::string& name) const;
@@ -115,17 +115,14 @@ CardFile& Sync::FileNamed(const std::string& name) {
 }
 
 bool Sync::Listed(const std::string& name) const {
-  return std::binary_search(listing_.cards.begin(), listing_.cards.end(), name, [](const auto& a, const auto& b) {
-    if constexpr (std::is_same_v<std::decay_t<decltype(a)>, ListedCard>) return a.name < b;
-    else return a < b.name;
-  });
+  return std::binary_search(listing_.cards.begin(), listing_.cards.end(), name);
 }
 
-void Sync::Look(const ListedCard& listed, Report& report) {
+void Sync::Look(const std::string& name, Report& report) {
   CardFile file;
   CardNow now;
-  file.before = BeforeNamed(listed.name);
-  now.name = listed.name;
+  file.before = BeforeNamed(name);
+  now.name = name;
   // Kept as it is: what it gave at the last sync stands, as its record.
   const auto keep = [&](CardNow::Kind kind) {
     now.kind = kind;
@@ -136,16 +133,24 @@ void Sync::Look(const ListedCard& listed, Report& report) {
     files_.push_back(std::move(file));
     cards_.push_back(std::move(now));
   };
-  if (file.before != nullptr && file.before->stampTrusted && file.before->stamp == listed.stamp) {
-    // The fast path: the stamp stands for the bytes, which are not read.
-    keep(CardNow::Kind::Same);
-    add();
-    return;
+  if (file.before != nullptr && file.before->stampTrusted) {
+    // A name gone since the listing is no card.
+    const std::optional<CardStamp> stamp = reader_.Stamp(name);
+    if (!stamp) return;
+    if (*stamp == file.before->stamp) {
+      // The fast path: the stamp stands for the bytes, which are not read.
+      keep(CardNow::Kind::Same);
+      add();
+      return;
+    }
   }
-  const CardBytes bytes = reader_.Read(listed.name);
+  // A card of no record, or of a record whose stamp does not stand for its
+  // bytes, is read at once: the read's stat gives its stamp.
+  const CardBytes bytes = reader_.Read(name);
+  if (bytes.outcome == CardBytes::Outcome::NoCard) return;
   if (bytes.outcome != CardBytes::Outcome::Read) {
     if (bytes.outcome == CardBytes::Outcome::Unsettled)
-      report.lines.push_back(listed.name + " changed while it was read: left for the next sync");
+      report.lines.push_back(name + " changed while it was read: left for the next sync");
     // Left for the next sync: it stands for what it gave at the last one.
     if (file.before == nullptr) return;
     keep(CardNow::Kind::Held);
@@ -162,7 +167,7 @@ void Sync::Look(const ListedCard& listed, Report& report) {
   }
   const CardReading reading = ReadCard(bytes.bytes, options_);
   if (reading.error) {
-    std::string place = listed.name + ":" + std::to_string(reading.error->line);
+    std::string place = name + ":" + std::to_string(reading.error->line);
     if (reading.error->column > 0) place += ":" + std::to_string(reading.error->column);
     report.lines.push_back(place + ": not a vcard file: " + reading.error->message + "; nothing is taken from it");
     ++report.refused;
@@ -172,14 +177,14 @@ void Sync::Look(const ListedCard& listed, Report& report) {
     if (file.before != nullptr) now.entries = file.before->entries;
   } else {
     for (const CardRefusal& refusal : reading.refusals) {
-      report.lines.push_back(listed.name + ":" + std::to_string(refusal.line) + ": refused, " + refusal.reasons +
+      report.lines.push_back(name + ":" + std::to_string(refusal.line) + ": refused, " + refusal.reasons +
                              ": " + ShownRefused(refusal.entry));
       ++report.refused;
     }
     now.kind = file.before != nullptr ? CardNow::Kind::Changed : CardNow::Kind::Added;
     now.entries = reading.Records();
   }
-  file.record = RecordOf(listed.name, bytes, digest, reading.Refused(), now.entries);
+  file.record = RecordOf(name, bytes, digest, reading.Refused(), now.entries);
   add();
 }
 
@@ -321,7 +326,7 @@ void Sync::Run(Report& report) {
     for (const std::string& draft : listing_.drafts) RemoveCardDraft(vdir_, draft);
   files_.reserve(listing_.cards.size());
   cards_.reserve(listing_.cards.size());
-  for (const ListedCard& listed : listing_.cards) Look(listed, report);
+  for (const std::string& name : listing_.cards) Look(name, report);
   const std::vector<AddressRecord> book = ReadBook();
   const SyncPlan plan = PlanSync(previous_, cards_, book);
 
