@@ -25,11 +25,12 @@ namespace {
 // a grain, up to two seconds on some): its card is read again next time.
 constexpr std::int64_t kStampGrainSeconds = 2;
 
-using Key = std::string;
+// An entry's stored bytes where its record lies: the plan's records
+// outlive every table of them.
+using Key = std::string_view;
 
-Key KeyOf(const AddressRecord& record) {
-  return Key(reinterpret_cast<const char*>(record.Stored().data()), kRecordSize);
-}
+Key KeyOf(RecordView record) { return Key(reinterpret_cast<const char*>(record.Stored()), kRecordSize); }
+Key KeyOf(const AddressRecord& record) { return KeyOf(record.View()); }
 
 std::string Shown(const AddressRecord& entry) { return ExportedUtf8(entry.Address()); }
 
@@ -315,7 +316,7 @@ void Sync::ChangeBook(const SyncPlan& plan, Report& report) {
   report.bookRemoved = static_cast<long>(plan.bookRemovals.size());
   if (dryRun_ || (inFront.empty() && leaving.empty())) return;
   ChangeEntries(StorageOf(Category::Email).dataFile, inFront,
-                [&leaving](RecordView record) { return leaving.count(KeyOf(AddressRecord(record))) > 0; });
+                [&leaving](RecordView record) { return leaving.count(KeyOf(record)) > 0; });
 }
 
 void Sync::Run(Report& report) {
