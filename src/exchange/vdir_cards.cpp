@@ -29,8 +29,9 @@ std::string DraftName(std::string_view name) {
   return draft;
 }
 
-std::string KeyOf(const AddressRecord& record) {
-  return std::string(reinterpret_cast<const char*>(record.Stored().data()), kRecordSize);
+// An entry's stored bytes, where its record lies.
+std::string_view KeyOf(const AddressRecord& record) {
+  return std::string_view(reinterpret_cast<const char*>(record.Stored().data()), kRecordSize);
 }
 
 // The physical lines as the vCard reader counts them: a byte-order mark
@@ -188,9 +189,19 @@ CardDigest DigestOf(std::string_view bytes) {
 
 std::vector<AddressRecord> CardReading::Records() const {
   std::vector<AddressRecord> records;
-  std::unordered_set<std::string> seen;
-  for (const CardEntry& entry : entries)
-    if (seen.insert(KeyOf(entry.record)).second) records.push_back(entry.record);
+  records.reserve(entries.size());
+  // A card gives a few entries, each looked for among those kept; a card
+  // of many, through a table.
+  constexpr std::size_t kFew = 16;
+  const bool few = entries.size() <= kFew;
+  std::unordered_set<std::string_view> seen;
+  for (const CardEntry& entry : entries) {
+    const std::string_view key = KeyOf(entry.record);
+    const bool twin = few ? std::any_of(records.begin(), records.end(),
+                                        [key](const AddressRecord& kept) { return KeyOf(kept) == key; })
+                          : !seen.insert(key).second;
+    if (!twin) records.push_back(entry.record);
+  }
   return records;
 }
 
