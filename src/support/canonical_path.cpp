@@ -41,8 +41,11 @@ std::string CanonicalPath(const std::string &path) {
   std::deque<std::string> pending;
   PushParts(path, pending);
   if (!path.starts_with('/')) {
+    // A current directory that cannot be named (removed, or too deep)
+    // leaves the path as it was given: no other directory's name.
     char here[4096];
-    if (::getcwd(here, sizeof here) != nullptr) PushParts(here, pending);
+    if (::getcwd(here, sizeof here) == nullptr) return path;
+    PushParts(here, pending);
   }
   std::vector<std::string> resolved;
   int links = 0;

@@ -7,8 +7,9 @@
 
 namespace orbilex {
 
-// The path named from the current directory when relative. A part that is
-// no link, or is not there, is kept as it is spelt.
+// The path named from the current directory when relative (as given,
+// when that directory cannot be named). A part that is no link, or is not
+// there, is kept as it is spelt.
 std::string CanonicalPath(const std::string &path);
 
 }  // namespace orbilex
