@@ -49,6 +49,12 @@ TEST(CanonicalPathTest, APartThatIsNotThereIsKeptAsSpelt) {
   // A loop of links ends, as the system's lookup does.
   ASSERT_EQ(::symlink("loop", "loop"), 0);
   EXPECT_FALSE(CanonicalPath("loop").empty());
+  // In a current directory removed, a relative path names nothing else.
+  ASSERT_EQ(::mkdir("gone", 0755), 0);
+  ASSERT_EQ(::chdir("gone"), 0);
+  ASSERT_EQ(::rmdir("../gone"), 0);
+  EXPECT_EQ(CanonicalPath("cards"), "cards");
+  EXPECT_EQ(::chdir(directory.Path().c_str()), 0);
 }
 
 }  // namespace
