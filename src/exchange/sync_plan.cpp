@@ -1,35 +1,77 @@
 #include "exchange/sync_plan.h"
 
+#include <algorithm>
+#include <functional>
+#include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace orbilex {
 namespace {
 
 // An entry's stored bytes, where the record lies: the records outlive the
-// plan's tables.
+// plan's table.
 using Key = std::string_view;
 
 Key KeyOf(const AddressRecord& record) {
   return Key(reinterpret_cast<const char*>(record.Stored().data()), kRecordSize);
 }
 
+// Equal keys have equal texts: the hash reads the texts alone, not the
+// whole record with its padding.
+struct KeyHash {
+  std::size_t operator()(Key key) const {
+    const RecordView record(reinterpret_cast<const std::uint8_t*>(key.data()));
+    const std::hash<std::string_view> hash;
+    return hash(record.Address()) * 31 + hash(record.Description());
+  }
+};
+
 // What is known of one entry on both sides.
 struct EntryFacts {
   bool inBook = false;
   bool givenBefore = false;             // by a card of the last sync
   bool givenNow = false;                // by any card there is now
+  bool added = false;                   // to the book by this plan
+  bool seenInBook = false;              // met in the book already, while the plan is made
   const CardNow* freshGiver = nullptr;  // the first added or changed card that gives it
+  // The first card of the last sync that gives it and is still there (and
+  // so changed, if it gives it no more).
+  const SyncedCard* keptGiver = nullptr;
+};
+
+// Whether a card of that name is there now: the cards in the order of
+// their names, as a sync gives them, are searched as they are.
+class CardNames {
+ public:
+  explicit CardNames(std::span<const CardNow> cards) {
+    names_.reserve(cards.size());
+    for (const CardNow& card : cards) names_.emplace_back(card.name);
+    if (!std::is_sorted(names_.begin(), names_.end())) std::sort(names_.begin(), names_.end());
+  }
+  bool Has(std::string_view name) const { return std::binary_search(names_.begin(), names_.end(), name); }
+
+ private:
+  std::vector<std::string_view> names_;
 };
 
 }  // namespace
 
 SyncPlan PlanSync(std::span<const SyncedCard> previous, std::span<const CardNow> cards,
                   std::span<const AddressRecord> book) {
-  std::unordered_map<Key, EntryFacts> facts;
+  std::size_t mentions = book.size();
+  for (const SyncedCard& card : previous) mentions += card.entries.size();
+  std::unordered_map<Key, EntryFacts, KeyHash> facts;
+  facts.reserve(mentions);
   for (const AddressRecord& entry : book) facts[KeyOf(entry)].inBook = true;
-  for (const SyncedCard& card : previous)
-    for (const AddressRecord& entry : card.entries) facts[KeyOf(entry)].givenBefore = true;
+  const CardNames there(cards);
+  for (const SyncedCard& card : previous) {
+    const bool kept = there.Has(card.name);
+    for (const AddressRecord& entry : card.entries) {
+      EntryFacts& fact = facts[KeyOf(entry)];
+      fact.givenBefore = true;
+      if (kept && fact.keptGiver == nullptr) fact.keptGiver = &card;
+    }
+  }
   for (const CardNow& card : cards)
     for (const AddressRecord& entry : card.entries) {
       EntryFacts& fact = facts[KeyOf(entry)];
@@ -40,51 +82,37 @@ SyncPlan PlanSync(std::span<const SyncedCard> previous, std::span<const CardNow>
 
   SyncPlan plan;
   // The cards' new entries, in the order of the cards.
-  std::unordered_set<Key> added;
   for (const CardNow& card : cards)
     for (const AddressRecord& entry : card.entries) {
-      const Key key = KeyOf(entry);
-      const EntryFacts& fact = facts[key];
-      if (fact.freshGiver != &card || fact.inBook || !added.insert(key).second) continue;
+      EntryFacts& fact = facts[KeyOf(entry)];
+      if (fact.freshGiver != &card || fact.inBook || fact.added) continue;
+      fact.added = true;
       plan.bookAdditions.push_back({entry, card.name, fact.givenBefore && card.kind == CardNow::Kind::Changed});
     }
 
   // The book's entries that no card gives any more, and those that are new
   // in the book.
-  std::unordered_set<Key> seen;
-  // An entry's card of the last sync that is still there, and so changed.
-  std::unordered_map<Key, std::string> changedCardOf;
-  std::unordered_map<std::string, const CardNow*> cardNamed;
-  for (const CardNow& card : cards) cardNamed[card.name] = &card;
-  for (const SyncedCard& card : previous) {
-    if (cardNamed.count(card.name) == 0) continue;
-    for (const AddressRecord& entry : card.entries) changedCardOf.emplace(KeyOf(entry), card.name);
-  }
   for (const AddressRecord& entry : book) {
-    const Key key = KeyOf(entry);
-    if (!seen.insert(key).second) continue;
-    const EntryFacts& fact = facts[key];
-    if (fact.givenBefore && !fact.givenNow) {
-      auto changed = changedCardOf.find(key);
-      plan.bookRemovals.push_back({entry, changed == changedCardOf.end() ? std::string() : changed->second});
-    } else if (!fact.givenBefore && !fact.givenNow) {
+    EntryFacts& fact = facts[KeyOf(entry)];
+    if (fact.seenInBook) continue;
+    fact.seenInBook = true;
+    if (fact.givenBefore && !fact.givenNow)
+      plan.bookRemovals.push_back({entry, fact.keptGiver == nullptr ? std::string() : fact.keptGiver->name});
+    else if (!fact.givenBefore && !fact.givenNow)
       plan.newCards.push_back(entry);
-    }
   }
 
   // The entries deleted in the book leave the unchanged cards that give
   // them, unless a change on the cards' side keeps them.
-  std::unordered_map<const CardNow*, std::vector<AddressRecord>> removals;
   for (const CardNow& card : cards) {
     if (card.kind != CardNow::Kind::Same) continue;
+    std::vector<AddressRecord> leaving;
     for (const AddressRecord& entry : card.entries) {
       const EntryFacts& fact = facts[KeyOf(entry)];
-      if (!fact.inBook && fact.givenBefore && fact.freshGiver == nullptr) removals[&card].push_back(entry);
+      if (!fact.inBook && fact.givenBefore && fact.freshGiver == nullptr) leaving.push_back(entry);
     }
+    if (!leaving.empty()) plan.cardRemovals.push_back({card.name, std::move(leaving)});
   }
-  for (const CardNow& card : cards)
-    if (auto found = removals.find(&card); found != removals.end())
-      plan.cardRemovals.push_back({card.name, std::move(found->second)});
   return plan;
 }
 

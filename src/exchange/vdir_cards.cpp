@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <memory>
 #include <unordered_set>
 
 #include "exchange/exchange_format.h"
@@ -21,8 +20,6 @@
 namespace orbilex {
 namespace {
 
-constexpr std::size_t kReadBlock = 64 * 1024;
-
 bool NothingThere(int error) { return error == ENOENT || error == ENOTDIR; }
 
 std::string DraftName(std::string_view name) {
@@ -32,8 +29,9 @@ std::string DraftName(std::string_view name) {
   return draft;
 }
 
-std::string KeyOf(const AddressRecord& record) {
-  return std::string(reinterpret_cast<const char*>(record.Stored().data()), kRecordSize);
+// An entry's stored bytes, where its record lies.
+std::string_view KeyOf(const AddressRecord& record) {
+  return std::string_view(reinterpret_cast<const char*>(record.Stored().data()), kRecordSize);
 }
 
 // The physical lines as the vCard reader counts them: a byte-order mark
@@ -88,11 +86,18 @@ CardStamp StampOf(const struct stat& status) {
           static_cast<std::int32_t>(status.st_mtim.tv_nsec)};
 }
 
-Failure ListVdir(std::string_view vdir, VdirListing& listing) {
+VdirReader::~VdirReader() {
+  if (directory_ >= 0) Files().Close(directory_);
+}
+
+Failure VdirReader::List(VdirListing& listing) {
   listing = {};
-  const std::string directory(vdir);
   std::vector<std::string> names;
-  if (!Files().ListDirectoryAt(directory.c_str(), names)) return SystemFailure(directory, errno);
+  if (!Files().ListDirectoryAt(vdir_.c_str(), names)) return SystemFailure(vdir_, errno);
+  if (directory_ < 0) {
+    directory_ = Files().Open(vdir_.c_str(), O_RDONLY | O_DIRECTORY | O_NOCTTY, 0);
+    if (directory_ < 0) return SystemFailure(vdir_, errno);
+  }
   std::sort(names.begin(), names.end());
   for (std::string& name : names) {
     if (name.starts_with('.')) {
@@ -100,57 +105,73 @@ Failure ListVdir(std::string_view vdir, VdirListing& listing) {
         listing.drafts.push_back(std::move(name));
       continue;
     }
-    if (!name.ends_with(kCardExtension)) continue;
-    struct stat status;
-    if (Files().Stat(VdirPath(vdir, name).c_str(), &status) != 0) {
-      if (NothingThere(errno)) continue;
-      return SystemFailure(VdirPath(vdir, name), errno);
-    }
-    if (S_ISREG(status.st_mode)) listing.cards.push_back({std::move(name), StampOf(status)});
+    if (name.ends_with(kCardExtension)) listing.cards.push_back(std::move(name));
   }
   return {};
 }
 
-CardBytes ReadCardFile(std::string_view vdir, std::string_view name) {
-  const std::string path = VdirPath(vdir, name);
+std::optional<CardStamp> VdirReader::Stamp(std::string_view name) {
+  const std::string file(name);
+  struct stat status;
+  if (Files().StatAt(directory_, file.c_str(), &status) != 0) {
+    if (NothingThere(errno)) return std::nullopt;
+    RaiseFailure(SystemFailure(VdirPath(vdir_, name), errno));
+  }
+  if (!S_ISREG(status.st_mode)) return std::nullopt;
+  return StampOf(status);
+}
+
+CardBytes VdirReader::Read(std::string_view name) {
+  const std::string file(name);
   CardBytes card;
-  const int fd = Files().Open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK, 0);
+  const int fd = Files().OpenAt(directory_, file.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK, 0);
   if (fd < 0) {
     if (NothingThere(errno)) {
       card.outcome = CardBytes::Outcome::Vanished;
       return card;
     }
-    RaiseFailure(SystemFailure(path, errno));
+    RaiseFailure(SystemFailure(VdirPath(vdir_, name), errno));
   }
   struct stat before, after;
   if (Files().Fstat(fd, &before) != 0) {
     const int error = errno;
     Files().Close(fd);
-    RaiseFailure(SystemFailure(path, error));
+    RaiseFailure(SystemFailure(VdirPath(vdir_, name), error));
   }
   Failure failure;
+  std::size_t got = 0;
   if (!S_ISREG(before.st_mode)) {
-    card.outcome = CardBytes::Outcome::Vanished;  // no card any more
+    card.outcome = CardBytes::Outcome::NoCard;
   } else {
-    auto block = std::make_unique<char[]>(kReadBlock);
+    // Room for one byte more than the file had: a read that fills it all
+    // finds a file that grew, and reads on.
+    const std::size_t room = static_cast<std::size_t>(before.st_size) + 1;
+    if (buffer_.size() < room) buffer_.resize(room);
     for (;;) {
-      const ssize_t got = Files().Read(fd, block.get(), kReadBlock);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
+      if (got == buffer_.size()) buffer_.resize(2 * buffer_.size());
+      const std::size_t asked = buffer_.size() - got;
+      const ssize_t read = Files().Read(fd, buffer_.data() + got, asked);
+      if (read < 0 && errno == EINTR) continue;
+      if (read < 0) {
+        const std::string path = VdirPath(vdir_, name);
         failure = errno == EIO ? Failure{kReadFault, path, EIO} : SystemFailure(path, errno);
         break;
       }
-      if (got == 0) break;
-      card.bytes.append(block.get(), static_cast<std::size_t>(got));
+      if (read == 0) break;
+      got += static_cast<std::size_t>(read);
+      // A plain file reads short at its end: once all its bytes are there,
+      // the stat that follows tells whether that was the end.
+      if (static_cast<std::size_t>(read) < asked && got == static_cast<std::size_t>(before.st_size)) break;
     }
-    if (!failure && Files().Fstat(fd, &after) != 0) failure = SystemFailure(path, errno);
+    if (!failure && Files().Fstat(fd, &after) != 0) failure = SystemFailure(VdirPath(vdir_, name), errno);
   }
   Files().Close(fd);
   IoCheck(std::move(failure));
   if (card.outcome == CardBytes::Outcome::Read) {
+    card.bytes = std::string_view(buffer_.data(), got);
     card.stamp = StampOf(before);
     // Written to while it was read: what was read may be half of it.
-    if (StampOf(after) != card.stamp || static_cast<std::int64_t>(card.bytes.size()) != card.stamp.size)
+    if (StampOf(after) != card.stamp || static_cast<std::int64_t>(got) != card.stamp.size)
       card.outcome = CardBytes::Outcome::Unsettled;
   }
   return card;
@@ -168,9 +189,19 @@ CardDigest DigestOf(std::string_view bytes) {
 
 std::vector<AddressRecord> CardReading::Records() const {
   std::vector<AddressRecord> records;
-  std::unordered_set<std::string> seen;
-  for (const CardEntry& entry : entries)
-    if (seen.insert(KeyOf(entry.record)).second) records.push_back(entry.record);
+  records.reserve(entries.size());
+  // A card gives a few entries, each looked for among those kept; a card
+  // of many, through a table.
+  constexpr std::size_t kFew = 16;
+  const bool few = entries.size() <= kFew;
+  std::unordered_set<std::string_view> seen;
+  for (const CardEntry& entry : entries) {
+    const std::string_view key = KeyOf(entry.record);
+    const bool twin = few ? std::any_of(records.begin(), records.end(),
+                                        [key](const AddressRecord& kept) { return KeyOf(kept) == key; })
+                          : !seen.insert(key).second;
+    if (!twin) records.push_back(entry.record);
+  }
   return records;
 }
 

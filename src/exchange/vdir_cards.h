@@ -27,34 +27,50 @@ inline constexpr std::string_view kCardDraftSuffix = ".orblex-new";
 // The path of a file of the vdir.
 std::string VdirPath(std::string_view vdir, std::string_view name);
 
-struct ListedCard {
-  std::string name;
-  CardStamp stamp;
-};
-
 struct VdirListing {
-  std::vector<ListedCard> cards;    // every plain file NAME.vcf, sorted by name
+  std::vector<std::string> cards;   // every name NAME.vcf, sorted
   std::vector<std::string> drafts;  // drafts a stopped sync left
 };
-
-// Lists the vdir and looks at each card file; the failure of a vdir that
-// cannot be listed. A name that vanishes between the listing and the look
-// is no card.
-Failure ListVdir(std::string_view vdir, VdirListing& listing);
 
 // The stamp of the file as a stat gives it.
 CardStamp StampOf(const struct stat& status);
 
-// A card file read whole, and its stamp while it was read.
+// A card file read whole, and its stamp while it was read. The bytes lie
+// in the reader's buffer: good until its next Read.
 struct CardBytes {
-  enum class Outcome { Read, Vanished, Unsettled };
+  // Vanished: gone as it was opened; NoCard: there, but no plain file.
+  enum class Outcome { Read, Vanished, Unsettled, NoCard };
   Outcome outcome = Outcome::Read;
-  std::string bytes;
+  std::string_view bytes;
   CardStamp stamp;
 };
-// Reads the card file; a file call that fails (but for the file having
-// gone) stops the program.
-CardBytes ReadCardFile(std::string_view vdir, std::string_view name);
+
+// The vdir open as a directory: each card is looked at and read through
+// its handle, not its whole path, and read into one buffer kept for every
+// card.
+class VdirReader {
+ public:
+  explicit VdirReader(std::string_view vdir) : vdir_(vdir) {}
+  ~VdirReader();
+  VdirReader(const VdirReader&) = delete;
+  VdirReader& operator=(const VdirReader&) = delete;
+
+  // Lists the vdir; the failure of a vdir that cannot be listed. The cards
+  // are looked at one by one, each once: a card read is not stat'ed first.
+  Failure List(VdirListing& listing);
+  // The stamp of the card file (once the vdir is listed); nothing when it
+  // is gone or no plain file, which is no card. A stat that fails
+  // otherwise stops the program.
+  std::optional<CardStamp> Stamp(std::string_view name);
+  // Reads the card file (once the vdir is listed); a file call that fails
+  // (but for the file having gone) stops the program.
+  CardBytes Read(std::string_view name);
+
+ private:
+  std::string vdir_;
+  int directory_ = -1;
+  std::string buffer_;
+};
 
 CardDigest DigestOf(std::string_view bytes);
 

@@ -45,6 +45,7 @@ class Reader {
   explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
   bool Good() const { return good_; }
   bool AtEnd() const { return at_ == bytes_.size(); }
+  std::size_t Left() const { return bytes_.size() - at_; }
   std::uint64_t Number(std::size_t size) {
     if (!Have(size)) return 0;
     std::uint64_t value = 0;
@@ -91,6 +92,9 @@ std::optional<SyncedCard> ReadCard(Reader& reader) {
   if (!reader.Good() || !IsCardName(card.name) || (flags & ~(kRefused | kStampTrusted)) != 0 ||
       card.stamp.nanoseconds < 0 || card.stamp.nanoseconds >= 1'000'000'000 || card.stamp.size < 0)
     return std::nullopt;
+  // Room for them all at once: each takes two bytes at least, so a count
+  // the bytes cannot hold asks for no more room than they could.
+  card.entries.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, reader.Left() / 2)));
   for (std::uint64_t i = 0; i < count && reader.Good(); ++i) {
     const std::string_view address = reader.Bytes(reader.Number(1));
     const std::string_view description = reader.Bytes(reader.Number(1));
@@ -140,6 +144,8 @@ std::optional<SyncState> DecodeSyncState(std::span<const std::uint8_t> bytes) {
   SyncState state;
   state.vdir = std::string(reader.Text());
   const std::uint64_t count = reader.Number(4);
+  // A card takes 39 bytes at least.
+  state.cards.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, reader.Left() / 39)));
   for (std::uint64_t i = 0; i < count && reader.Good(); ++i) {
     std::optional<SyncedCard> card = ReadCard(reader);
     // The cards are written in the order of their names, each once.

@@ -61,7 +61,7 @@ struct SyncedCard {
 };
 
 struct SyncState {
-  std::string vdir;  // the vdir's path, absolute
+  std::string vdir;  // the vdir's one name: absolute, links followed (support/canonical_path)
   std::vector<SyncedCard> cards;  // in the order of their names, each once
   bool operator==(const SyncState&) const = default;
 };

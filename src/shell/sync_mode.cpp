@@ -1,10 +1,8 @@
 #include "shell/sync_mode.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
-#include <map>
+#include <iterator>
 #include <set>
 #include <unordered_set>
 
@@ -15,6 +13,7 @@
 #include "records/data_file_rebuild.h"
 #include "records/sync_state.h"
 #include "shell/command_books.h"
+#include "support/canonical_path.h"
 #include "support/dos_file.h"
 #include "support/platform_error.h"
 
@@ -26,11 +25,12 @@ namespace {
 // a grain, up to two seconds on some): its card is read again next time.
 constexpr std::int64_t kStampGrainSeconds = 2;
 
-using Key = std::string;
+// An entry's stored bytes where its record lies: the plan's records
+// outlive every table of them.
+using Key = std::string_view;
 
-Key KeyOf(const AddressRecord& record) {
-  return Key(reinterpret_cast<const char*>(record.Stored().data()), kRecordSize);
-}
+Key KeyOf(RecordView record) { return Key(reinterpret_cast<const char*>(record.Stored()), kRecordSize); }
+Key KeyOf(const AddressRecord& record) { return KeyOf(record.View()); }
 
 std::string Shown(const AddressRecord& entry) { return ExportedUtf8(entry.Address()); }
 
@@ -45,33 +45,10 @@ std::string ShownRefused(const ReadEntry& entry) {
   return address ? shown : "\"" + shown + "\"";
 }
 
-// The vdir's path as the state names it: absolute, without "." parts or
-// slashes at the end, so that the same vdir named otherwise is still the
-// same.
-std::string AbsolutePath(const std::string& path) {
-  std::string whole = path;
-  if (!path.starts_with('/')) {
-    char here[4096];
-    if (::getcwd(here, sizeof here) != nullptr) whole = std::string(here) + "/" + path;
-  }
-  std::string normal;
-  std::size_t at = 0;
-  while (at <= whole.size()) {
-    std::size_t slash = whole.find('/', at);
-    if (slash == std::string::npos) slash = whole.size();
-    const std::string_view part = std::string_view(whole).substr(at, slash - at);
-    if (!part.empty() && part != ".") normal.append("/").append(part);
-    at = slash + 1;
-  }
-  return normal.empty() ? "/" : normal;
-}
-
-// One card file of the vdir and what this sync knows of it.
+// One card file of the vdir and what this sync knows of it (what it gives
+// now is beside it, in the same place of cards_).
 struct CardFile {
   const SyncedCard* before = nullptr;  // its record of the last sync
-  CardNow now;
-  std::optional<CardBytes> bytes;      // read, as it stands
-  std::optional<CardReading> reading;  // its entries, when read
   std::optional<SyncedCard> record;    // what the new state keeps of it
 };
 
@@ -84,104 +61,143 @@ struct Report {
 class Sync {
  public:
   Sync(const CommandLine& command, const SyncState* before)
-      : vdir_(command.files.front()), dryRun_(command.dryRun), options_{false, command.approximate} {
-    if (before != nullptr)
-      for (const SyncedCard& card : before->cards) before_[card.name] = &card;
+      : vdir_(command.files.front()), reader_(vdir_), dryRun_(command.dryRun), options_{false, command.approximate} {
     previous_ = before != nullptr ? std::span<const SyncedCard>(before->cards) : std::span<const SyncedCard>();
   }
 
   void Run(Report& report);
-  SyncState NewState(const std::string& vdirPath) const;
+  // The state after this sync; what the sync kept is moved into it.
+  SyncState TakeState(const std::string& vdirPath);
 
  private:
-  void Look(const ListedCard& listed, Report& report);
+  // The card of the last sync of that name, found from where the last
+  // look left off: the cards are looked at in the order of their names, as
+  // the state keeps them.
+  const SyncedCard* BeforeNamed(const std::string& name);
+  void Look(const std::string& name, Report& report);
+  // The card file of that name that this sync looked at.
+  CardFile& FileNamed(const std::string& name);
+  bool Listed(const std::string& name) const;
   bool TrustedStamp(const CardStamp& stamp) const { return stamp.seconds + kStampGrainSeconds < listedAt_; }
-  SyncedCard RecordOf(const std::string& name, const CardBytes& bytes, const CardReading& reading) const;
+  SyncedCard RecordOf(const std::string& name, const CardBytes& bytes, const CardDigest& digest, bool refused,
+                      const std::vector<AddressRecord>& entries) const;
   std::vector<AddressRecord> ReadBook() const;
   void RemoveFromCard(const SyncPlan::CardRemoval& removal, Report& report);
   void WriteNewCard(const AddressRecord& entry, Report& report);
   void ChangeBook(const SyncPlan& plan, Report& report);
 
   std::string vdir_;
+  VdirReader reader_;
   bool dryRun_;
   AdmitOptions options_;
-  std::map<std::string, const SyncedCard*> before_;
   std::span<const SyncedCard> previous_;
+  std::size_t nextBefore_ = 0;  // in previous_
   std::int64_t listedAt_ = 0;
-  std::map<std::string, CardFile> files_;  // by name
-  std::vector<SyncedCard> written_;        // the new cards
-  std::set<std::string> names_;            // every name taken in the vdir
+  VdirListing listing_;
+  // The cards looked at, in the order of their names; what each gives now
+  // in the same place of cards_.
+  std::vector<CardFile> files_;
+  std::vector<CardNow> cards_;
+  std::vector<SyncedCard> written_;  // the new cards
+  std::set<std::string> taken_;      // the names this sync gave new cards
   bool vdirChanged_ = false;
 };
 
-void Sync::Look(const ListedCard& listed, Report& report) {
+const SyncedCard* Sync::BeforeNamed(const std::string& name) {
+  while (nextBefore_ < previous_.size() && previous_[nextBefore_].name < name) ++nextBefore_;
+  if (nextBefore_ < previous_.size() && previous_[nextBefore_].name == name) return &previous_[nextBefore_];
+  return nullptr;
+}
+
+CardFile& Sync::FileNamed(const std::string& name) {
+  const auto found = std::lower_bound(cards_.begin(), cards_.end(), name,
+                                      [](const CardNow& card, const std::string& wanted) { return card.name < wanted; });
+  return files_.at(static_cast<std::size_t>(found - cards_.begin()));
+}
+
+bool Sync::Listed(const std::string& name) const {
+  return std::binary_search(listing_.cards.begin(), listing_.cards.end(), name);
+}
+
+void Sync::Look(const std::string& name, Report& report) {
   CardFile file;
-  auto found = before_.find(listed.name);
-  file.before = found != before_.end() ? found->second : nullptr;
-  file.now.name = listed.name;
-  if (file.before != nullptr && file.before->stampTrusted && file.before->stamp == listed.stamp) {
-    // The fast path: the stamp stands for the bytes, which are not read.
-    file.now.entries = file.before->entries;
+  CardNow now;
+  file.before = BeforeNamed(name);
+  now.name = name;
+  // Kept as it is: what it gave at the last sync stands, as its record.
+  const auto keep = [&](CardNow::Kind kind) {
+    now.kind = kind;
+    now.entries = file.before->entries;
     file.record = *file.before;
-    files_.emplace(listed.name, std::move(file));
-    return;
+  };
+  const auto add = [&] {
+    files_.push_back(std::move(file));
+    cards_.push_back(std::move(now));
+  };
+  if (file.before != nullptr && file.before->stampTrusted) {
+    // A name gone since the listing is no card.
+    const std::optional<CardStamp> stamp = reader_.Stamp(name);
+    if (!stamp) return;
+    if (*stamp == file.before->stamp) {
+      // The fast path: the stamp stands for the bytes, which are not read.
+      keep(CardNow::Kind::Same);
+      add();
+      return;
+    }
   }
-  CardBytes bytes = ReadCardFile(vdir_, listed.name);
+  // A card of no record, or of a record whose stamp does not stand for its
+  // bytes, is read at once: the read's stat gives its stamp.
+  const CardBytes bytes = reader_.Read(name);
+  if (bytes.outcome == CardBytes::Outcome::NoCard) return;
   if (bytes.outcome != CardBytes::Outcome::Read) {
     if (bytes.outcome == CardBytes::Outcome::Unsettled)
-      report.lines.push_back(listed.name + " changed while it was read: left for the next sync");
+      report.lines.push_back(name + " changed while it was read: left for the next sync");
     // Left for the next sync: it stands for what it gave at the last one.
     if (file.before == nullptr) return;
-    file.now.kind = CardNow::Kind::Held;
-    file.now.entries = file.before->entries;
-    file.record = *file.before;
-    files_.emplace(listed.name, std::move(file));
+    keep(CardNow::Kind::Held);
+    add();
     return;
   }
   const CardDigest digest = DigestOf(bytes.bytes);
   if (file.before != nullptr && file.before->digest == digest) {
-    file.now.entries = file.before->entries;
-    file.record = *file.before;
+    keep(CardNow::Kind::Same);
     file.record->stamp = bytes.stamp;
     file.record->stampTrusted = TrustedStamp(bytes.stamp);
-    file.bytes = std::move(bytes);
-    files_.emplace(listed.name, std::move(file));
+    add();
     return;
   }
-  CardReading reading = ReadCard(bytes.bytes, options_);
+  const CardReading reading = ReadCard(bytes.bytes, options_);
   if (reading.error) {
-    std::string place = listed.name + ":" + std::to_string(reading.error->line);
+    std::string place = name + ":" + std::to_string(reading.error->line);
     if (reading.error->column > 0) place += ":" + std::to_string(reading.error->column);
     report.lines.push_back(place + ": not a vcard file: " + reading.error->message + "; nothing is taken from it");
     ++report.refused;
     // Refused as a whole, it changes neither side: it stands for what it
     // gave at the last sync.
-    file.now.kind = CardNow::Kind::Held;
-    if (file.before != nullptr) file.now.entries = file.before->entries;
+    now.kind = CardNow::Kind::Held;
+    if (file.before != nullptr) now.entries = file.before->entries;
   } else {
     for (const CardRefusal& refusal : reading.refusals) {
-      report.lines.push_back(listed.name + ":" + std::to_string(refusal.line) + ": refused, " + refusal.reasons +
+      report.lines.push_back(name + ":" + std::to_string(refusal.line) + ": refused, " + refusal.reasons +
                              ": " + ShownRefused(refusal.entry));
       ++report.refused;
     }
-    file.now.kind = file.before != nullptr ? CardNow::Kind::Changed : CardNow::Kind::Added;
-    file.now.entries = reading.Records();
+    now.kind = file.before != nullptr ? CardNow::Kind::Changed : CardNow::Kind::Added;
+    now.entries = reading.Records();
   }
-  file.record = RecordOf(listed.name, bytes, reading);
-  file.record->entries = file.now.entries;
-  file.bytes = std::move(bytes);
-  file.reading = std::move(reading);
-  files_.emplace(listed.name, std::move(file));
+  file.record = RecordOf(name, bytes, digest, reading.Refused(), now.entries);
+  add();
 }
 
-SyncedCard Sync::RecordOf(const std::string& name, const CardBytes& bytes, const CardReading& reading) const {
+SyncedCard Sync::RecordOf(const std::string& name, const CardBytes& bytes, const CardDigest& digest, bool refused,
+                          const std::vector<AddressRecord>& entries) const {
   SyncedCard record;
   record.name = name;
   record.stamp = bytes.stamp;
   record.stampTrusted = TrustedStamp(bytes.stamp);
-  record.refused = reading.Refused();
-  record.digest = DigestOf(bytes.bytes);
-  record.entries = reading.Records();
+  record.refused = refused;
+  record.digest = digest;
+  record.entries = entries;
   return record;
 }
 
@@ -197,29 +213,25 @@ std::vector<AddressRecord> Sync::ReadBook() const {
 }
 
 void Sync::RemoveFromCard(const SyncPlan::CardRemoval& removal, Report& report) {
-  CardFile& file = files_.at(removal.card);
-  if (!file.bytes) {
-    // Not read by the fast path: read now, and only the bytes of the last
-    // sync are edited.
-    CardBytes bytes = ReadCardFile(vdir_, removal.card);
-    if (bytes.outcome != CardBytes::Outcome::Read || DigestOf(bytes.bytes) != file.record->digest) {
-      report.lines.push_back(removal.card + " changed since it was read: left for the next sync");
-      return;
-    }
-    file.bytes = std::move(bytes);
+  CardFile& file = FileNamed(removal.card);
+  // Read (again) now, and only the bytes of the last sync are edited.
+  const CardBytes bytes = reader_.Read(removal.card);
+  if (bytes.outcome != CardBytes::Outcome::Read || DigestOf(bytes.bytes) != file.record->digest) {
+    report.lines.push_back(removal.card + " changed since it was read: left for the next sync");
+    return;
   }
-  if (!file.reading) file.reading = ReadCard(file.bytes->bytes, options_);
+  const CardReading reading = ReadCard(bytes.bytes, options_);
   std::unordered_set<Key> leaving;
   for (const AddressRecord& entry : removal.entries) leaving.insert(KeyOf(entry));
-  if (file.reading->error) {
+  if (reading.error) {
     // Its bytes give none of them: only the record forgets them.
     std::erase_if(file.record->entries, [&](const AddressRecord& entry) { return leaving.count(KeyOf(entry)) > 0; });
     return;
   }
   std::vector<long> lines;
-  for (const CardEntry& entry : file.reading->entries)
+  for (const CardEntry& entry : reading.entries)
     if (leaving.count(KeyOf(entry.record)) > 0) lines.push_back(entry.line);
-  const std::string edited = WithoutLines(file.bytes->bytes, lines);
+  const std::string edited = WithoutLines(bytes.bytes, lines);
   const CardReading left = ReadCard(edited, options_);
   if (left.error) {
     // Never written: a card that no longer reads as one.
@@ -230,22 +242,21 @@ void Sync::RemoveFromCard(const SyncPlan::CardRemoval& removal, Report& report) 
   const bool goes = left.entries.empty() && HoldsOnlyTheEssentials(edited);
   if (!dryRun_) {
     if (goes) {
-      if (!DeleteCardFile(vdir_, removal.card, file.bytes->stamp)) {
+      if (!DeleteCardFile(vdir_, removal.card, bytes.stamp)) {
         report.lines.push_back(removal.card + " changed since it was read: left for the next sync");
         return;
       }
       file.record.reset();
     } else {
-      const std::optional<CardStamp> stamp = WriteCardFile(vdir_, removal.card, edited, file.bytes->stamp);
+      const std::optional<CardStamp> stamp = WriteCardFile(vdir_, removal.card, edited, bytes.stamp);
       if (!stamp) {
         report.lines.push_back(removal.card + " changed since it was read: left for the next sync");
         return;
       }
       // A card the sync left without EMAIL is refused by no one: it is
       // the user's, as it stands.
-      CardBytes written{CardBytes::Outcome::Read, edited, *stamp};
-      file.record = RecordOf(removal.card, written, left);
-      file.record->refused = true;
+      const CardBytes written{CardBytes::Outcome::Read, edited, *stamp};
+      file.record = RecordOf(removal.card, written, DigestOf(edited), true, left.Records());
     }
     vdirChanged_ = true;
   }
@@ -263,7 +274,7 @@ void Sync::RemoveFromCard(const SyncPlan::CardRemoval& removal, Report& report) 
 void Sync::WriteNewCard(const AddressRecord& entry, Report& report) {
   for (int twin = 0;; ++twin) {
     const std::string name = NewCardName(entry.View(), twin);
-    if (!names_.insert(name).second) continue;
+    if (Listed(name) || !taken_.insert(name).second) continue;
     const std::string bytes = NewCardBytes(entry.View(), twin);
     const CardReading reading = ReadCard(bytes, options_);
     const std::vector<AddressRecord> given = reading.Records();
@@ -279,8 +290,8 @@ void Sync::WriteNewCard(const AddressRecord& entry, Report& report) {
       const std::optional<CardStamp> stamp = WriteCardFile(vdir_, name, bytes, std::nullopt);
       if (!stamp) continue;  // someone else took the name meanwhile
       vdirChanged_ = true;
-      CardBytes written{CardBytes::Outcome::Read, bytes, *stamp};
-      written_.push_back(RecordOf(name, written, reading));
+      const CardBytes written{CardBytes::Outcome::Read, bytes, *stamp};
+      written_.push_back(RecordOf(name, written, DigestOf(bytes), reading.Refused(), given));
     }
     ++report.cardsNew;
     report.lines.push_back("new card " + name + " for " + Shown(entry));
@@ -305,24 +316,20 @@ void Sync::ChangeBook(const SyncPlan& plan, Report& report) {
   report.bookRemoved = static_cast<long>(plan.bookRemovals.size());
   if (dryRun_ || (inFront.empty() && leaving.empty())) return;
   ChangeEntries(StorageOf(Category::Email).dataFile, inFront,
-                [&leaving](RecordView record) { return leaving.count(KeyOf(AddressRecord(record))) > 0; });
+                [&leaving](RecordView record) { return leaving.count(KeyOf(record)) > 0; });
 }
 
 void Sync::Run(Report& report) {
-  VdirListing listing;
-  IoCheck(ListVdir(vdir_, listing));
+  IoCheck(reader_.List(listing_));
   listedAt_ = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
                   .count();
   if (!dryRun_)
-    for (const std::string& draft : listing.drafts) RemoveCardDraft(vdir_, draft);
-  for (const ListedCard& listed : listing.cards) {
-    names_.insert(listed.name);
-    Look(listed, report);
-  }
-  std::vector<CardNow> cards;
-  for (const auto& [name, file] : files_) cards.push_back(file.now);
+    for (const std::string& draft : listing_.drafts) RemoveCardDraft(vdir_, draft);
+  files_.reserve(listing_.cards.size());
+  cards_.reserve(listing_.cards.size());
+  for (const std::string& name : listing_.cards) Look(name, report);
   const std::vector<AddressRecord> book = ReadBook();
-  const SyncPlan plan = PlanSync(previous_, cards, book);
+  const SyncPlan plan = PlanSync(previous_, cards_, book);
 
   // The vdir first, made durable, then the book, then (by the caller) the
   // state: a stop anywhere leaves the state of the last sync, from which
@@ -333,14 +340,18 @@ void Sync::Run(Report& report) {
   ChangeBook(plan, report);
 }
 
-SyncState Sync::NewState(const std::string& vdirPath) const {
+SyncState Sync::TakeState(const std::string& vdirPath) {
   SyncState state;
   state.vdir = vdirPath;
-  for (const auto& [name, file] : files_)
-    if (file.record) state.cards.push_back(*file.record);
-  state.cards.insert(state.cards.end(), written_.begin(), written_.end());
-  std::sort(state.cards.begin(), state.cards.end(),
-            [](const SyncedCard& a, const SyncedCard& b) { return a.name < b.name; });
+  state.cards.reserve(files_.size() + written_.size());
+  for (CardFile& file : files_)
+    if (file.record) state.cards.push_back(std::move(*file.record));
+  // The cards looked at are in the order of their names already.
+  const auto byName = [](const SyncedCard& a, const SyncedCard& b) { return a.name < b.name; };
+  const auto looked = static_cast<std::ptrdiff_t>(state.cards.size());
+  std::move(written_.begin(), written_.end(), std::back_inserter(state.cards));
+  std::sort(state.cards.begin() + looked, state.cards.end(), byName);
+  std::inplace_merge(state.cards.begin(), state.cards.begin() + looked, state.cards.end(), byName);
   return state;
 }
 
@@ -354,7 +365,8 @@ std::string Counts(const Report& report) {
 }  // namespace
 
 int RunSync(const CommandLine& command, const CommandStreams& streams) {
-  const std::string vdirPath = AbsolutePath(command.files.front());
+  // The vdir's one name, whatever name leads to it.
+  const std::string vdirPath = CanonicalPath(command.files.front());
   const std::string said = command.dryRun ? "sync --dry-run: " : "sync: ";
   constexpr std::string_view kStartAfresh = " (move it away, and the next sync is a first one)";
 
@@ -368,7 +380,9 @@ int RunSync(const CommandLine& command, const CommandStreams& streams) {
                      std::string(kStartAfresh));
     return kReadPastEnd;
   }
-  if (stored.state && stored.state->vdir != vdirPath) {
+  // A state written with a path as given is read with that path's one
+  // name.
+  if (stored.state && stored.state->vdir != vdirPath && CanonicalPath(stored.state->vdir) != vdirPath) {
     lock.Release();
     Say(streams, said + std::string(SyncStateFile) + " is the state of a sync with " + stored.state->vdir + ", not " +
                      vdirPath + ": nothing is synced" + std::string(kStartAfresh));
@@ -379,7 +393,7 @@ int RunSync(const CommandLine& command, const CommandStreams& streams) {
   Sync sync(command, stored.state ? &*stored.state : nullptr);
   sync.Run(report);
   if (!command.dryRun) {
-    const SyncState state = sync.NewState(vdirPath);
+    const SyncState state = sync.TakeState(vdirPath);
     if (!stored.state || !(state == *stored.state)) WriteSyncState(state);
   }
   lock.Release();

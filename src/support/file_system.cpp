@@ -32,6 +32,12 @@ int FileSystem::Fsync(int fd) { return ::fsync(fd); }
 int FileSystem::Close(int fd) { return ::close(fd); }
 int FileSystem::Fstat(int fd, struct stat* status) { return ::fstat(fd, status); }
 int FileSystem::Stat(const char* path, struct stat* status) { return ::stat(path, status); }
+int FileSystem::OpenAt(int directory, const char* name, int flags, mode_t mode) {
+  return ::openat(directory, name, flags | O_CLOEXEC, mode);
+}
+int FileSystem::StatAt(int directory, const char* name, struct stat* status) {
+  return ::fstatat(directory, name, status, 0);
+}
 int FileSystem::Unlink(const char* path) { return ::unlink(path); }
 int FileSystem::Rename(const char* from, const char* to) { return ::rename(from, to); }
 int FileSystem::Access(const char* path, int mode) { return ::access(path, mode); }

@@ -27,6 +27,11 @@ class FileSystem {
   virtual int Close(int fd);
   virtual int Fstat(int fd, struct stat* status);
   virtual int Stat(const char* path, struct stat* status);
+  // Open and Stat of a name in the directory open as the descriptor, as
+  // openat and fstatat do them: the directory's path is not looked up
+  // again for each name.
+  virtual int OpenAt(int directory, const char* name, int flags, mode_t mode);
+  virtual int StatAt(int directory, const char* name, struct stat* status);
   virtual int Unlink(const char* path);
   virtual int Rename(const char* from, const char* to);
   // Whether the calling user may use the path as asked (W_OK, R_OK, ...),

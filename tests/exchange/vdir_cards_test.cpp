@@ -109,5 +109,25 @@ TEST(VdirCardsTest, ACardGivesEachAddressOnceAndNamesWhatItRefuses) {
   EXPECT_TRUE(ReadCard("BEGIN:VCARD\r\nFN:A\r\n", {}).error.has_value());
 }
 
+// Each address once, in the order of its first EMAIL, for a card of a few
+// addresses and for one of many.
+TEST(VdirCardsTest, ACardOfManyAddressesGivesEachOnceInItsOrder) {
+  for (const int addresses : {3, 40}) {
+    std::string card = "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Many\r\n";
+    std::vector<std::string> expected;
+    for (int i = 0; i < addresses; ++i) {
+      const std::string address = "m" + std::to_string(i) + "@example.org";
+      card += "EMAIL:" + address + "\r\n";
+      // Every other one given twice, the twin further on.
+      if (i % 2 == 0) card += "EMAIL:m" + std::to_string(i / 2) + "@example.org\r\n";
+      expected.push_back(address);
+    }
+    card += "END:VCARD\r\n";
+    std::vector<std::string> given;
+    for (const AddressRecord& record : ReadCard(card, {}).Records()) given.emplace_back(record.Address());
+    EXPECT_EQ(given, expected) << addresses << " addresses";
+  }
+}
+
 }  // namespace
 }  // namespace orbilex

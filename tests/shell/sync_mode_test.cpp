@@ -13,6 +13,7 @@
 #include <set>
 
 #include "exchange/vdir_cards.h"
+#include "records/sync_state.h"
 #include "records/category_storage.h"
 #include "testkit/command_run.h"
 #include "testkit/data_file_fixture.h"
@@ -345,6 +346,52 @@ TEST(SyncOnTheFileSystemTest, ACardIsNotReadOnceItsTimeCanStandForItsBytes) {
   EXPECT_EQ(testkit::ReadFileBytes("cards/bob.vcf"), Vcard("Bob", {"b@example.org"}));
   EXPECT_TRUE(testkit::PathExists("book/ORBLEX.SYN"));
   EXPECT_FALSE(testkit::PathExists("book/ORBLEX.SY$"));
+}
+
+// The vdir under any name that leads to it is the same vdir, a state
+// written with a name as given included; another directory is refused.
+TEST(SyncOnTheFileSystemTest, AnyNameOfTheVdirIsTheSameVdir) {
+  testkit::TempDirectory directory;
+  ASSERT_EQ(::mkdir("book", 0755), 0);
+  ASSERT_EQ(::mkdir("cards", 0755), 0);
+  ASSERT_EQ(::mkdir("other", 0755), 0);
+  ASSERT_EQ(::symlink("cards", "link"), 0);
+  ASSERT_EQ(::symlink((directory.Path() + "/cards").c_str(), "book/far"), 0);
+  testkit::WriteFileBytes("cards/bob.vcf", Vcard("Bob", {"b@example.org"}));
+  const auto sync = [&directory](const std::string& vdir) {
+    const testkit::CommandResult result = RunCommand({"-C", "book", "sync", vdir});
+    EXPECT_EQ(::chdir(directory.Path().c_str()), 0);
+    return result;
+  };
+  ASSERT_EQ(sync("../cards").exitCode, 0);
+  const std::vector<std::string> names = {"../cards/", "../book/../cards", "../link", "../link/../cards", "far",
+                                          directory.Path() + "/./cards"};
+  for (const std::string& name : names) {
+    const testkit::CommandResult result = sync(name);
+    EXPECT_EQ(result.exitCode, 0) << name;
+    EXPECT_EQ(result.err, kInStep) << name;
+  }
+
+  // A state of the vdir named through a link, as one was written before
+  // the vdir's one name was kept: read, and written again with that name.
+  const auto stored = [] {
+    const std::string bytes = testkit::ReadFileBytes("book/ORBLEX.SYN");
+    return DecodeSyncState(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  };
+  std::optional<SyncState> state = stored();
+  ASSERT_TRUE(state);
+  const std::string oneName = state->vdir;
+  state->vdir = directory.Path() + "/link/";
+  testkit::WriteFileBytes("book/ORBLEX.SYN", EncodeSyncState(*state));
+  EXPECT_EQ(sync("../cards").err, kInStep);
+  ASSERT_TRUE(stored());
+  EXPECT_EQ(stored()->vdir, oneName);
+
+  const std::string before = testkit::ReadFileBytes("book/ORBLEX.SYN");
+  const testkit::CommandResult other = sync("../other");
+  EXPECT_EQ(other.exitCode, 2);
+  EXPECT_NE(other.err.find("ORBLEX.SYN is the state of a sync with "), std::string::npos) << other.err;
+  EXPECT_EQ(testkit::ReadFileBytes("book/ORBLEX.SYN"), before);
 }
 
 }  // namespace

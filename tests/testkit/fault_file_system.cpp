@@ -413,6 +413,22 @@ int FaultFileSystem::Stat(const char* path, struct stat* status) {
   return 0;
 }
 
+std::string FaultFileSystem::PathAt(int directory, const char* name) const {
+  std::string path(TargetOf(directory));
+  while (path.size() > 1 && path.ends_with('/')) path.pop_back();
+  return path == "." ? std::string(name) : path + "/" + name;
+}
+
+int FaultFileSystem::OpenAt(int directory, const char* name, int flags, mode_t mode) {
+  if (Find(directory) == nullptr) return Fail(EBADF);
+  return Open(PathAt(directory, name).c_str(), flags, mode);
+}
+
+int FaultFileSystem::StatAt(int directory, const char* name, struct stat* status) {
+  if (Find(directory) == nullptr) return Fail(EBADF);
+  return Stat(PathAt(directory, name).c_str(), status);
+}
+
 int FaultFileSystem::Unlink(const char* path) {
   if (!Begin(FileOperation::Unlink, path)) return -1;
   NodePointer node = Resolve(path);

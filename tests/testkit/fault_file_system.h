@@ -140,6 +140,10 @@ class FaultFileSystem : public FileSystem {
   int Close(int fd) override;
   int Fstat(int fd, struct stat* status) override;
   int Stat(const char* path, struct stat* status) override;
+  // The name is looked up from the directory's path as it was opened; the
+  // call counts as an Open or a Stat of that path.
+  int OpenAt(int directory, const char* name, int flags, mode_t mode) override;
+  int StatAt(int directory, const char* name, struct stat* status) override;
   int Unlink(const char* path) override;
   int Rename(const char* from, const char* to) override;
   int Access(const char* path, int mode) override;
@@ -153,6 +157,8 @@ class FaultFileSystem : public FileSystem {
   struct Node;
   using NodePointer = std::shared_ptr<Node>;
   enum class LockHeld { None, Shared, Exclusive };
+  // The path of a name in the directory open as the descriptor.
+  std::string PathAt(int directory, const char* name) const;
   struct Descriptor {
     NodePointer node;
     std::string name;

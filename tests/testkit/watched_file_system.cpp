@@ -21,13 +21,27 @@ std::vector<std::size_t> WatchedFileSystem::WriteSizes(const std::string& name) 
   return found == writes_.end() ? std::vector<std::size_t>{} : found->second;
 }
 
+void WatchedFileSystem::Note(int fd, const std::string& name, int flags) {
+  if (fd < 0) return;
+  if ((flags & O_DIRECTORY) != 0) {
+    directories_[fd] = name;
+    return;
+  }
+  names_[fd] = name;
+  opened_.push_back(name);
+  if ((flags & O_TRUNC) != 0) writes_[name].clear();  // the file starts empty again
+}
+
 int WatchedFileSystem::Open(const char* path, int flags, mode_t mode) {
   int fd = FileSystem::Open(path, flags, mode);
-  if (fd >= 0 && (flags & O_DIRECTORY) == 0) {
-    names_[fd] = path;
-    opened_.push_back(path);
-    if ((flags & O_TRUNC) != 0) writes_[path].clear();  // the file starts empty again
-  }
+  Note(fd, path, flags);
+  return fd;
+}
+
+int WatchedFileSystem::OpenAt(int directory, const char* name, int flags, mode_t mode) {
+  int fd = FileSystem::OpenAt(directory, name, flags, mode);
+  auto found = directories_.find(directory);
+  Note(fd, found != directories_.end() ? found->second + "/" + name : std::string(name), flags);
   return fd;
 }
 
@@ -47,6 +61,7 @@ ssize_t WatchedFileSystem::Write(int fd, const void* buffer, size_t size) {
 
 int WatchedFileSystem::Close(int fd) {
   names_.erase(fd);
+  directories_.erase(fd);
   return FileSystem::Close(fd);
 }
 

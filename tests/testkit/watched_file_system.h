@@ -29,15 +29,21 @@ class WatchedFileSystem : public FileSystem {
   // The size of every write to the file of that name, in order, since it was
   // last created or truncated.
   std::vector<std::size_t> WriteSizes(const std::string& name) const;
-  // How many of the descriptors opened through this are still open.
-  std::size_t OpenDescriptors() const { return names_.size(); }
+  // How many of the descriptors opened through this are still open,
+  // directories' included.
+  std::size_t OpenDescriptors() const { return names_.size() + directories_.size(); }
 
   int Open(const char* path, int flags, mode_t mode) override;
+  // Noted by the directory's path as opened and the name.
+  int OpenAt(int directory, const char* name, int flags, mode_t mode) override;
   ssize_t Write(int fd, const void* buffer, size_t size) override;
   int Close(int fd) override;
 
  private:
-  std::map<int, std::string> names_;  // open descriptors
+  // Notes the file opened under that name.
+  void Note(int fd, const std::string& name, int flags);
+  std::map<int, std::string> names_;        // open descriptors
+  std::map<int, std::string> directories_;  // open directories
   std::vector<std::string> opened_;
   std::map<std::string, std::vector<std::size_t>> writes_;
   std::string failing_;
