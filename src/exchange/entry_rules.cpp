@@ -70,6 +70,19 @@ const char* ReasonAgainst(char32_t character, Byte code) {
   }
 }
 
+// How many characters from the text's start are printable ASCII: eight
+// told at a time, without a branch for each.
+std::size_t PrintableAsciiRun(std::u32string_view text) {
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint32_t outside = 0;
+    for (std::size_t i = 0; i < 8; ++i) outside |= static_cast<std::uint32_t>(text[at + i] - 0x20 >= 0x5F) << i;
+    if (outside != 0) return at + static_cast<std::size_t>(__builtin_ctz(outside));
+  }
+  while (at < text.size() && text[at] - 0x20 < 0x5F) ++at;
+  return at;
+}
+
 // The stored bytes of one field's text, with a look-alike for what cannot
 // be stored as it stands where that is asked for and there is one, and
 // the reasons against what is left.
@@ -78,20 +91,20 @@ class FieldText {
   FieldText(std::string_view field, const AdmitOptions& options, Admission& admission)
       : field_(field), options_(options), admission_(admission) {}
 
-  std::string Stored(std::u32string_view text, std::string& reasons) {
-    std::string stored;
+  // Puts the stored bytes into stored, which is cleared first: a caller
+  // that keeps the string from entry to entry allocates nothing for it.
+  void Stored(std::u32string_view text, std::string& reasons, std::string& stored) {
+    stored.clear();
     stored.reserve(text.size());
     std::vector<std::string> lacking, against;
     for (std::size_t at = 0; at < text.size(); ++at) {
       // Printable ASCII is itself in code page 437, as nearly every
       // imported text is whole: a run of it goes at once.
-      std::size_t run = at;
-      while (run < text.size() && text[run] >= 0x20 && text[run] < 0x7F) ++run;
-      if (run > at) {
+      if (const std::size_t run = PrintableAsciiRun(text.substr(at)); run > 0) {
         const std::size_t from = stored.size();
-        stored.resize(from + (run - at));
-        for (std::size_t i = at; i < run; ++i) stored[from + (i - at)] = static_cast<char>(text[i]);
-        at = run - 1;
+        stored.resize(from + run);
+        for (std::size_t i = 0; i < run; ++i) stored[from + i] = static_cast<char>(text[at + i]);
+        at += run - 1;
         continue;
       }
       const char32_t character = text[at];
@@ -117,7 +130,6 @@ class FieldText {
     }
     if (!lacking.empty()) AddReason(reasons, field_ + " holds " + Listed(lacking) + ", which code page 437 lacks");
     for (const std::string& item : against) AddReason(reasons, field_ + " holds " + item);
-    return stored;
   }
 
  private:
@@ -263,9 +275,10 @@ Admission Admit(const ReadEntry& entry, const AdmitOptions& options) {
   const std::u32string_view address = place.category ? place.typed
                                       : entry.refusal.empty() ? std::u32string_view(entry.address)
                                                               : std::u32string_view();
-  const std::string storedAddress = FieldText("the address", options, admission).Stored(address, reasons);
-  const std::string storedDescription =
-      FieldText("the description", options, admission).Stored(entry.description, reasons);
+  // Kept from entry to entry, so that an entry costs no allocation.
+  thread_local std::string storedAddress, storedDescription;
+  FieldText("the address", options, admission).Stored(address, reasons, storedAddress);
+  FieldText("the description", options, admission).Stored(entry.description, reasons, storedDescription);
   // A text longer than a reader keeps counts as long as the file has it.
   const std::size_t addressLength = storedAddress.size() + Unheld(entry.address, entry.addressLength);
   const std::size_t descriptionLength = storedDescription.size() + Unheld(entry.description, entry.descriptionLength);
@@ -290,7 +303,7 @@ Admission Admit(const ReadEntry& entry, const AdmitOptions& options) {
     return admission;
   }
   admission.category = place.category;
-  admission.record = AddressRecord::Make(storedAddress, storedDescription);
+  admission.record.Fill(storedAddress, storedDescription);
   return admission;
 }
 

@@ -107,6 +107,15 @@ class Held {
     text.assign(text_);
     length = length_;
   }
+  // The same by trading buffers with the entry's text, which was read
+  // before: a reader that hands on one entry kept for the purpose copies
+  // nothing and allocates nothing from entry to entry. The held text is
+  // left empty.
+  void MoveTo(String& text, std::size_t& length) {
+    text.swap(text_);
+    length = length_;
+    Clear();
+  }
 
  private:
   String text_;

@@ -47,6 +47,8 @@ class AddressRecord {
 
   // A record of the two texts, each cut to 70 characters, zero-filled.
   static AddressRecord Make(std::string_view address, std::string_view description);
+  // The same into this record, in place: every byte is written.
+  void Fill(std::string_view address, std::string_view description);
 
   AddressRecord() = default;
   // A copy of the stored bytes.
