@@ -94,6 +94,14 @@ class FieldText {
   // Puts the stored bytes into stored, which is cleared first: a caller
   // that keeps the string from entry to entry allocates nothing for it.
   void Stored(std::u32string_view text, std::string& reasons, std::string& stored) {
+    // A text that is printable ASCII whole, as nearly every one is, is its
+    // bytes: narrowed in one loop without a test for each character.
+    if (PrintableAsciiRun(text) == text.size()) {
+      stored.resize(text.size());
+      char* out = stored.data();
+      for (std::size_t i = 0; i < text.size(); ++i) out[i] = static_cast<char>(text[i]);
+      return;
+    }
     stored.clear();
     stored.reserve(text.size());
     std::vector<std::string> lacking, against;

@@ -18,12 +18,11 @@ constexpr std::size_t kCacheLine = 64;
 constexpr std::size_t kCutOffRoom = (kRecordSize + kCacheLine - 1) / kCacheLine * kCacheLine;
 constexpr std::size_t kBufferCapacity = kCutOffRoom + kBlockSize + kRecordSize + kCacheLine;
 
-// The field's length byte and characters, the rest of it zero-filled.
+// The field's length byte and characters, in a record zero-filled before.
 void PutField(AddressRecord::Bytes& bytes, int offset, std::string_view text) {
   std::size_t length = std::min<std::size_t>(text.size(), kFieldCapacity);
   bytes[offset] = static_cast<std::uint8_t>(length);
   std::memcpy(bytes.data() + offset + 1, text.data(), length);
-  std::memset(bytes.data() + offset + 1 + length, 0, kFieldCapacity - length);
 }
 
 }  // namespace
@@ -35,6 +34,7 @@ AddressRecord AddressRecord::Make(std::string_view address, std::string_view des
 }
 
 void AddressRecord::Fill(std::string_view address, std::string_view description) {
+  bytes_.fill(0);
   PutField(bytes_, kAddressAt, address);
   PutField(bytes_, kDescriptionAt, description);
 }
