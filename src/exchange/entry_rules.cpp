@@ -1,7 +1,9 @@
 #include "exchange/entry_rules.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "exchange/email_address.h"
 #include "exchange/exchange_category.h"
@@ -71,13 +73,20 @@ const char* ReasonAgainst(char32_t character, Byte code) {
 }
 
 // How many characters from the text's start are printable ASCII: eight
-// told at a time, without a branch for each.
+// told at a time, four to a vector.
 std::size_t PrintableAsciiRun(std::u32string_view text) {
+  using Four = std::uint32_t __attribute__((vector_size(16)));
+  constexpr Four kSpace = {0x20, 0x20, 0x20, 0x20}, kPrintable = {0x5F, 0x5F, 0x5F, 0x5F};
   std::size_t at = 0;
   for (; at + 8 <= text.size(); at += 8) {
-    std::uint32_t outside = 0;
-    for (std::size_t i = 0; i < 8; ++i) outside |= static_cast<std::uint32_t>(text[at + i] - 0x20 >= 0x5F) << i;
-    if (outside != 0) return at + static_cast<std::size_t>(__builtin_ctz(outside));
+    Four low, high;
+    std::memcpy(&low, text.data() + at, sizeof low);
+    std::memcpy(&high, text.data() + at + 4, sizeof high);
+    // Below the space, the subtraction wraps: unsigned, it is too large.
+    const auto outside = ((low - kSpace) >= kPrintable) | ((high - kSpace) >= kPrintable);
+    std::uint64_t half[2];
+    std::memcpy(half, &outside, sizeof half);
+    if ((half[0] | half[1]) != 0) break;
   }
   while (at < text.size() && text[at] - 0x20 < 0x5F) ++at;
   return at;
