@@ -204,22 +204,23 @@ Placement Place(const ReadEntry& entry) {
   return place;
 }
 
-// The stored address as characters, the codes below 32 as the control
-// characters they are, for the test of an e-mail address.
-std::u32string CharactersOf(std::string_view stored) {
-  std::u32string text(stored.size(), U'\0');
+// The stored address as characters into text, the codes below 32 as the
+// control characters they are, for the test of an e-mail address.
+void CharactersOf(std::string_view stored, std::u32string& text) {
+  text.resize(stored.size());
   for (std::size_t i = 0; i < stored.size(); ++i) {
     const auto byte = static_cast<Byte>(stored[i]);
     text[i] = byte < 0x7F ? char32_t{byte} : CharacterOfByte(byte);  // the controls as themselves
   }
-  return text;
 }
 
 // The characters of a text that its reader did not keep.
 std::size_t Unheld(std::u32string_view held, std::size_t length) { return length > held.size() ? length - held.size() : 0; }
 
 void CheckEmail(std::string_view storedAddress, std::string& reasons) {
-  const EmailAddressCheck check = CheckEmailAddress(CharactersOf(storedAddress));
+  thread_local std::u32string characters;  // kept from entry to entry
+  CharactersOf(storedAddress, characters);
+  const EmailAddressCheck check = CheckEmailAddress(characters);
   if (check.atSigns == 0) AddReason(reasons, "an E-Mail address without @, which the Add form refuses");
   if (!check.faults.empty()) AddReason(reasons, "an E-Mail address with " + Listed(check.faults) + ", which no address has");
 }
