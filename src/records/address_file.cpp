@@ -22,7 +22,11 @@ constexpr std::size_t kBufferCapacity = kCutOffRoom + kBlockSize + kRecordSize +
 void PutField(AddressRecord::Bytes& bytes, int offset, std::string_view text) {
   std::size_t length = std::min<std::size_t>(text.size(), kFieldCapacity);
   bytes[offset] = static_cast<std::uint8_t>(length);
-  std::memcpy(bytes.data() + offset + 1, text.data(), length);
+  // The copy goes to the library's memcpy: of a length the compiler knows
+  // to be small, it makes a string instruction, slow to start.
+  std::size_t copied = length;
+  asm("" : "+r"(copied));
+  std::memcpy(bytes.data() + offset + 1, text.data(), copied);
 }
 
 }  // namespace
@@ -34,7 +38,7 @@ AddressRecord AddressRecord::Make(std::string_view address, std::string_view des
 }
 
 void AddressRecord::Fill(std::string_view address, std::string_view description) {
-  bytes_.fill(0);
+  Clear();
   PutField(bytes_, kAddressAt, address);
   PutField(bytes_, kDescriptionAt, description);
 }
