@@ -1,7 +1,9 @@
 #include "exchange/entry_rules.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "exchange/email_address.h"
 #include "exchange/exchange_category.h"
@@ -70,6 +72,26 @@ const char* ReasonAgainst(char32_t character, Byte code) {
   }
 }
 
+// How many characters from the text's start are printable ASCII: eight
+// told at a time, four to a vector.
+std::size_t PrintableAsciiRun(std::u32string_view text) {
+  using Four = std::uint32_t __attribute__((vector_size(16)));
+  constexpr Four kSpace = {0x20, 0x20, 0x20, 0x20}, kPrintable = {0x5F, 0x5F, 0x5F, 0x5F};
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    Four low, high;
+    std::memcpy(&low, text.data() + at, sizeof low);
+    std::memcpy(&high, text.data() + at + 4, sizeof high);
+    // Below the space, the subtraction wraps: unsigned, it is too large.
+    const auto outside = ((low - kSpace) >= kPrintable) | ((high - kSpace) >= kPrintable);
+    std::uint64_t half[2];
+    std::memcpy(half, &outside, sizeof half);
+    if ((half[0] | half[1]) != 0) break;
+  }
+  while (at < text.size() && text[at] - 0x20 < 0x5F) ++at;
+  return at;
+}
+
 // The stored bytes of one field's text, with a look-alike for what cannot
 // be stored as it stands where that is asked for and there is one, and
 // the reasons against what is left.
@@ -78,20 +100,28 @@ class FieldText {
   FieldText(std::string_view field, const AdmitOptions& options, Admission& admission)
       : field_(field), options_(options), admission_(admission) {}
 
-  std::string Stored(std::u32string_view text, std::string& reasons) {
-    std::string stored;
+  // Puts the stored bytes into stored, which is cleared first: a caller
+  // that keeps the string from entry to entry allocates nothing for it.
+  void Stored(std::u32string_view text, std::string& reasons, std::string& stored) {
+    // A text that is printable ASCII whole, as nearly every one is, is its
+    // bytes: narrowed in one loop without a test for each character.
+    if (PrintableAsciiRun(text) == text.size()) {
+      stored.resize(text.size());
+      char* out = stored.data();
+      for (std::size_t i = 0; i < text.size(); ++i) out[i] = static_cast<char>(text[i]);
+      return;
+    }
+    stored.clear();
     stored.reserve(text.size());
     std::vector<std::string> lacking, against;
     for (std::size_t at = 0; at < text.size(); ++at) {
       // Printable ASCII is itself in code page 437, as nearly every
       // imported text is whole: a run of it goes at once.
-      std::size_t run = at;
-      while (run < text.size() && text[run] >= 0x20 && text[run] < 0x7F) ++run;
-      if (run > at) {
+      if (const std::size_t run = PrintableAsciiRun(text.substr(at)); run > 0) {
         const std::size_t from = stored.size();
-        stored.resize(from + (run - at));
-        for (std::size_t i = at; i < run; ++i) stored[from + (i - at)] = static_cast<char>(text[i]);
-        at = run - 1;
+        stored.resize(from + run);
+        for (std::size_t i = 0; i < run; ++i) stored[from + i] = static_cast<char>(text[at + i]);
+        at += run - 1;
         continue;
       }
       const char32_t character = text[at];
@@ -117,7 +147,6 @@ class FieldText {
     }
     if (!lacking.empty()) AddReason(reasons, field_ + " holds " + Listed(lacking) + ", which code page 437 lacks");
     for (const std::string& item : against) AddReason(reasons, field_ + " holds " + item);
-    return stored;
   }
 
  private:
@@ -175,22 +204,23 @@ Placement Place(const ReadEntry& entry) {
   return place;
 }
 
-// The stored address as characters, the codes below 32 as the control
-// characters they are, for the test of an e-mail address.
-std::u32string CharactersOf(std::string_view stored) {
-  std::u32string text(stored.size(), U'\0');
+// The stored address as characters into text, the codes below 32 as the
+// control characters they are, for the test of an e-mail address.
+void CharactersOf(std::string_view stored, std::u32string& text) {
+  text.resize(stored.size());
   for (std::size_t i = 0; i < stored.size(); ++i) {
     const auto byte = static_cast<Byte>(stored[i]);
     text[i] = byte < 0x7F ? char32_t{byte} : CharacterOfByte(byte);  // the controls as themselves
   }
-  return text;
 }
 
 // The characters of a text that its reader did not keep.
 std::size_t Unheld(std::u32string_view held, std::size_t length) { return length > held.size() ? length - held.size() : 0; }
 
 void CheckEmail(std::string_view storedAddress, std::string& reasons) {
-  const EmailAddressCheck check = CheckEmailAddress(CharactersOf(storedAddress));
+  thread_local std::u32string characters;  // kept from entry to entry
+  CharactersOf(storedAddress, characters);
+  const EmailAddressCheck check = CheckEmailAddress(characters);
   if (check.atSigns == 0) AddReason(reasons, "an E-Mail address without @, which the Add form refuses");
   if (!check.faults.empty()) AddReason(reasons, "an E-Mail address with " + Listed(check.faults) + ", which no address has");
 }
@@ -263,9 +293,10 @@ Admission Admit(const ReadEntry& entry, const AdmitOptions& options) {
   const std::u32string_view address = place.category ? place.typed
                                       : entry.refusal.empty() ? std::u32string_view(entry.address)
                                                               : std::u32string_view();
-  const std::string storedAddress = FieldText("the address", options, admission).Stored(address, reasons);
-  const std::string storedDescription =
-      FieldText("the description", options, admission).Stored(entry.description, reasons);
+  // Kept from entry to entry, so that an entry costs no allocation.
+  thread_local std::string storedAddress, storedDescription;
+  FieldText("the address", options, admission).Stored(address, reasons, storedAddress);
+  FieldText("the description", options, admission).Stored(entry.description, reasons, storedDescription);
   // A text longer than a reader keeps counts as long as the file has it.
   const std::size_t addressLength = storedAddress.size() + Unheld(entry.address, entry.addressLength);
   const std::size_t descriptionLength = storedDescription.size() + Unheld(entry.description, entry.descriptionLength);
@@ -290,7 +321,7 @@ Admission Admit(const ReadEntry& entry, const AdmitOptions& options) {
     return admission;
   }
   admission.category = place.category;
-  admission.record = AddressRecord::Make(storedAddress, storedDescription);
+  admission.record.Fill(storedAddress, storedDescription);
   return admission;
 }
 

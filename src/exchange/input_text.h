@@ -4,6 +4,7 @@
 // order mark at the start is no character of the text. Bytes that are not
 // UTF-8 end the text: they are an error at the line and the column (in
 // characters, both counted from 1) of the first byte that is not.
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -90,7 +91,15 @@ class Held {
     ++length_;
   }
   void Add(View run) {
-    if (text_.size() < kHeldCharacters) text_.append(run.substr(0, kHeldCharacters - text_.size()));
+    if (text_.size() < kHeldCharacters) {
+      std::size_t taken = std::min(run.size(), kHeldCharacters - text_.size());
+      // Of characters, the compiler is kept from knowing the bound of the
+      // count: of a copy it knows to be short, it makes a string
+      // instruction, slower to start than the library's memcpy. The runs
+      // of bytes are a few at a time, copied best where they are.
+      if constexpr (sizeof(Char) > 1) asm("" : "+r"(taken));
+      text_.append(run.data(), taken);
+    }
     length_ += run.size();
   }
   void Clear() {
@@ -106,6 +115,15 @@ class Held {
   void CopyTo(String& text, std::size_t& length) const {
     text.assign(text_);
     length = length_;
+  }
+  // The same by trading buffers with the entry's text, which was read
+  // before: a reader that hands on one entry kept for the purpose copies
+  // nothing and allocates nothing from entry to entry. The held text is
+  // left empty.
+  void MoveTo(String& text, std::size_t& length) {
+    text.swap(text_);
+    length = length_;
+    Clear();
   }
 
  private:

@@ -168,11 +168,15 @@ class TsvReader {
 
   void EndLine() {
     if (seen_) {
-      ReadEntry entry;
-      entry.line = line_;
-      addressText_.CopyTo(entry.address, entry.addressLength);
-      descriptionText_.CopyTo(entry.description, entry.descriptionLength);
-      take_(std::move(entry));
+      // One entry handed on again and again: its texts' buffers go back
+      // to the held texts for the next line.
+      entry_.line = line_;
+      addressText_.MoveTo(entry_.address, entry_.addressLength);
+      descriptionText_.MoveTo(entry_.description, entry_.descriptionLength);
+      entry_.category.reset();
+      entry_.link = false;
+      entry_.refusal.clear();
+      take_(std::move(entry_));
     }
     addressText_.Clear();
     descriptionText_.Clear();
@@ -191,6 +195,7 @@ class TsvReader {
   bool backslash_ = false;  // a backslash, its meaning told by what follows
   bool carriageReturn_ = false;  // a CR, a line end if an LF follows
   HeldText addressText_, descriptionText_;
+  ReadEntry entry_;
   std::optional<FormatError> error_;
 };
 

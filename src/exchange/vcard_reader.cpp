@@ -31,13 +31,21 @@ std::vector<std::u32string> SplitAt(const std::u32string& value, char32_t separa
   return parts;
 }
 
-// The text of a value: the escapes of 3.0 and 4.0 (\\, \, \; \n), or of
-// 2.1 (\; only); any other backslash is a character of the text.
-std::u32string Unescaped(const std::u32string& value, bool version21) {
-  if (value.find(U'\\') == std::u32string::npos) return value;
-  std::u32string text;
+// The text of a value into text, which is cleared first: the escapes of
+// 3.0 and 4.0 (\\, \, \; \n), or of 2.1 (\; only); any other backslash is
+// a character of the text.
+void Unescape(std::u32string_view value, bool version21, std::u32string& text) {
+  text.clear();
   for (std::size_t i = 0; i < value.size(); ++i) {
-    if (value[i] == U'\\' && i + 1 < value.size()) {
+    // A run without a backslash goes at once, as nearly every value does
+    // whole.
+    const std::size_t backslash = std::min(value.find(U'\\', i), value.size());
+    if (backslash > i) {
+      text.append(value.substr(i, backslash - i));
+      i = backslash - 1;
+      continue;
+    }
+    if (i + 1 < value.size()) {
       const char32_t next = value[i + 1];
       if (next == U';' || (!version21 && (next == U'\\' || next == U','))) {
         text += next;
@@ -52,6 +60,11 @@ std::u32string Unescaped(const std::u32string& value, bool version21) {
     }
     text += value[i];
   }
+}
+
+std::u32string Unescaped(std::u32string_view value, bool version21) {
+  std::u32string text;
+  Unescape(value, version21, text);
   return text;
 }
 
@@ -506,10 +519,11 @@ class VcardReader {
   // name as their description, or the card refused as one entry.
   void EndCard() {
     const bool version21 = card_.version == "2.1";
-    std::u32string description;
+    std::u32string& description = description_;
     std::size_t descriptionLength = 0;
+    description.clear();
     if (card_.hasFullName && !card_.fullName.empty()) {
-      description = Unescaped(card_.fullName.held(), version21);
+      Unescape(card_.fullName.held(), version21, description);
       descriptionLength = card_.fullName.UnescapedLength(version21);
     } else if (card_.hasName) {
       description = NameFromParts(card_.name.held(), version21);
@@ -524,7 +538,7 @@ class VcardReader {
       ReadEntry refused;
       refused.line = card_.line;
       refused.category = Category::Email;
-      refused.description = std::move(description);
+      refused.description = description;
       refused.descriptionLength = descriptionLength;
       refused.refusal = std::move(refusal);
       take_(std::move(refused));
@@ -532,8 +546,7 @@ class VcardReader {
     }
     for (std::size_t i = 0; i < std::min(card_.emailCount, kHeldEmails); ++i) {
       const auto& [line, address] = card_.emails[i];
-      TakeEmail(line, Unescaped(address.held(), version21), address.UnescapedLength(version21), description,
-                descriptionLength);
+      TakeEmail(line, address.held(), version21, address.UnescapedLength(version21), description, descriptionLength);
     }
     if (card_.emailCount <= kHeldEmails) return;
     RowStore::StoredField text, otherLength;
@@ -541,19 +554,23 @@ class VcardReader {
     while (card_.moreEmails.Next(text, line) == RowStore::Got::Field &&
            card_.moreEmails.Next(otherLength, line) == RowStore::Got::Field &&
            card_.moreEmails.Next(otherLength, line) == RowStore::Got::RowEnd)
-      TakeEmail(line, Unescaped(text.text, version21), version21 ? text.length : otherLength.length, description,
+      TakeEmail(line, text.text, version21, version21 ? text.length : otherLength.length, description,
                 descriptionLength);
   }
 
-  void TakeEmail(long line, std::u32string address, std::size_t length, const std::u32string& description,
-                 std::size_t descriptionLength) {
-    ReadEntry email;
+  // Hands on an entry of the escaped address. One entry is handed on again
+  // and again, its texts' buffers kept: a card costs no allocation.
+  void TakeEmail(long line, std::u32string_view escaped, bool version21, std::size_t length,
+                 const std::u32string& description, std::size_t descriptionLength) {
+    ReadEntry& email = entry_;
     email.line = line;
     email.category = Category::Email;
-    if (address.size() > kHeldCharacters) address.resize(kHeldCharacters);
-    email.address = std::move(address);
+    email.link = false;
+    email.refusal.clear();
+    Unescape(escaped, version21, email.address);
+    if (email.address.size() > kHeldCharacters) email.address.resize(kHeldCharacters);
     email.addressLength = std::max(length, email.address.size());
-    email.description = description;
+    email.description.assign(description);
     email.descriptionLength = descriptionLength;
     take_(std::move(email));
   }
@@ -570,6 +587,8 @@ class VcardReader {
   EscapedText decoded_{kHeldEscaped};
   bool inCard_ = false;
   Card card_;
+  std::u32string description_;  // of the card at its end
+  ReadEntry entry_;
   std::optional<FormatError> error_;
 };
 

@@ -18,19 +18,29 @@ constexpr std::size_t kCacheLine = 64;
 constexpr std::size_t kCutOffRoom = (kRecordSize + kCacheLine - 1) / kCacheLine * kCacheLine;
 constexpr std::size_t kBufferCapacity = kCutOffRoom + kBlockSize + kRecordSize + kCacheLine;
 
+// The field's length byte and characters, in a record zero-filled before.
 void PutField(AddressRecord::Bytes& bytes, int offset, std::string_view text) {
   std::size_t length = std::min<std::size_t>(text.size(), kFieldCapacity);
   bytes[offset] = static_cast<std::uint8_t>(length);
-  std::memcpy(bytes.data() + offset + 1, text.data(), length);
+  // The copy goes to the library's memcpy: of a length the compiler knows
+  // to be small, it makes a string instruction, slow to start.
+  std::size_t copied = length;
+  asm("" : "+r"(copied));
+  std::memcpy(bytes.data() + offset + 1, text.data(), copied);
 }
 
 }  // namespace
 
 AddressRecord AddressRecord::Make(std::string_view address, std::string_view description) {
   AddressRecord record;
-  PutField(record.bytes_, kAddressAt, address);
-  PutField(record.bytes_, kDescriptionAt, description);
+  record.Fill(address, description);
   return record;
+}
+
+void AddressRecord::Fill(std::string_view address, std::string_view description) {
+  Clear();
+  PutField(bytes_, kAddressAt, address);
+  PutField(bytes_, kDescriptionAt, description);
 }
 
 RecordFile::~RecordFile() {

@@ -47,8 +47,11 @@ class AddressRecord {
 
   // A record of the two texts, each cut to 70 characters, zero-filled.
   static AddressRecord Make(std::string_view address, std::string_view description);
+  // The same into this record, in place: every byte is written.
+  void Fill(std::string_view address, std::string_view description);
 
-  AddressRecord() = default;
+  // Every byte zero.
+  AddressRecord() { Clear(); }
   // A copy of the stored bytes.
   explicit AddressRecord(RecordView stored) { std::memcpy(bytes_.data(), stored.Stored(), kRecordSize); }
 
@@ -60,7 +63,25 @@ class AddressRecord {
   Bytes& Stored() { return bytes_; }
 
  private:
-  Bytes bytes_{};
+  // Zero-fills the record by whole 16-byte stores, the last overlapping:
+  // the compiler makes a zero-fill of its 142 bytes a string instruction,
+  // whose start costs more than the stores.
+  void Clear() {
+    using Sixteen = std::uint8_t __attribute__((vector_size(16)));
+    const Sixteen zero{};
+    std::uint8_t* at = bytes_.data();
+    std::memcpy(at, &zero, 16);
+    std::memcpy(at + 16, &zero, 16);
+    std::memcpy(at + 32, &zero, 16);
+    std::memcpy(at + 48, &zero, 16);
+    std::memcpy(at + 64, &zero, 16);
+    std::memcpy(at + 80, &zero, 16);
+    std::memcpy(at + 96, &zero, 16);
+    std::memcpy(at + 112, &zero, 16);
+    std::memcpy(at + kRecordSize - 16, &zero, 16);
+  }
+
+  Bytes bytes_;
 };
 
 // A file of AddressRecords, read and written one record at a time. Beneath

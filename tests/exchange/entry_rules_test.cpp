@@ -210,6 +210,41 @@ TEST(EntryRulesTest, AMailtoLinkIsAnEntryForEachOfItsAddresses) {
   EXPECT_EQ(Admit(OneEntryPerAddress(Link(U"mailto:?subject=none"))[0]).refusal, "an empty address");
 }
 
+TEST(EntryRulesTest, EachEntryAdmittedInTurnIsItsOwnRecordByteForByte) {
+  // Long texts, then short ones, with a character outside printable ASCII
+  // at each place of the first blocks the reading looks at at once, and
+  // the edges of printable ASCII: nothing of an entry before is left in a
+  // record.
+  struct Case {
+    std::u32string address, description;
+    std::string storedAddress, storedDescription;
+  };
+  std::vector<Case> cases = {
+      {U"http://" + Repeat(48), Repeat(55), std::string(48, 'x'), std::string(55, 'x')},
+      {U"http://a", U"", "a", ""},
+      {U"http://~ ~", U" ~", "~ ~", " ~"},
+  };
+  for (std::size_t at : {0, 1, 7, 8, 9, 15, 16, 17}) {
+    std::u32string description = Repeat(20);
+    description[at] = U'\u00E9';
+    std::string stored(20, 'x');
+    stored[at] = '\x82';
+    cases.push_back({U"http://b" + Repeat(at), description, "b" + std::string(at, 'x'), stored});
+  }
+  cases.push_back({U"http://c", U"d", "c", "d"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8Of(c.description));
+    const Admission admission = Admit(Bare(c.address, c.description));
+    ASSERT_EQ(admission.category, Category::Www) << admission.refusal;
+    AddressRecord::Bytes expected{};
+    expected[0] = static_cast<std::uint8_t>(c.storedAddress.size());
+    std::copy(c.storedAddress.begin(), c.storedAddress.end(), expected.begin() + 1);
+    expected[71] = static_cast<std::uint8_t>(c.storedDescription.size());
+    std::copy(c.storedDescription.begin(), c.storedDescription.end(), expected.begin() + 72);
+    EXPECT_EQ(admission.record.Stored(), expected);
+  }
+}
+
 TEST(EntryRulesTest, AnHttpsLinkStoredUnderHttpIsMarked) {
   EXPECT_TRUE(Admit(Bare(U"https://x"), {.httpsAsHttp = true}).httpsMadeHttp);
   EXPECT_FALSE(Admit(Bare(U"http://x"), {.httpsAsHttp = true}).httpsMadeHttp);

@@ -69,6 +69,42 @@ TEST(StreamedReadersTest, ThePiecesAnInputComesInChangeNothing) {
   }
 }
 
+TEST(StreamedReadersTest, EachEntryIsWholeItselfWhetherTheOneBeforeWasKeptOrMovedAway) {
+  // A reader may hand on the same entry again and again: one taker keeps
+  // nothing of it, another moves every second one away. Either way each
+  // entry holds its own texts, a long one before a short one included.
+  struct Case {
+    ExchangeFormat format;
+    std::string bytes;
+    std::vector<std::string> entries;
+  };
+  const std::string longText(40, 'l');
+  const Case cases[] = {
+      {ExchangeFormat::Tsv, "http://" + longText + "\t" + longText + "\nhttp://s\n\nmailto:a@x\td\nhttp://t\tu\n",
+       {"1: http://" + longText + " | " + longText, "2: http://s | ", "4: mailto:a@x | d", "5: http://t | u"}},
+      {ExchangeFormat::Vcard,
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + longText + "\r\nEMAIL:" + longText + "@x\r\nEMAIL:b@y\r\nEND:VCARD\r\n"
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:S\\, t\r\nEMAIL:c@z\r\nEND:VCARD\r\n"
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nEMAIL:d@w\r\nEND:VCARD\r\n",
+       {"4: " + longText + "@x | " + longText, "5: b@y | " + longText, "10: c@z | S, t", "14: d@w | "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    for (const bool moving : {false, true}) {
+      std::vector<std::string> entries;
+      ByteSource source = ByteSource::OfBytes(c.bytes);
+      const StreamResult result = ReadEntries(c.format, source, [&](ReadEntry&& entry) {
+        entries.push_back(std::to_string(entry.line) + ": " + Utf8Of(entry.address) + " | " + Utf8Of(entry.description));
+        EXPECT_EQ(entry.addressLength, entry.address.size());
+        EXPECT_EQ(entry.descriptionLength, entry.description.size());
+        if (moving && entries.size() % 2 == 1) ReadEntry gone = std::move(entry);
+      });
+      EXPECT_FALSE(result.error);
+      EXPECT_EQ(entries, c.entries) << (moving ? "moving" : "keeping");
+    }
+  }
+}
+
 TEST(StreamedReadersTest, ALongTextIsCutWithItsWholeLengthKept) {
   const std::string address = "http://a.example/" + std::string(5000, 'p');
   const std::string description = std::string(2000, 'd') + "\xC3\xA9";  // counted in characters

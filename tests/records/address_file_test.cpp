@@ -21,6 +21,24 @@ using testkit::WriteFileBytes;
 
 using AddressFileTest = testkit::ConsoleTestInDirectory;
 
+TEST(AddressRecordTest, AFilledRecordHoldsOnlyItsTextsWhateverItHeldBefore) {
+  AddressRecord record;
+  record.Stored().fill(0xFF);
+  record.Fill("ab", std::string(75, 'y'));
+  AddressRecord::Bytes expected{};
+  expected[0] = 2;
+  expected[1] = 'a';
+  expected[2] = 'b';
+  expected[71] = 70;
+  std::fill(expected.begin() + 72, expected.end(), 'y');
+  EXPECT_EQ(record.Stored(), expected);
+  record.Fill("", "z");
+  expected.fill(0);
+  expected[71] = 1;
+  expected[72] = 'z';
+  EXPECT_EQ(record.Stored(), expected);
+}
+
 TEST_F(AddressFileTest, ARecordIsWrittenAsItsKnownBytesAndReadBack) {
   std::string expected(142, '\0');
   expected[0] = 2;
