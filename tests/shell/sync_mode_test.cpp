@@ -394,5 +394,24 @@ TEST(SyncOnTheFileSystemTest, AnyNameOfTheVdirIsTheSameVdir) {
   EXPECT_EQ(testkit::ReadFileBytes("book/ORBLEX.SYN"), before);
 }
 
+// A link among the cards leads out of the vdir, or to another card: no
+// card of the vdir, so nothing it leads to is read into the book.
+TEST(SyncOnTheFileSystemTest, ALinkAmongTheCardsIsNoCard) {
+  testkit::TempDirectory directory;
+  ASSERT_EQ(::mkdir("book", 0755), 0);
+  ASSERT_EQ(::mkdir("cards", 0755), 0);
+  testkit::WriteFileBytes("outside.vcf", Vcard("Out", {"out@example.org"}));
+  testkit::WriteFileBytes("cards/bob.vcf", Vcard("Bob", {"b@example.org"}));
+  ASSERT_EQ(::symlink((directory.Path() + "/outside.vcf").c_str(), "cards/out.vcf"), 0);
+  ASSERT_EQ(::symlink("bob.vcf", "cards/twin.vcf"), 0);
+  const testkit::CommandResult result = RunCommand({"-C", "book", "sync", "../cards"});
+  ASSERT_EQ(::chdir(directory.Path().c_str()), 0);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err.find("out@example.org"), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find("twin.vcf"), std::string::npos) << result.err;
+  EXPECT_EQ(RunCommand({"-C", "book", "export", "email"}).out, "b@example.org\tBob\n");
+  ASSERT_EQ(::chdir(directory.Path().c_str()), 0);
+}
+
 }  // namespace
 }  // namespace orbilex
