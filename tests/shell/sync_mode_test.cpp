@@ -207,6 +207,26 @@ TEST(SyncWhileTheVdirChangesTest, ACardChangedWhileItIsReadIsLeftForTheNextSync)
   EXPECT_EQ(Book(), "b@example.org\tBea\n");
 }
 
+// The card changing as it is read gives what the book holds already: no
+// card is made for that entry beside it.
+TEST(SyncWhileTheVdirChangesTest, ACardLeftForTheNextSyncIsNotDoubledByANewCard) {
+  ChangingWhileRead fs("cards/bob.vcf");
+  testkit::ScopedFileSystem installed(fs);
+  fs.PutFile(kEmail, testkit::RecordBytes({{"b@example.org", "Bea"}}));
+  fs.PutFile("cards/bob.vcf", Vcard("Bob", {"b@example.org"}));
+  const testkit::CommandResult sync = RunCommand({"sync", "cards"});
+  EXPECT_TRUE(fs.changed_);
+  EXPECT_EQ(sync.exitCode, 0) << sync.err;
+  const testkit::CommandResult next = RunCommand({"sync", "cards"});
+  EXPECT_EQ(next.exitCode, 0) << next.err;
+  EXPECT_EQ(RunCommand({"sync", "cards"}).err, kInStep);
+  std::set<std::string> cards;
+  for (const std::string& name : fs.Names())
+    if (name.starts_with("cards/")) cards.insert(name);
+  EXPECT_EQ(cards, std::set<std::string>{"cards/bob.vcf"}) << sync.err << next.err;
+  EXPECT_EQ(Book(), "b@example.org\tBea\n");
+}
+
 // Removes a card file just before the sync opens it.
 class VanishingCard : public FaultFileSystem {
  public:
