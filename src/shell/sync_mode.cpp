@@ -245,7 +245,10 @@ void Sync::RemoveFromCard(const SyncPlan::CardRemoval& removal, Report& report) 
                            " cannot be taken out of it: the card is left as it is");
     return;
   }
-  const bool goes = left.entries.empty() && HoldsOnlyTheEssentials(edited);
+  // An EMAIL the book refused is still the card's: it keeps the card.
+  const bool refusedEmail = std::any_of(left.refusals.begin(), left.refusals.end(),
+                                        [](const CardRefusal& refusal) { return !refusal.entry.address.empty(); });
+  const bool goes = left.entries.empty() && !refusedEmail && HoldsOnlyTheEssentials(edited);
   if (!dryRun_) {
     if (goes) {
       if (!DeleteCardFile(vdir_, removal.card, bytes.stamp)) {

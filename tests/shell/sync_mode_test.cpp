@@ -303,6 +303,21 @@ TEST_F(SyncModeTest, ACardRefusedIsToldOnceUntilItChanges) {
   EXPECT_EQ(Sync().exitCode, 1);
 }
 
+// The last entry a card gives, deleted in the book, leaves on the card
+// the EMAIL the book refused: the card, though it holds no more than a
+// card of the sync's own, is kept.
+TEST_F(SyncModeTest, ACardKeepsTheEmailTheBookRefusedWhenItsLastEntryIsDeleted) {
+  fs_.PutFile("cards/ann.vcf", Vcard("Ann", {"ann@example.org", "\xE6\xBC\xA2@example.org"}));
+  ASSERT_EQ(Sync().exitCode, 1);
+  ASSERT_EQ(Book(), "ann@example.org\tAnn\n");
+  fs_.PutFile(kEmail, "");  // ann@example.org deleted in the book
+  const testkit::CommandResult sync = Sync();
+  EXPECT_EQ(sync.err.find("deleted card"), std::string::npos) << sync.err;
+  ASSERT_TRUE(fs_.Has("cards/ann.vcf")) << sync.err;
+  EXPECT_EQ(fs_.Contents("cards/ann.vcf"), Vcard("Ann", {"\xE6\xBC\xA2@example.org"}));
+  EXPECT_EQ(Book(), "");
+}
+
 TEST_F(SyncModeTest, AStateThatIsNotWholeOrOfAnotherVdirIsRefusedAndNothingChanges) {
   fs_.PutFile("cards/bob.vcf", Vcard("Bob", {"b@example.org"}));
   fs_.PutFile("ORBLEX.SYN", "ORBLXSYN\x01 torn");
