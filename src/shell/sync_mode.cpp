@@ -226,7 +226,9 @@ void Sync::RemoveFromCard(const SyncPlan::CardRemoval& removal, Report& report) 
     report.lines.push_back(removal.card + " changed since it was read: left for the next sync");
     return;
   }
-  const CardReading reading = ReadCard(bytes.bytes, options_);
+  // Read with the look-alikes: an entry a sync with --approximate took
+  // from the card is found in it by a sync without, too.
+  const CardReading reading = ReadCard(bytes.bytes, AdmitOptions{options_.httpsAsHttp, true});
   std::unordered_set<Key> leaving;
   for (const AddressRecord& entry : removal.entries) leaving.insert(KeyOf(entry));
   if (reading.error) {

@@ -350,6 +350,16 @@ TEST_F(SyncModeTest, ApproximateStoresTheLookAlikesOfACardAsImportDoes) {
   EXPECT_EQ(Book(), "em@example.org\tEm - Dash\n");
   // Its card is as it was; what it gave stays, with the option or without.
   EXPECT_EQ(Sync().err, kInStep);
+  // Deleted in the book, it leaves the card by a sync without the option
+  // too: its EMAIL is found as the option read it.
+  fs_.PutFile("cards/em2.vcf", Vcard("Em \xE2\x80\x94 Two", {"two@example.org"}, "TEL:2\r\n"));
+  ASSERT_EQ(Sync({"--approximate"}).exitCode, 0);
+  fs_.PutFile(kEmail, "");
+  const testkit::CommandResult without = Sync();
+  EXPECT_EQ(without.exitCode, 0) << without.err;
+  EXPECT_FALSE(fs_.Has("cards/em.vcf")) << without.err;
+  EXPECT_EQ(fs_.Contents("cards/em2.vcf"), Vcard("Em \xE2\x80\x94 Two", {}, "TEL:2\r\n")) << without.err;
+  EXPECT_EQ(Sync().err, kInStep);
 }
 
 // On the operating system's files: the vdir named relative to the book's
