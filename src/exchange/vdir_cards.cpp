@@ -124,8 +124,13 @@ std::optional<CardStamp> VdirReader::Stamp(std::string_view name) {
 CardBytes VdirReader::Read(std::string_view name) {
   const std::string file(name);
   CardBytes card;
-  const int fd = Files().OpenAt(directory_, file.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK, 0);
+  // A link is no card: it may lead out of the vdir, or to another card.
+  const int fd = Files().OpenAt(directory_, file.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW, 0);
   if (fd < 0) {
+    if (errno == ELOOP) {
+      card.outcome = CardBytes::Outcome::NoCard;
+      return card;
+    }
     if (NothingThere(errno)) {
       card.outcome = CardBytes::Outcome::Vanished;
       return card;

@@ -101,6 +101,9 @@ class Sync {
   std::vector<SyncedCard> written_;  // the new cards
   std::set<std::string> taken_;      // the names this sync gave new cards
   bool vdirChanged_ = false;
+  // A card of no record was left unread: what it gives is not known, so
+  // no entry of the book gets a card this time that might double it.
+  bool unreadNew_ = false;
 };
 
 const SyncedCard* Sync::BeforeNamed(const std::string& name) {
@@ -153,7 +156,10 @@ void Sync::Look(const std::string& name, Report& report) {
     if (bytes.outcome == CardBytes::Outcome::Unsettled)
       report.lines.push_back(name + " changed while it was read: left for the next sync");
     // Left for the next sync: it stands for what it gave at the last one.
-    if (file.before == nullptr) return;
+    if (file.before == nullptr) {
+      if (bytes.outcome == CardBytes::Outcome::Unsettled) unreadNew_ = true;
+      return;
+    }
     keep(CardNow::Kind::Held);
     add();
     return;
@@ -220,7 +226,9 @@ void Sync::RemoveFromCard(const SyncPlan::CardRemoval& removal, Report& report) 
     report.lines.push_back(removal.card + " changed since it was read: left for the next sync");
     return;
   }
-  const CardReading reading = ReadCard(bytes.bytes, options_);
+  // Read with the look-alikes: an entry a sync with --approximate took
+  // from the card is found in it by a sync without, too.
+  const CardReading reading = ReadCard(bytes.bytes, AdmitOptions{options_.httpsAsHttp, true});
   std::unordered_set<Key> leaving;
   for (const AddressRecord& entry : removal.entries) leaving.insert(KeyOf(entry));
   if (reading.error) {
@@ -239,7 +247,10 @@ void Sync::RemoveFromCard(const SyncPlan::CardRemoval& removal, Report& report) 
                            " cannot be taken out of it: the card is left as it is");
     return;
   }
-  const bool goes = left.entries.empty() && HoldsOnlyTheEssentials(edited);
+  // An EMAIL the book refused is still the card's: it keeps the card.
+  const bool refusedEmail = std::any_of(left.refusals.begin(), left.refusals.end(),
+                                        [](const CardRefusal& refusal) { return !refusal.entry.address.empty(); });
+  const bool goes = left.entries.empty() && !refusedEmail && HoldsOnlyTheEssentials(edited);
   if (!dryRun_) {
     if (goes) {
       if (!DeleteCardFile(vdir_, removal.card, bytes.stamp)) {
@@ -335,7 +346,8 @@ void Sync::Run(Report& report) {
   // state: a stop anywhere leaves the state of the last sync, from which
   // the next sync finds every change made here already made.
   for (const SyncPlan::CardRemoval& removal : plan.cardRemovals) RemoveFromCard(removal, report);
-  for (const AddressRecord& entry : plan.newCards) WriteNewCard(entry, report);
+  if (!unreadNew_)
+    for (const AddressRecord& entry : plan.newCards) WriteNewCard(entry, report);
   if (vdirChanged_) SyncVdir(vdir_);
   ChangeBook(plan, report);
 }

@@ -207,6 +207,26 @@ TEST(SyncWhileTheVdirChangesTest, ACardChangedWhileItIsReadIsLeftForTheNextSync)
   EXPECT_EQ(Book(), "b@example.org\tBea\n");
 }
 
+// The card changing as it is read gives what the book holds already: no
+// card is made for that entry beside it.
+TEST(SyncWhileTheVdirChangesTest, ACardLeftForTheNextSyncIsNotDoubledByANewCard) {
+  ChangingWhileRead fs("cards/bob.vcf");
+  testkit::ScopedFileSystem installed(fs);
+  fs.PutFile(kEmail, testkit::RecordBytes({{"b@example.org", "Bea"}}));
+  fs.PutFile("cards/bob.vcf", Vcard("Bob", {"b@example.org"}));
+  const testkit::CommandResult sync = RunCommand({"sync", "cards"});
+  EXPECT_TRUE(fs.changed_);
+  EXPECT_EQ(sync.exitCode, 0) << sync.err;
+  const testkit::CommandResult next = RunCommand({"sync", "cards"});
+  EXPECT_EQ(next.exitCode, 0) << next.err;
+  EXPECT_EQ(RunCommand({"sync", "cards"}).err, kInStep);
+  std::set<std::string> cards;
+  for (const std::string& name : fs.Names())
+    if (name.starts_with("cards/")) cards.insert(name);
+  EXPECT_EQ(cards, std::set<std::string>{"cards/bob.vcf"}) << sync.err << next.err;
+  EXPECT_EQ(Book(), "b@example.org\tBea\n");
+}
+
 // Removes a card file just before the sync opens it.
 class VanishingCard : public FaultFileSystem {
  public:
@@ -283,6 +303,21 @@ TEST_F(SyncModeTest, ACardRefusedIsToldOnceUntilItChanges) {
   EXPECT_EQ(Sync().exitCode, 1);
 }
 
+// The last entry a card gives, deleted in the book, leaves on the card
+// the EMAIL the book refused: the card, though it holds no more than a
+// card of the sync's own, is kept.
+TEST_F(SyncModeTest, ACardKeepsTheEmailTheBookRefusedWhenItsLastEntryIsDeleted) {
+  fs_.PutFile("cards/ann.vcf", Vcard("Ann", {"ann@example.org", "\xE6\xBC\xA2@example.org"}));
+  ASSERT_EQ(Sync().exitCode, 1);
+  ASSERT_EQ(Book(), "ann@example.org\tAnn\n");
+  fs_.PutFile(kEmail, "");  // ann@example.org deleted in the book
+  const testkit::CommandResult sync = Sync();
+  EXPECT_EQ(sync.err.find("deleted card"), std::string::npos) << sync.err;
+  ASSERT_TRUE(fs_.Has("cards/ann.vcf")) << sync.err;
+  EXPECT_EQ(fs_.Contents("cards/ann.vcf"), Vcard("Ann", {"\xE6\xBC\xA2@example.org"}));
+  EXPECT_EQ(Book(), "");
+}
+
 TEST_F(SyncModeTest, AStateThatIsNotWholeOrOfAnotherVdirIsRefusedAndNothingChanges) {
   fs_.PutFile("cards/bob.vcf", Vcard("Bob", {"b@example.org"}));
   fs_.PutFile("ORBLEX.SYN", "ORBLXSYN\x01 torn");
@@ -314,6 +349,16 @@ TEST_F(SyncModeTest, ApproximateStoresTheLookAlikesOfACardAsImportDoes) {
   EXPECT_EQ(approximate.exitCode, 0) << approximate.err;
   EXPECT_EQ(Book(), "em@example.org\tEm - Dash\n");
   // Its card is as it was; what it gave stays, with the option or without.
+  EXPECT_EQ(Sync().err, kInStep);
+  // Deleted in the book, it leaves the card by a sync without the option
+  // too: its EMAIL is found as the option read it.
+  fs_.PutFile("cards/em2.vcf", Vcard("Em \xE2\x80\x94 Two", {"two@example.org"}, "TEL:2\r\n"));
+  ASSERT_EQ(Sync({"--approximate"}).exitCode, 0);
+  fs_.PutFile(kEmail, "");
+  const testkit::CommandResult without = Sync();
+  EXPECT_EQ(without.exitCode, 0) << without.err;
+  EXPECT_FALSE(fs_.Has("cards/em.vcf")) << without.err;
+  EXPECT_EQ(fs_.Contents("cards/em2.vcf"), Vcard("Em \xE2\x80\x94 Two", {}, "TEL:2\r\n")) << without.err;
   EXPECT_EQ(Sync().err, kInStep);
 }
 
@@ -392,6 +437,25 @@ TEST(SyncOnTheFileSystemTest, AnyNameOfTheVdirIsTheSameVdir) {
   EXPECT_EQ(other.exitCode, 2);
   EXPECT_NE(other.err.find("ORBLEX.SYN is the state of a sync with "), std::string::npos) << other.err;
   EXPECT_EQ(testkit::ReadFileBytes("book/ORBLEX.SYN"), before);
+}
+
+// A link among the cards leads out of the vdir, or to another card: no
+// card of the vdir, so nothing it leads to is read into the book.
+TEST(SyncOnTheFileSystemTest, ALinkAmongTheCardsIsNoCard) {
+  testkit::TempDirectory directory;
+  ASSERT_EQ(::mkdir("book", 0755), 0);
+  ASSERT_EQ(::mkdir("cards", 0755), 0);
+  testkit::WriteFileBytes("outside.vcf", Vcard("Out", {"out@example.org"}));
+  testkit::WriteFileBytes("cards/bob.vcf", Vcard("Bob", {"b@example.org"}));
+  ASSERT_EQ(::symlink((directory.Path() + "/outside.vcf").c_str(), "cards/out.vcf"), 0);
+  ASSERT_EQ(::symlink("bob.vcf", "cards/twin.vcf"), 0);
+  const testkit::CommandResult result = RunCommand({"-C", "book", "sync", "../cards"});
+  ASSERT_EQ(::chdir(directory.Path().c_str()), 0);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err.find("out@example.org"), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find("twin.vcf"), std::string::npos) << result.err;
+  EXPECT_EQ(RunCommand({"-C", "book", "export", "email"}).out, "b@example.org\tBob\n");
+  ASSERT_EQ(::chdir(directory.Path().c_str()), 0);
 }
 
 }  // namespace
