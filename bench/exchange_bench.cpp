@@ -44,10 +44,6 @@ struct Options {
 };
 
 Options options;
-// The work directory, whole: the program's -C makes its books' directory
-// the current one, so the inputs are named from the root.
-std::string workDirectory;
-
 // The work directory's files: the inputs, the program's address books (its
 // -C directory), abook's address book, the exported cards, and the floor's
 // files under names the program does not know.
@@ -73,7 +69,8 @@ Medians InTurns(const std::function<double()>& measured, const std::function<dou
 // The import into empty address books, as into a fresh directory.
 ChildRun ImportIntoNewBooks(const std::string& input) {
   ClearDirectory(kBooks);
-  return Run({options.orbilex, "-C", kBooks, "import", workDirectory + "/" + input});
+  // -C makes the books' directory the current one: the input is named whole.
+  return Run({options.orbilex, "-C", kBooks, "import", WorkDirectoryPath() + "/" + input});
 }
 
 double AbookImport() {
@@ -233,26 +230,14 @@ int main(int argc, char** argv) {
   }
   // abook reads its settings from the home directory: an empty one here
   // gives it its defaults.
-  char here[4096];
-  if (::getcwd(here, sizeof here) == nullptr) {
-    std::fprintf(stderr, "orbilex_exchange_bench: the work directory cannot be named\n");
-    return 1;
-  }
-  workDirectory = here;
-  ::setenv("HOME", here, 1);
+  ::setenv("HOME", WorkDirectoryPath().c_str(), 1);
   for (const std::string& folder : {kBooks, kAbookFolder}) ::mkdir(folder.c_str(), 0755);
 
   std::vector<FigureRow> rows;
   bool measured = Measure(VcardFigures, rows);
   measured = Measure(LinkImportFigures, rows) && measured;
 
-  for (const std::string& folder : {kBooks, kAbookFolder}) {
-    ClearDirectory(folder);
-    ::rmdir(folder.c_str());
-  }
-  ClearWorkDirectory();
-  LeaveWorkDirectory();
-  ::rmdir(options.directory.c_str());
+  RemoveWorkDirectory(options.directory, {kBooks, kAbookFolder});
   PrintFigureTable(rows);
   return measured ? 0 : 1;
 }

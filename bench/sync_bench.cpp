@@ -39,10 +39,6 @@ struct Options {
 };
 
 Options options;
-// The work directory, whole: the program's -C makes its books' directory
-// the current one, so the vdir is named from the root.
-std::string workDirectory;
-
 // The work directory's files: the program's address books (its -C
 // directory), the vdir, and the floor's files under names the program does
 // not know.
@@ -59,7 +55,8 @@ double SecondsOf(void (*work)()) {
 }
 
 double Sync() {
-  return RunOrThrow({options.orbilex, "-C", kBooks, "sync", workDirectory + "/" + kVdir}, "/dev/null", kErrors)
+  // -C makes the books' directory the current one: the vdir is named whole.
+  return RunOrThrow({options.orbilex, "-C", kBooks, "sync", WorkDirectoryPath() + "/" + kVdir}, "/dev/null", kErrors)
       .seconds;
 }
 
@@ -158,12 +155,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orbilex_sync_bench: %s\n", error.c_str());
     return 1;
   }
-  char here[4096];
-  if (::getcwd(here, sizeof here) == nullptr) {
-    std::fprintf(stderr, "orbilex_sync_bench: the work directory cannot be named\n");
-    return 1;
-  }
-  workDirectory = here;
   ::mkdir(kBooks.c_str(), 0755);
 
   std::vector<FigureRow> rows;
@@ -174,13 +165,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orbilex_sync_bench: %s\n", e.what());
     measured = false;
   }
-  for (const std::string& folder : {kBooks, kVdir}) {
-    ClearDirectory(folder);
-    ::rmdir(folder.c_str());
-  }
-  ClearWorkDirectory();
-  LeaveWorkDirectory();
-  ::rmdir(options.directory.c_str());
+  RemoveWorkDirectory(options.directory, {kBooks, kVdir});
   PrintFigureTable(rows);
   return measured ? 0 : 1;
 }

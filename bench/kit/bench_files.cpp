@@ -19,6 +19,7 @@ namespace orbilex::bench {
 namespace {
 
 std::string previous;
+std::string entered;  // the work directory, named whole
 
 void WriteAll(int fd, const char* bytes, std::size_t size) {
   while (size > 0) {
@@ -51,7 +52,24 @@ bool EnterWorkDirectory(const std::string& path, std::string& error) {
     error = "cannot enter " + path + ": " + std::strerror(errno);
     return false;
   }
+  if (::getcwd(here, sizeof here) == nullptr) {
+    error = "the work directory cannot be named";
+    return false;
+  }
+  entered = here;
   return true;
+}
+
+const std::string& WorkDirectoryPath() { return entered; }
+
+void RemoveWorkDirectory(const std::string& path, std::initializer_list<std::string> folders) {
+  for (const std::string& folder : folders) {
+    ClearDirectory(folder);
+    ::rmdir(folder.c_str());
+  }
+  ClearWorkDirectory();
+  LeaveWorkDirectory();
+  ::rmdir(path.c_str());
 }
 
 void LeaveWorkDirectory() {

@@ -2,6 +2,7 @@
 // The files the benchmarks work on: a work directory that is the current
 // directory while they run, and data files of a chosen number of entries
 // written in large blocks.
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,12 @@ namespace orbilex::bench {
 // cannot. The caller's directory comes back with LeaveWorkDirectory.
 bool EnterWorkDirectory(const std::string& path, std::string& error);
 void LeaveWorkDirectory();
+// The work directory entered, named whole (for the commands a benchmark
+// runs in another directory).
+const std::string& WorkDirectoryPath();
+// Removes the folders of the work directory with their files, then the
+// work directory's files, leaves it and removes it.
+void RemoveWorkDirectory(const std::string& path, std::initializer_list<std::string> folders);
 
 // Writes a data file of that many entries of typical lengths (an address
 // of 27 characters, a description of 44) into the current directory; with a
