@@ -50,6 +50,19 @@ struct FormatError {
   std::string message;
 };
 
+// "NAME:LINE", and ":COLUMN" where the column is told: where the input of
+// that name stops being in its format, as a message names it.
+inline std::string ErrorPlace(std::string_view name, const FormatError& error) {
+  std::string place(name);
+  place += ':';
+  place += std::to_string(error.line);
+  if (error.column > 0) {
+    place += ':';
+    place += std::to_string(error.column);
+  }
+  return place;
+}
+
 // Takes each entry as its reader finds it, in the order of the input.
 using EntryTaker = std::function<void(ReadEntry&& entry)>;
 

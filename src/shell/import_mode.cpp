@@ -217,12 +217,7 @@ std::optional<std::string> ReadInput(const ImportSource& source, std::uint32_t i
   if (!result.error) return std::nullopt;
   read.entries.ForgetFrom(entriesBefore);
   read.messages.ForgetFrom(messagesBefore);
-  std::string place = source.name + ":" + std::to_string(result.error->line);
-  if (result.error->column > 0) {
-    place += ':';
-    place += std::to_string(result.error->column);
-  }
-  return place + ": not a " + std::string(FormatName(used)) + " file: " + result.error->message +
+  return ErrorPlace(source.name, *result.error) + ": not a " + std::string(FormatName(used)) + " file: " + result.error->message +
          "; nothing is imported from it";
 }
 

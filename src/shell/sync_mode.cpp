@@ -174,9 +174,7 @@ void Sync::Look(const std::string& name, Report& report) {
   }
   const CardReading reading = ReadCard(bytes.bytes, options_);
   if (reading.error) {
-    std::string place = name + ":" + std::to_string(reading.error->line);
-    if (reading.error->column > 0) place += ":" + std::to_string(reading.error->column);
-    report.lines.push_back(place + ": not a vcard file: " + reading.error->message + "; nothing is taken from it");
+    report.lines.push_back(ErrorPlace(name, *reading.error) + ": not a vcard file: " + reading.error->message + "; nothing is taken from it");
     ++report.refused;
     // Refused as a whole, it changes neither side: it stands for what it
     // gave at the last sync.
