@@ -11,11 +11,6 @@ char* PutHex(char* at, std::uint64_t value, int digits) {
 
 }  // namespace
 
-std::uint64_t UidHash(std::string_view bytes, std::uint64_t hash) {
-  for (char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
-  return hash;
-}
-
 void MakeUidKey(RecordView entry, std::string& key) {
   key.assign(entry.Address());
   key += '\0';
@@ -27,8 +22,8 @@ void PutUuid(char* at, std::string& key, std::uint64_t keyHash, std::uint32_t tw
   key += '\0';
   key += std::to_string(twin);
   // The hash of the key carried on over the count: the first half.
-  std::uint64_t high = UidHash(std::string_view(key).substr(keyLength), keyHash);
-  std::uint64_t low = UidHash(key, high ^ 0x9E3779B97F4A7C15ull);
+  std::uint64_t high = Fnv1a(std::string_view(key).substr(keyLength), keyHash);
+  std::uint64_t low = Fnv1a(key, high ^ 0x9E3779B97F4A7C15ull);
   high = (high & ~0xF000ull) | 0x8000ull;                // version 8
   low = (low & ~(0xC000ull << 48)) | (0x8000ull << 48);  // the RFC's variant
   at = PutHex(at, high >> 32, 8);
@@ -47,7 +42,7 @@ std::string VcardUid(RecordView entry, int twin) {
   MakeUidKey(entry, key);
   std::string text = "urn:uuid:";
   text.resize(text.size() + kUuidLength);
-  PutUuid(text.data() + text.size() - kUuidLength, key, UidHash(key, kUidHashBasis), static_cast<std::uint32_t>(twin));
+  PutUuid(text.data() + text.size() - kUuidLength, key, Fnv1a(key), static_cast<std::uint32_t>(twin));
   return text;
 }
 

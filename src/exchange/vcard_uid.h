@@ -14,17 +14,14 @@
 #include <string_view>
 
 #include "records/address_file.h"
+#include "support/fnv1a.h"
 
 namespace orbilex {
 
 inline constexpr std::size_t kUuidLength = 36;
-inline constexpr std::uint64_t kUidHashBasis = 0xCBF29CE484222325ull;
-
-// FNV-1a, 64 bits, on from the hash given.
-std::uint64_t UidHash(std::string_view bytes, std::uint64_t hash);
 
 // The entry's key: the stored address, a zero byte, the stored
-// description. Its UidHash from kUidHashBasis tells twins apart.
+// description. Its Fnv1a (support/fnv1a.h) tells twins apart.
 void MakeUidKey(RecordView entry, std::string& key);
 
 // The UUID's 36 characters for the key (MakeUidKey), its hash and the

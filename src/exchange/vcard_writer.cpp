@@ -102,7 +102,7 @@ class VcardWriter : public EntryWriter {
   // The key's hash tells twins apart and is carried on into the UUID.
   std::uint64_t KeyDigest(RecordView entry) {
     MakeUidKey(entry, key_);
-    return UidHash(key_, kUidHashBasis);
+    return Fnv1a(key_);
   }
 
   // The UUID of the entry whose key KeyDigest made last.

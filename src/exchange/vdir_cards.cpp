@@ -15,6 +15,7 @@
 #include "support/crc32.h"
 #include "support/dos_file.h"
 #include "support/file_system.h"
+#include "support/fnv1a.h"
 #include "support/platform_error.h"
 
 namespace orbilex {
@@ -183,8 +184,7 @@ CardBytes VdirReader::Read(std::string_view name) {
 }
 
 CardDigest DigestOf(std::string_view bytes) {
-  std::uint64_t hash = 0xCBF29CE484222325ull;
-  for (char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+  const std::uint64_t hash = Fnv1a(bytes);
   const std::uint32_t crc = Crc32(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   CardDigest digest{};
   for (int i = 0; i < 8; ++i) digest[i] = static_cast<std::uint8_t>(hash >> (8 * i));
