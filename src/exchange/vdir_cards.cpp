@@ -73,6 +73,14 @@ bool GoesOn(std::string_view head, std::string_view text) {
   return upper.find("QUOTED-PRINTABLE") != std::string::npos && text.ends_with('=');
 }
 
+// The last physical line of the content line that begins at the line
+// given: its folded lines, and a quoted-printable value's soft breaks.
+std::size_t ContentLineEnd(const std::vector<Line>& physical, std::size_t i) {
+  const std::string_view head = physical[i].text;
+  while (i + 1 < physical.size() && (Folded(physical[i + 1].text) || GoesOn(head, physical[i].text))) ++i;
+  return i;
+}
+
 }  // namespace
 
 std::string VdirPath(std::string_view vdir, std::string_view name) {
@@ -235,11 +243,8 @@ std::string WithoutLines(std::string_view bytes, const std::vector<long>& lines)
   std::vector<bool> dropped(physical.size(), false);
   for (long number : lines) {
     if (number < 1 || static_cast<std::size_t>(number) > physical.size()) continue;
-    std::size_t i = static_cast<std::size_t>(number) - 1;
-    const std::string_view head = physical[i].text;
-    dropped[i] = true;
-    while (i + 1 < physical.size() && (Folded(physical[i + 1].text) || GoesOn(head, physical[i].text)))
-      dropped[++i] = true;
+    const std::size_t first = static_cast<std::size_t>(number) - 1;
+    for (std::size_t i = first; i <= ContentLineEnd(physical, first); ++i) dropped[i] = true;
   }
   std::string kept(bytes.substr(0, physical.empty() ? bytes.size() : physical.front().begin));
   for (std::size_t i = 0; i < physical.size(); ++i)
@@ -250,9 +255,11 @@ std::string WithoutLines(std::string_view bytes, const std::vector<long>& lines)
 bool HoldsOnlyTheEssentials(std::string_view bytes) {
   static const std::unordered_set<std::string> kEssentials = {"BEGIN", "END", "VERSION", "UID", "FN", "N", "EMAIL"};
   int cards = 0;
-  for (const Line& line : LinesOf(bytes)) {
-    if (line.text.find_first_not_of(" \t") == std::string_view::npos || Folded(line.text)) continue;
-    const std::string property = PropertyOf(line.text);
+  const std::vector<Line> physical = LinesOf(bytes);
+  for (std::size_t i = 0; i < physical.size(); i = ContentLineEnd(physical, i) + 1) {
+    const std::string_view text = physical[i].text;
+    if (text.find_first_not_of(" \t") == std::string_view::npos) continue;
+    const std::string property = PropertyOf(text);
     if (kEssentials.count(property) == 0) return false;
     if (property == "BEGIN") ++cards;
   }

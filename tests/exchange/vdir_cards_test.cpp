@@ -71,6 +71,9 @@ TEST(VdirCardsTest, TellsACardOfNothingButWhatTheSyncWrites) {
       {"BEGIN:VCARD\r\nVERSION:4.0\r\nFN:A\r\nTEL:1\r\nEND:VCARD\r\n", false},
       {"BEGIN:VCARD\r\nVERSION:4.0\r\nFN:A\r\nX-PHONETIC:a\r\nEND:VCARD\r\n", false},
       {"BEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:B\r\nEND:VCARD\r\n", false},
+      // A quoted-printable value's soft break goes on in a line of its own.
+      {"BEGIN:VCARD\r\nVERSION:2.1\r\nEMAIL;ENCODING=QUOTED-PRINTABLE:a=40=\r\nexample.org\r\nEND:VCARD\r\n", true},
+      {"BEGIN:VCARD\r\nVERSION:2.1\r\nNOTE;ENCODING=QUOTED-PRINTABLE:a=\r\nb\r\nEND:VCARD\r\n", false},
   };
   for (const auto& [card, essentials] : cases) {
     SCOPED_TRACE(card);
