@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "exchange/entry_writer.h"
 #include "exchange/byte_source.h"
@@ -26,5 +27,17 @@ std::unique_ptr<EntryWriter> MakeVcardWriter(std::string& out);
 // Reads the bytes of the source, handing over each entry as it is read;
 // the error where they stop being in the format.
 std::optional<FormatError> ReadVcard(ByteSource& source, const EntryTaker& take);
+
+// A content line as the reader takes it: the physical lines it spans
+// (counted from 1, as errors count them, its folded lines and soft line
+// breaks included) and its property's name without its group, in
+// capitals; the name is empty when it is longer than any the reader knows.
+struct VcardContentLine {
+  long first = 0, last = 0;
+  std::string name;
+};
+// The content lines of the bytes, in order, up to the error where they
+// stop being in the format.
+std::optional<FormatError> ReadVcardContentLines(std::string_view bytes, std::vector<VcardContentLine>& lines);
 
 }  // namespace orbilex

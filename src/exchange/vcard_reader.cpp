@@ -158,6 +158,7 @@ class LineHead {
     return false;
   }
   bool Whole() const { return state_ == State::Value; }
+  std::string_view KnownName() const { return nameTooLong_ ? std::string_view() : name(); }
   Property property() const { return nameTooLong_ ? Property::Other : PropertyNamed(name()); }
   std::string_view name() const { return {name_, nameLength_}; }
   bool QuotedPrintable() const {
@@ -273,7 +274,8 @@ class Bytes {
 
 class VcardReader {
  public:
-  VcardReader(ByteSource& source, const EntryTaker& take) : bytes_(source), take_(take) {}
+  VcardReader(ByteSource& source, const EntryTaker& take, std::vector<VcardContentLine>* lines = nullptr)
+      : bytes_(source), take_(take), lines_(lines) {}
 
   std::optional<FormatError> Read() {
     if (bytes_.Window(3).starts_with("\xEF\xBB\xBF")) bytes_.Skip(3);
@@ -335,8 +337,9 @@ class VcardReader {
     property_ = Property::Other;
     quotedPrintable_ = false;
     equalsPending_ = 0;
+    bool lineEnded = false;
     for (;;) {
-      const bool lineEnded = PhysicalLine();
+      lineEnded = PhysicalLine();
       // What comes next: the end of the input, a line that continues this
       // one, or another.
       const std::string_view next = bytes_.Window(1);
@@ -355,6 +358,7 @@ class VcardReader {
       Fail(number, "a line without : (neither a property nor a folded line)");
       return false;
     }
+    if (lines_ != nullptr) lines_->push_back({number, lineEnded ? line_ - 1 : line_, std::string(head_.KnownName())});
     FlushEquals();
     return EndContentLine(number);
   }
@@ -577,6 +581,7 @@ class VcardReader {
 
   Bytes bytes_;
   const EntryTaker& take_;
+  std::vector<VcardContentLine>* lines_;  // where each content line is told, if anywhere
   long line_ = 1;  // of the physical line at hand
   LineHead head_;
   Property property_ = Property::Other;
@@ -596,6 +601,13 @@ class VcardReader {
 
 std::optional<FormatError> ReadVcard(ByteSource& source, const EntryTaker& take) {
   return VcardReader(source, take).Read();
+}
+
+std::optional<FormatError> ReadVcardContentLines(std::string_view bytes, std::vector<VcardContentLine>& lines) {
+  lines.clear();
+  ByteSource source = ByteSource::OfBytes(bytes);
+  const EntryTaker ignore = [](ReadEntry&&) {};
+  return VcardReader(source, ignore, &lines).Read();
 }
 
 }  // namespace orbilex

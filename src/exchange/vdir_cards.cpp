@@ -11,7 +11,6 @@
 #include "exchange/exchange_format.h"
 #include "exchange/vcard_format.h"
 #include "exchange/vcard_uid.h"
-#include "support/ascii_case.h"
 #include "support/crc32.h"
 #include "support/dos_file.h"
 #include "support/file_system.h"
@@ -35,11 +34,11 @@ std::string_view KeyOf(const AddressRecord& record) {
   return std::string_view(reinterpret_cast<const char*>(record.Stored().data()), kRecordSize);
 }
 
-// The physical lines as the vCard reader counts them: a byte-order mark
-// first is no part of the first line, and a line ends at its LF.
+// Where the physical lines lie, as the vCard reader counts them: a
+// byte-order mark first is no part of the first line, and a line ends
+// past its LF, or at the end of the bytes.
 struct Line {
-  std::size_t begin, end;  // end: past its LF, or the end of the bytes
-  std::string_view text;   // without CR LF
+  std::size_t begin, end;
 };
 
 std::vector<Line> LinesOf(std::string_view bytes) {
@@ -48,37 +47,10 @@ std::vector<Line> LinesOf(std::string_view bytes) {
   while (at < bytes.size()) {
     const std::size_t lf = bytes.find('\n', at);
     const std::size_t end = lf == std::string_view::npos ? bytes.size() : lf + 1;
-    std::string_view text = bytes.substr(at, (lf == std::string_view::npos ? bytes.size() : lf) - at);
-    if (text.ends_with('\r')) text.remove_suffix(1);
-    lines.push_back({at, end, text});
+    lines.push_back({at, end});
     at = end;
   }
   return lines;
-}
-
-bool Folded(std::string_view text) { return !text.empty() && (text[0] == ' ' || text[0] == '\t'); }
-
-// The property's name, without its group, in capitals: "item1.EMAIL;TYPE=x:"
-// is EMAIL.
-std::string PropertyOf(std::string_view text) {
-  const std::size_t end = text.find_first_of(":;");
-  std::string_view name = text.substr(0, end);
-  if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
-  return AsciiUpperCase(name);
-}
-
-// A quoted-printable value ending in "=" goes on in the next line.
-bool GoesOn(std::string_view head, std::string_view text) {
-  const std::string upper = AsciiUpperCase(head.substr(0, head.find(':')));
-  return upper.find("QUOTED-PRINTABLE") != std::string::npos && text.ends_with('=');
-}
-
-// The last physical line of the content line that begins at the line
-// given: its folded lines, and a quoted-printable value's soft breaks.
-std::size_t ContentLineEnd(const std::vector<Line>& physical, std::size_t i) {
-  const std::string_view head = physical[i].text;
-  while (i + 1 < physical.size() && (Folded(physical[i + 1].text) || GoesOn(head, physical[i].text))) ++i;
-  return i;
 }
 
 }  // namespace
@@ -240,11 +212,15 @@ CardReading ReadCard(std::string_view bytes, const AdmitOptions& options) {
 
 std::string WithoutLines(std::string_view bytes, const std::vector<long>& lines) {
   const std::vector<Line> physical = LinesOf(bytes);
+  std::vector<VcardContentLine> content;
+  ReadVcardContentLines(bytes, content);
   std::vector<bool> dropped(physical.size(), false);
   for (long number : lines) {
-    if (number < 1 || static_cast<std::size_t>(number) > physical.size()) continue;
-    const std::size_t first = static_cast<std::size_t>(number) - 1;
-    for (std::size_t i = first; i <= ContentLineEnd(physical, first); ++i) dropped[i] = true;
+    const auto line = std::find_if(content.begin(), content.end(),
+                                   [number](const VcardContentLine& each) { return each.first == number; });
+    if (line == content.end()) continue;
+    for (long i = line->first; i <= line->last && static_cast<std::size_t>(i) <= physical.size(); ++i)
+      dropped[static_cast<std::size_t>(i) - 1] = true;
   }
   std::string kept(bytes.substr(0, physical.empty() ? bytes.size() : physical.front().begin));
   for (std::size_t i = 0; i < physical.size(); ++i)
@@ -253,15 +229,14 @@ std::string WithoutLines(std::string_view bytes, const std::vector<long>& lines)
 }
 
 bool HoldsOnlyTheEssentials(std::string_view bytes) {
-  static const std::unordered_set<std::string> kEssentials = {"BEGIN", "END", "VERSION", "UID", "FN", "N", "EMAIL"};
+  static const std::unordered_set<std::string_view> kEssentials = {"BEGIN", "END", "VERSION", "UID",
+                                                                   "FN",    "N",   "EMAIL"};
+  std::vector<VcardContentLine> content;
+  if (ReadVcardContentLines(bytes, content)) return false;
   int cards = 0;
-  const std::vector<Line> physical = LinesOf(bytes);
-  for (std::size_t i = 0; i < physical.size(); i = ContentLineEnd(physical, i) + 1) {
-    const std::string_view text = physical[i].text;
-    if (text.find_first_not_of(" \t") == std::string_view::npos) continue;
-    const std::string property = PropertyOf(text);
-    if (kEssentials.count(property) == 0) return false;
-    if (property == "BEGIN") ++cards;
+  for (const VcardContentLine& line : content) {
+    if (kEssentials.count(line.name) == 0) return false;
+    if (line.name == "BEGIN") ++cards;
   }
   return cards == 1;
 }

@@ -63,6 +63,30 @@ TEST(VdirCardsTest, AnEmailLeavesWithItsFoldedLinesAndEveryOtherByteStays) {
   }
 }
 
+// An EMAIL whose head is folded, in its name or in its parameters, leaves
+// with every line the reader took for it.
+TEST(VdirCardsTest, AnEmailWithAFoldedHeadLeavesWhole) {
+  const std::string card =
+      "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:A\r\n"
+      "EM\r\n AIL:a@example.org\r\n"
+      "EMAIL;ENCODING=QUOTED-\r\n PRINTABLE:b=40=\r\nexample.org\r\n"
+      "END:VCARD\r\n";
+  const CardReading reading = ReadCard(card, {});
+  ASSERT_FALSE(reading.error);
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"a@example.org", "EM\r\n AIL:a@example.org\r\n"},
+      {"b@example.org", "EMAIL;ENCODING=QUOTED-\r\n PRINTABLE:b=40=\r\nexample.org\r\n"},
+  };
+  for (const auto& [address, without] : cases) {
+    SCOPED_TRACE(address);
+    const std::vector<long> lines = LinesOf(reading, address);
+    ASSERT_EQ(lines.size(), 1u);
+    std::string expected = card;
+    expected.erase(expected.find(without), without.size());
+    EXPECT_EQ(WithoutLines(card, lines), expected);
+  }
+}
+
 TEST(VdirCardsTest, TellsACardOfNothingButWhatTheSyncWrites) {
   const std::vector<std::pair<std::string, bool>> cases = {
       {"BEGIN:VCARD\r\nVERSION:4.0\r\nUID:x\r\nFN:A\r\nEND:VCARD\r\n", true},
@@ -74,6 +98,11 @@ TEST(VdirCardsTest, TellsACardOfNothingButWhatTheSyncWrites) {
       // A quoted-printable value's soft break goes on in a line of its own.
       {"BEGIN:VCARD\r\nVERSION:2.1\r\nEMAIL;ENCODING=QUOTED-PRINTABLE:a=40=\r\nexample.org\r\nEND:VCARD\r\n", true},
       {"BEGIN:VCARD\r\nVERSION:2.1\r\nNOTE;ENCODING=QUOTED-PRINTABLE:a=\r\nb\r\nEND:VCARD\r\n", false},
+      // A head folded anywhere is one head, its name included.
+      {"BEGIN:VCARD\r\nEM\r\n AIL:a@example.org\r\nEND:VCARD\r\n", true},
+      {"BEGIN:VCARD\r\nEMAIL:a@example.org\r\nNO\r\n TE:x\r\nEND:VCARD\r\n", false},
+      {"BEGIN:VCARD\r\nVERSION:2.1\r\nEMAIL;ENCODING=QUOTED-\r\n PRINTABLE:a=40=\r\nexample.org\r\nEND:VCARD\r\n",
+       true},
   };
   for (const auto& [card, essentials] : cases) {
     SCOPED_TRACE(card);
