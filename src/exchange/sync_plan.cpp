@@ -12,10 +12,6 @@ namespace {
 // plan's table.
 using Key = std::string_view;
 
-Key KeyOf(const AddressRecord& record) {
-  return Key(reinterpret_cast<const char*>(record.Stored().data()), kRecordSize);
-}
-
 // Equal keys have equal texts: the hash reads the texts alone, not the
 // whole record with its padding.
 struct KeyHash {
@@ -62,19 +58,19 @@ SyncPlan PlanSync(std::span<const SyncedCard> previous, std::span<const CardNow>
   for (const SyncedCard& card : previous) mentions += card.entries.size();
   std::unordered_map<Key, EntryFacts, KeyHash> facts;
   facts.reserve(mentions);
-  for (const AddressRecord& entry : book) facts[KeyOf(entry)].inBook = true;
+  for (const AddressRecord& entry : book) facts[entry.StoredText()].inBook = true;
   const CardNames there(cards);
   for (const SyncedCard& card : previous) {
     const bool kept = there.Has(card.name);
     for (const AddressRecord& entry : card.entries) {
-      EntryFacts& fact = facts[KeyOf(entry)];
+      EntryFacts& fact = facts[entry.StoredText()];
       fact.givenBefore = true;
       if (kept && fact.keptGiver == nullptr) fact.keptGiver = &card;
     }
   }
   for (const CardNow& card : cards)
     for (const AddressRecord& entry : card.entries) {
-      EntryFacts& fact = facts[KeyOf(entry)];
+      EntryFacts& fact = facts[entry.StoredText()];
       fact.givenNow = true;
       const bool fresh = card.kind == CardNow::Kind::Changed || card.kind == CardNow::Kind::Added;
       if (fresh && fact.freshGiver == nullptr) fact.freshGiver = &card;
@@ -84,7 +80,7 @@ SyncPlan PlanSync(std::span<const SyncedCard> previous, std::span<const CardNow>
   // The cards' new entries, in the order of the cards.
   for (const CardNow& card : cards)
     for (const AddressRecord& entry : card.entries) {
-      EntryFacts& fact = facts[KeyOf(entry)];
+      EntryFacts& fact = facts[entry.StoredText()];
       if (fact.freshGiver != &card || fact.inBook || fact.added) continue;
       fact.added = true;
       plan.bookAdditions.push_back({entry, card.name, fact.givenBefore && card.kind == CardNow::Kind::Changed});
@@ -93,7 +89,7 @@ SyncPlan PlanSync(std::span<const SyncedCard> previous, std::span<const CardNow>
   // The book's entries that no card gives any more, and those that are new
   // in the book.
   for (const AddressRecord& entry : book) {
-    EntryFacts& fact = facts[KeyOf(entry)];
+    EntryFacts& fact = facts[entry.StoredText()];
     if (fact.seenInBook) continue;
     fact.seenInBook = true;
     if (fact.givenBefore && !fact.givenNow)
@@ -108,7 +104,7 @@ SyncPlan PlanSync(std::span<const SyncedCard> previous, std::span<const CardNow>
     if (card.kind != CardNow::Kind::Same) continue;
     std::vector<AddressRecord> leaving;
     for (const AddressRecord& entry : card.entries) {
-      const EntryFacts& fact = facts[KeyOf(entry)];
+      const EntryFacts& fact = facts[entry.StoredText()];
       if (!fact.inBook && fact.givenBefore && fact.freshGiver == nullptr) leaving.push_back(entry);
     }
     if (!leaving.empty()) plan.cardRemovals.push_back({card.name, std::move(leaving)});

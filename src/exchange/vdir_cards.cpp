@@ -29,11 +29,6 @@ std::string DraftName(std::string_view name) {
   return draft;
 }
 
-// An entry's stored bytes, where its record lies.
-std::string_view KeyOf(const AddressRecord& record) {
-  return std::string_view(reinterpret_cast<const char*>(record.Stored().data()), kRecordSize);
-}
-
 // Where the physical lines lie, as the vCard reader counts them: a
 // byte-order mark first is no part of the first line, and a line ends
 // past its LF, or at the end of the bytes.
@@ -181,9 +176,9 @@ std::vector<AddressRecord> CardReading::Records() const {
   const bool few = entries.size() <= kFew;
   std::unordered_set<std::string_view> seen;
   for (const CardEntry& entry : entries) {
-    const std::string_view key = KeyOf(entry.record);
+    const std::string_view key = entry.record.StoredText();
     const bool twin = few ? std::any_of(records.begin(), records.end(),
-                                        [key](const AddressRecord& kept) { return KeyOf(kept) == key; })
+                                        [key](const AddressRecord& kept) { return kept.StoredText() == key; })
                           : !seen.insert(key).second;
     if (!twin) records.push_back(entry.record);
   }

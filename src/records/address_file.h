@@ -31,6 +31,9 @@ class RecordView {
 
   // The 142 stored bytes.
   const std::uint8_t* Stored() const { return stored_; }
+  // The same as text, where they lie: a key for a table of entries that
+  // the records outlive.
+  std::string_view StoredText() const { return std::string_view(reinterpret_cast<const char*>(stored_), kRecordSize); }
 
  private:
   std::string_view Field(int offset) const {
@@ -61,6 +64,7 @@ class AddressRecord {
 
   const Bytes& Stored() const { return bytes_; }
   Bytes& Stored() { return bytes_; }
+  std::string_view StoredText() const { return View().StoredText(); }
 
  private:
   // Zero-fills the record by whole 16-byte stores, the last overlapping:

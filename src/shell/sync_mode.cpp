@@ -29,8 +29,6 @@ constexpr std::int64_t kStampGrainSeconds = 2;
 // outlive every table of them.
 using Key = std::string_view;
 
-Key KeyOf(RecordView record) { return Key(reinterpret_cast<const char*>(record.Stored()), kRecordSize); }
-Key KeyOf(const AddressRecord& record) { return KeyOf(record.View()); }
 
 std::string Shown(const AddressRecord& entry) { return ExportedUtf8(entry.Address()); }
 
@@ -228,15 +226,16 @@ void Sync::RemoveFromCard(const SyncPlan::CardRemoval& removal, Report& report) 
   // from the card is found in it by a sync without, too.
   const CardReading reading = ReadCard(bytes.bytes, AdmitOptions{options_.httpsAsHttp, true});
   std::unordered_set<Key> leaving;
-  for (const AddressRecord& entry : removal.entries) leaving.insert(KeyOf(entry));
+  for (const AddressRecord& entry : removal.entries) leaving.insert(entry.StoredText());
   if (reading.error) {
     // Its bytes give none of them: only the record forgets them.
-    std::erase_if(file.record->entries, [&](const AddressRecord& entry) { return leaving.count(KeyOf(entry)) > 0; });
+    std::erase_if(file.record->entries,
+                  [&](const AddressRecord& entry) { return leaving.count(entry.StoredText()) > 0; });
     return;
   }
   std::vector<long> lines;
   for (const CardEntry& entry : reading.entries)
-    if (leaving.count(KeyOf(entry.record)) > 0) lines.push_back(entry.line);
+    if (leaving.count(entry.record.StoredText()) > 0) lines.push_back(entry.line);
   const std::string edited = WithoutLines(bytes.bytes, lines);
   const CardReading left = ReadCard(edited, options_);
   if (left.error) {
@@ -317,7 +316,7 @@ void Sync::ChangeBook(const SyncPlan& plan, Report& report) {
   }
   std::unordered_set<Key> leaving;
   for (const SyncPlan::BookRemoval& removal : plan.bookRemovals) {
-    leaving.insert(KeyOf(removal.entry));
+    leaving.insert(removal.entry.StoredText());
     report.lines.push_back("removed " + Shown(removal.entry) +
                            (removal.card.empty() ? " (card deleted)" : " (card changed: " + removal.card + ")"));
   }
@@ -325,7 +324,7 @@ void Sync::ChangeBook(const SyncPlan& plan, Report& report) {
   report.bookRemoved = static_cast<long>(plan.bookRemovals.size());
   if (dryRun_ || (inFront.empty() && leaving.empty())) return;
   ChangeEntries(StorageOf(Category::Email).dataFile, inFront,
-                [&leaving](RecordView record) { return leaving.count(KeyOf(record)) > 0; });
+                [&leaving](RecordView record) { return leaving.count(record.StoredText()) > 0; });
 }
 
 void Sync::Run(Report& report) {
