@@ -14,40 +14,13 @@
 #include "shell/command_books.h"
 #include "shell/import_messages.h"
 #include "shell/new_entries.h"
+#include "shell/shown_entry.h"
 #include "support/ascii_case.h"
-#include "support/cp437_glyphs.h"
 #include "support/dos_file.h"
 #include "support/platform_error.h"
 
 namespace orbilex {
 namespace {
-
-// A value in a message, put after what shown holds (a text kept from entry
-// to entry): whole up to kShownLength characters, else its beginning and
-// its length as the file has it, so that a value of megabytes gives one
-// short line. Say makes it safe to show.
-constexpr std::size_t kShownLength = 80;
-void PutClipped(std::string& shown, std::u32string_view text, std::size_t length) {
-  length = std::max(length, text.size());
-  const std::u32string_view clipped = text.substr(0, kShownLength);
-  // An ASCII character is its byte, as nearly every one of an address is.
-  std::size_t ascii = 0;
-  while (ascii < clipped.size() && clipped[ascii] < 0x80) ++ascii;
-  const std::size_t at = shown.size();
-  shown.resize(at + ascii);
-  for (std::size_t i = 0; i < ascii; ++i) shown[at + i] = static_cast<char>(clipped[i]);
-  for (char32_t character : clipped.substr(ascii)) AppendUtf8(shown, character);
-  if (length > kShownLength) shown += "... (" + std::to_string(length) + " characters)";
-}
-
-// The entry as a message quotes it, as it stands.
-void PutShown(std::string& shown, const ReadEntry& entry) {
-  shown.clear();
-  if (!entry.address.empty()) return PutClipped(shown, entry.address, entry.addressLength);
-  shown += '"';
-  PutClipped(shown, entry.description, entry.descriptionLength);
-  shown += '"';
-}
 
 // Whether the entry as a message shows it is its stored record as
 // ShownOfStored shows that: the file has the address as the category's

@@ -13,6 +13,7 @@
 #include "records/data_file_rebuild.h"
 #include "records/sync_state.h"
 #include "shell/command_books.h"
+#include "shell/shown_entry.h"
 #include "support/canonical_path.h"
 #include "support/dos_file.h"
 #include "support/platform_error.h"
@@ -31,17 +32,6 @@ using Key = std::string_view;
 
 
 std::string Shown(const AddressRecord& entry) { return ExportedUtf8(entry.Address()); }
-
-// A refused entry as the import quotes it: its address, or its name in
-// quotes, at most kShownLength characters of either.
-constexpr std::size_t kShownLength = 80;
-std::string ShownRefused(const ReadEntry& entry) {
-  const bool address = !entry.address.empty();
-  std::u32string_view text = address ? entry.address : entry.description;
-  std::string shown = Utf8Of(text.substr(0, kShownLength));
-  if (text.size() > kShownLength) shown += "... (" + std::to_string(text.size()) + " characters)";
-  return address ? shown : "\"" + shown + "\"";
-}
 
 // One card file of the vdir and what this sync knows of it (what it gives
 // now is beside it, in the same place of cards_).
@@ -179,9 +169,11 @@ void Sync::Look(const std::string& name, Report& report) {
     now.kind = CardNow::Kind::Held;
     if (file.before != nullptr) now.entries = file.before->entries;
   } else {
+    std::string shown;
     for (const CardRefusal& refusal : reading.refusals) {
-      report.lines.push_back(name + ":" + std::to_string(refusal.line) + ": refused, " + refusal.reasons +
-                             ": " + ShownRefused(refusal.entry));
+      PutShown(shown, refusal.entry);
+      report.lines.push_back(name + ":" + std::to_string(refusal.line) + ": refused, " + refusal.reasons + ": " +
+                             shown);
       ++report.refused;
     }
     now.kind = file.before != nullptr ? CardNow::Kind::Changed : CardNow::Kind::Added;

@@ -303,6 +303,17 @@ TEST_F(SyncModeTest, ACardRefusedIsToldOnceUntilItChanges) {
   EXPECT_EQ(Sync().exitCode, 1);
 }
 
+// A value far longer than a reader holds is quoted by its beginning and
+// its length in the file, as import quotes it.
+TEST_F(SyncModeTest, ARefusalQuotesALongValueByItsBeginningAndItsWholeLength) {
+  const std::string address = std::string(5000, 'a') + "@x.org";
+  fs_.PutFile("cards/long.vcf", Vcard("Long", {address}));
+  const testkit::CommandResult sync = Sync();
+  EXPECT_EQ(sync.exitCode, 1);
+  EXPECT_NE(sync.err.find(": refused, "), std::string::npos) << sync.err;
+  EXPECT_NE(sync.err.find(": " + std::string(80, 'a') + "... (5006 characters)\n"), std::string::npos) << sync.err;
+}
+
 // The last entry a card gives, deleted in the book, leaves on the card
 // the EMAIL the book refused: the card, though it holds no more than a
 // card of the sync's own, is kept.
