@@ -264,7 +264,7 @@ std::vector<ReadEntry> OneEntryPerAddress(ReadEntry entry) {
   }
   // Of a link longer than its reader keeps, the last address goes on
   // past what is kept.
-  const std::size_t unheld = entry.addressLength > entry.address.size() ? entry.addressLength - entry.address.size() : 0;
+  const std::size_t unheld = Unheld(entry.address, entry.addressLength);
   std::vector<ReadEntry> entries;
   for (const std::u32string& address : *addresses) {
     ReadEntry one = entry;
