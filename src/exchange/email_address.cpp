@@ -27,7 +27,7 @@ void AddFault(std::vector<std::string>& faults, const char* fault) {
 
 }  // namespace
 
-EmailAddressCheck CheckEmailAddress(std::u32string_view text) {
+EmailAddressCheck CheckEmailAddress(std::u32string_view text, bool whole) {
   EmailAddressCheck check;
   const std::size_t localEnd = QuotedLocalPart(text);
   std::size_t firstAt = std::u32string_view::npos, lastAt = 0;
@@ -49,7 +49,7 @@ EmailAddressCheck CheckEmailAddress(std::u32string_view text) {
   }
   if (check.atSigns > 1) AddFault(check.faults, "more than one @");
   if (check.atSigns > 0 && firstAt == 0) AddFault(check.faults, "nothing before the @");
-  if (check.atSigns > 0 && lastAt + 1 == text.size()) AddFault(check.faults, "nothing after the @");
+  if (whole && check.atSigns > 0 && lastAt + 1 == text.size()) AddFault(check.faults, "nothing after the @");
   return check;
 }
 

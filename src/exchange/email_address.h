@@ -16,7 +16,9 @@ struct EmailAddressCheck {
   // "@" ("a space", "more than one @"), each once, in the order found.
   std::vector<std::string> faults;
 };
-EmailAddressCheck CheckEmailAddress(std::u32string_view text);
+// Of a text that goes on past what was read of it (whole false), what only
+// its end could tell is not concluded: the "@" may come later.
+EmailAddressCheck CheckEmailAddress(std::u32string_view text, bool whole = true);
 
 bool IsEmailAddress(std::u32string_view text);
 

@@ -217,11 +217,13 @@ void CharactersOf(std::string_view stored, std::u32string& text) {
 // The characters of a text that its reader did not keep.
 std::size_t Unheld(std::u32string_view held, std::size_t length) { return length > held.size() ? length - held.size() : 0; }
 
-void CheckEmail(std::string_view storedAddress, std::string& reasons) {
+// Of an address longer than its reader keeps (whole false), only what the
+// characters kept show is said.
+void CheckEmail(std::string_view storedAddress, bool whole, std::string& reasons) {
   thread_local std::u32string characters;  // kept from entry to entry
   CharactersOf(storedAddress, characters);
-  const EmailAddressCheck check = CheckEmailAddress(characters);
-  if (check.atSigns == 0) AddReason(reasons, "an E-Mail address without @, which the Add form refuses");
+  const EmailAddressCheck check = CheckEmailAddress(characters, whole);
+  if (whole && check.atSigns == 0) AddReason(reasons, "an E-Mail address without @, which the Add form refuses");
   if (!check.faults.empty()) AddReason(reasons, "an E-Mail address with " + Listed(check.faults) + ", which no address has");
 }
 
@@ -313,7 +315,7 @@ Admission Admit(const ReadEntry& entry, const AdmitOptions& options) {
     AddReason(reasons, "a description of " + std::to_string(descriptionLength) +
                            " characters: the Add form takes " + std::to_string(kAddDescriptionLimit));
   if (place.category && StorageOf(*place.category).addressNeedsAt && !storedAddress.empty())
-    CheckEmail(storedAddress, reasons);
+    CheckEmail(storedAddress, Unheld(entry.address, entry.addressLength) == 0, reasons);
   if (!reasons.empty()) {
     admission.refusal = std::move(reasons);
     admission.httpsMadeHttp = false;

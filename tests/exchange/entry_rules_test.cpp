@@ -157,6 +157,23 @@ TEST(EntryRulesTest, ARefusalGivesEveryReasonThatApplies) {
             "a card without EMAIL; the description holds U+2603 (\u2603), which code page 437 lacks");
 }
 
+// An address longer than its reader keeps is refused for its length; what
+// only the characters past the cut could show ("@" there) is not guessed.
+TEST(EntryRulesTest, AnAddressCutByItsReaderIsRefusedForItsLengthAlone) {
+  const std::string tooLong = "an address of 5000 characters: the Add form of " +
+                              std::string(StorageOf(Category::Email).title) + " takes " +
+                              std::to_string(StorageOf(Category::Email).addressLimit);
+  for (const std::u32string& held : {Repeat(kHeldCharacters), Repeat(kHeldCharacters - 1) + U"@"}) {
+    ReadEntry entry = In(Category::Email, held);
+    entry.addressLength = 5000;
+    EXPECT_EQ(Admit(entry).refusal, tooLong);
+  }
+  // What the characters kept do show is said.
+  ReadEntry spaced = In(Category::Email, U"a b" + Repeat(kHeldCharacters - 3));
+  spaced.addressLength = 5000;
+  EXPECT_EQ(Admit(spaced).refusal, tooLong + "; an E-Mail address with a space, which no address has");
+}
+
 TEST(EntryRulesTest, ApproximatingStoresLookAlikesAndSaysWhichWithinTheLimits) {
   const ReadEntry entry = Bare(U"http://caf\u00E9.example/\u2013x", U"News \u2022 Caf\u00E9 \u2014 \u201Cbest\u201D \u20AC5\u2026");
   EXPECT_NE(Admit(entry).refusal, "");
