@@ -71,11 +71,8 @@ CharacterReference NumericAt(std::u32string_view text) {
 }  // namespace
 
 bool NumericValue::Take(char32_t c, bool hex) {
-  c = AsciiLower(c);
-  const int digit = c >= U'0' && c <= U'9'             ? static_cast<int>(c - U'0')
-                    : hex && c >= U'a' && c <= U'f' ? static_cast<int>(c - U'a' + 10)
-                                                    : -1;
-  if (digit < 0) return false;
+  const int digit = HexDigitValue(c);
+  if (digit < 0 || (!hex && digit > 9)) return false;
   value = std::min(value * (hex ? 16 : 10) + static_cast<unsigned long>(digit), 0x110000ul);
   return true;
 }

@@ -6,6 +6,7 @@
 #include "exchange/exchange_category.h"
 #include "exchange/exchange_text.h"
 #include "exchange/input_text.h"
+#include "support/ascii_case.h"
 
 namespace orbilex {
 namespace {
@@ -165,10 +166,7 @@ class JsonReader {
     if (digits.size() < 4) return -1;
     int value = 0;
     for (const char32_t c : digits) {
-      int digit = c >= U'0' && c <= U'9'   ? static_cast<int>(c - U'0')
-                  : c >= U'a' && c <= U'f' ? static_cast<int>(c - U'a' + 10)
-                  : c >= U'A' && c <= U'F' ? static_cast<int>(c - U'A' + 10)
-                                           : -1;
+      const int digit = HexDigitValue(c);
       if (digit < 0) return -1;
       value = value * 16 + digit;
     }

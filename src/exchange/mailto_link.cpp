@@ -8,20 +8,13 @@
 namespace orbilex {
 namespace {
 
-int HexDigit(char32_t c) {
-  if (c >= U'0' && c <= U'9') return static_cast<int>(c - U'0');
-  c = AsciiLower(c);
-  if (c >= U'a' && c <= U'f') return static_cast<int>(c - U'a' + 10);
-  return -1;
-}
-
 // The text with each "%" and two hex digits made the byte they stand
 // for; a "%" without them stays as it is.
 std::optional<std::u32string> Unescaped(std::u32string_view text) {
   std::string bytes;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const int high = i + 2 < text.size() && text[i] == U'%' ? HexDigit(text[i + 1]) : -1;
-    const int low = high >= 0 ? HexDigit(text[i + 2]) : -1;
+    const int high = i + 2 < text.size() && text[i] == U'%' ? HexDigitValue(text[i + 1]) : -1;
+    const int low = high >= 0 ? HexDigitValue(text[i + 2]) : -1;
     if (low >= 0) {
       bytes += static_cast<char>(high * 16 + low);
       i += 2;

@@ -1,17 +1,11 @@
 #include "exchange/vcard_value.h"
 
 #include "exchange/windows_1252.h"
+#include "support/ascii_case.h"
 #include "support/utf8.h"
 
 namespace orbilex {
 namespace {
-
-int HexValue(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 // The escapes of 2.1 (\; only), and of 3.0 and 4.0 (\\, \, \; \n \N).
 bool Escapes(char32_t next, bool version21) {
@@ -121,7 +115,7 @@ void ValueDecoder::Add(std::string_view bytes) {
           } else {
             Byte(byte);
           }
-        } else if (const int digit = HexValue(byte); digit < 0) {
+        } else if (const int digit = HexDigitValue(byte); digit < 0) {
           encodingError_ = true;
           return;
         } else if (escape_ == 1) {

@@ -19,6 +19,16 @@ constexpr Char AsciiUpper(Char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<Char>(c - 'a' + 'A') : c;
 }
 
+// The value of a hexadecimal digit, 0 to 9 or A to F in either letter
+// case; -1 for any other character.
+template <typename Char>
+constexpr int HexDigitValue(Char c) {
+  if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
+  const Char lower = AsciiLower(c);
+  if (lower >= 'a' && lower <= 'f') return static_cast<int>(lower - 'a' + 10);
+  return -1;
+}
+
 inline std::string AsciiLowerCase(std::string_view text) {
   std::string lower(text);
   for (char& c : lower) c = AsciiLower(c);
