@@ -31,37 +31,6 @@ std::vector<std::u32string> SplitAt(const std::u32string& value, char32_t separa
   return parts;
 }
 
-// The text of a value into text, which is cleared first: the escapes of
-// 3.0 and 4.0 (\\, \, \; \n), or of 2.1 (\; only); any other backslash is
-// a character of the text.
-void Unescape(std::u32string_view value, bool version21, std::u32string& text) {
-  text.clear();
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    // A run without a backslash goes at once, as nearly every value does
-    // whole.
-    const std::size_t backslash = std::min(value.find(U'\\', i), value.size());
-    if (backslash > i) {
-      text.append(value.substr(i, backslash - i));
-      i = backslash - 1;
-      continue;
-    }
-    if (i + 1 < value.size()) {
-      const char32_t next = value[i + 1];
-      if (next == U';' || (!version21 && (next == U'\\' || next == U','))) {
-        text += next;
-        ++i;
-        continue;
-      }
-      if (!version21 && (next == U'n' || next == U'N')) {
-        text += U'\n';
-        ++i;
-        continue;
-      }
-    }
-    text += value[i];
-  }
-}
-
 std::u32string Unescaped(std::u32string_view value, bool version21) {
   std::u32string text;
   Unescape(value, version21, text);

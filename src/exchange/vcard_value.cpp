@@ -1,5 +1,7 @@
 #include "exchange/vcard_value.h"
 
+#include <algorithm>
+
 #include "exchange/windows_1252.h"
 #include "support/ascii_case.h"
 #include "support/utf8.h"
@@ -58,6 +60,26 @@ void EscapedText::Clear() {
 std::size_t EscapedText::UnescapedLength(bool version21) const {
   const int version = version21 ? 0 : 1;
   return unescaped_[version] + (backslash_[version] ? 1 : 0);
+}
+
+void Unescape(std::u32string_view value, bool version21, std::u32string& text) {
+  text.clear();
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    // A run without a backslash goes at once, as nearly every value does
+    // whole.
+    const std::size_t backslash = std::min(value.find(U'\\', i), value.size());
+    if (backslash > i) {
+      text.append(value.substr(i, backslash - i));
+      i = backslash - 1;
+      continue;
+    }
+    if (i + 1 < value.size() && Escapes(value[i + 1], version21)) {
+      const char32_t next = value[++i];
+      text += next == U'n' || next == U'N' ? U'\n' : next;
+      continue;
+    }
+    text += value[i];
+  }
 }
 
 void ValueDecoder::Start(Encoding encoding, std::string_view charset, EscapedText* text) {

@@ -22,8 +22,8 @@ class EscapedText {
   void Clear();
   bool empty() const { return length_ == 0; }
   const std::u32string& held() const { return held_; }
-  // The length of the text once its escapes are read (vcard_reader's
-  // Unescaped), by the rules of 2.1 or of 3.0 and 4.0.
+  // The length of the text once its escapes are read (Unescape), by the
+  // rules of 2.1 or of 3.0 and 4.0.
   std::size_t UnescapedLength(bool version21) const;
 
  private:
@@ -33,6 +33,11 @@ class EscapedText {
   std::size_t unescaped_[2] = {0, 0};  // of 2.1, of 3.0 and 4.0
   bool backslash_[2] = {false, false};  // a backslash, told by what follows
 };
+
+// The text of an escaped value into text, which is cleared first: the
+// escapes of 3.0 and 4.0 (\\, \, \; and \n or \N for a line end), or of 2.1
+// (\; only); any other backslash is a character of the text.
+void Unescape(std::u32string_view value, bool version21, std::u32string& text);
 
 class ValueDecoder {
  public:
