@@ -257,11 +257,7 @@ class VcardReader {
         if (!SkipBlankLine()) return Fail(line_, "a folded line that continues no line");
         continue;
       }
-      if (first == '\n' || (first == '\r' && (window.size() == 1 || window[1] == '\n'))) {
-        bytes_.Skip(first == '\n' || window.size() == 1 ? 1 : 2);
-        ++line_;
-        continue;
-      }
+      if (SkipLineEnd(window)) continue;
       if (!ContentLine()) return error_;
     }
     if (!error_ && inCard_) return Fail(card_.line, "a card begun here with no END:VCARD");
@@ -285,13 +281,20 @@ class VcardReader {
         bytes_.Skip(1);
         continue;
       }
-      if (c == '\n' || (c == '\r' && (window.size() == 1 || window[1] == '\n'))) {
-        bytes_.Skip(c == '\n' || window.size() == 1 ? 1 : 2);
-        ++line_;
-        return true;
-      }
-      return false;
+      return SkipLineEnd(window);
     }
+  }
+
+  // Steps past the line end that begins window (the bytes at hand, two of
+  // them unless the input ends): LF, CR LF, or a CR that ends the input;
+  // false when none begins it.
+  bool SkipLineEnd(std::string_view window) {
+    if (window.empty()) return false;
+    const char c = window[0];
+    if (c != '\n' && !(c == '\r' && (window.size() == 1 || window[1] == '\n'))) return false;
+    bytes_.Skip(c == '\n' || window.size() == 1 ? 1 : 2);
+    ++line_;
+    return true;
   }
 
   // A logical line: the physical line at hand and those that continue it
