@@ -19,14 +19,6 @@ namespace {
 constexpr std::u32string_view kHttps = U"https://";
 constexpr std::u32string_view kMailto = U"mailto:";
 
-// The text begins with the ASCII prefix, in any letter case.
-bool BeginsWith(std::u32string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (AsciiLower(text[i]) != static_cast<char32_t>(AsciiLower(prefix[i]))) return false;
-  return true;
-}
-
 // The scheme of a link ("javascript" of "javascript:void(0)"), empty when
 // the text begins with none.
 std::u32string_view SchemeName(std::u32string_view address) {
@@ -181,7 +173,7 @@ Placement Place(const ReadEntry& entry) {
     place.typed = address;
     if (!prefix.empty()) {
       place.https = scheme && scheme->https && category == Category::Www;
-      if (!place.https && !BeginsWith(address, prefix)) {
+      if (!place.https && !StartsWithIgnoringAsciiCase(address, prefix)) {
         place.reason = "the addresses of " + std::string(CategoryTitle(category)) + " begin with " + std::string(prefix);
         return place;
       }
@@ -239,7 +231,7 @@ std::vector<ReadEntry> Alone(ReadEntry&& entry) {
 std::optional<LinkScheme> SchemeOf(std::u32string_view address) {
   for (Category category : kAllCategories) {
     const std::string_view prefix = StorageOf(category).addressPrefix;
-    if (!prefix.empty() && BeginsWith(address, prefix))
+    if (!prefix.empty() && StartsWithIgnoringAsciiCase(address, prefix))
       return LinkScheme{category, prefix.size(), false};
   }
   if (StartsWithIgnoringAsciiCase(address, kHttps)) return LinkScheme{Category::Www, kHttps.size(), true};

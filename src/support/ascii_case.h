@@ -43,11 +43,13 @@ inline std::string AsciiUpperCase(std::string_view text) {
 
 namespace ascii_case_detail {
 
-template <typename Char>
-constexpr bool StartsIgnoringCase(std::basic_string_view<Char> text, std::basic_string_view<Char> start) {
+// The start may be of a narrower character type than the text (an ASCII
+// prefix sought in wide text); its characters are compared as the text's.
+template <typename Char, typename StartChar>
+constexpr bool StartsIgnoringCase(std::basic_string_view<Char> text, std::basic_string_view<StartChar> start) {
   if (text.size() < start.size()) return false;
   for (std::size_t i = 0; i < start.size(); ++i)
-    if (AsciiLower(text[i]) != AsciiLower(start[i])) return false;
+    if (AsciiLower(text[i]) != static_cast<Char>(AsciiLower(start[i]))) return false;
   return true;
 }
 
@@ -58,6 +60,9 @@ constexpr bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_vi
   return ascii_case_detail::StartsIgnoringCase(text, start);
 }
 constexpr bool StartsWithIgnoringAsciiCase(std::u32string_view text, std::u32string_view start) {
+  return ascii_case_detail::StartsIgnoringCase(text, start);
+}
+constexpr bool StartsWithIgnoringAsciiCase(std::u32string_view text, std::string_view start) {
   return ascii_case_detail::StartsIgnoringCase(text, start);
 }
 
