@@ -27,6 +27,7 @@ std::string_view Escaped(std::string_view utf8, std::string& room) {
 
 // No content line passes this many bytes; a longer one is folded.
 constexpr std::size_t kLongest = 75;
+constexpr std::string_view kLineEnd = "\r\n";
 
 // Writes the content line, the name and then the value, folded so that no
 // line passes kLongest bytes: a line end and a space go before the byte
@@ -47,12 +48,18 @@ void AppendFoldedLine(std::string& out, std::string_view name, std::string_view 
     }
     ++length;
   }
-  out.append(line, from, std::string::npos).append("\r\n");
+  out.append(line, from, std::string::npos).append(kLineEnd);
 }
 
 char* Put(char* at, std::string_view text) {
   std::memcpy(at, text.data(), text.size());
   return at + text.size();
+}
+
+// A content line short enough to go unfolded: the name, the value and the
+// line end.
+char* PutLine(char* at, std::string_view name, std::string_view value) {
+  return Put(Put(Put(at, name), value), kLineEnd);
 }
 
 class VcardWriter : public EntryWriter {
@@ -77,25 +84,23 @@ class VcardWriter : public EntryWriter {
   // The card's lines, copied whole into room made for them at once where
   // no line needs folding, as nearly every card's.
   void AppendCard(std::string_view uuid, std::string_view name, std::string_view email) {
-    static constexpr std::string_view kHead = "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:urn:uuid:";
-    static constexpr std::string_view kName = "\r\nFN:", kEmail = "\r\nEMAIL:", kEnd = "\r\nEND:VCARD\r\n";
-    if (3 + name.size() > kLongest || 6 + email.size() > kLongest) {
-      out_.append(kHead).append(uuid).append("\r\n");
-      AppendFoldedLine(out_, "FN:", name);
-      AppendFoldedLine(out_, "EMAIL:", email);
-      out_.append("END:VCARD\r\n");
+    static constexpr std::string_view kHead = "BEGIN:VCARD\r\nVERSION:4.0\r\n", kUid = "UID:urn:uuid:";
+    static constexpr std::string_view kName = "FN:", kEmail = "EMAIL:", kEnd = "END:VCARD\r\n";
+    if (kName.size() + name.size() > kLongest || kEmail.size() + email.size() > kLongest) {
+      out_.append(kHead).append(kUid).append(uuid).append(kLineEnd);
+      AppendFoldedLine(out_, kName, name);
+      AppendFoldedLine(out_, kEmail, email);
+      out_.append(kEnd);
       return;
     }
     const std::size_t start = out_.size();
-    out_.resize(start + kHead.size() + uuid.size() + kName.size() + name.size() + kEmail.size() + email.size() +
-                kEnd.size());
+    out_.resize(start + kHead.size() + kUid.size() + uuid.size() + kName.size() + name.size() + kEmail.size() +
+                email.size() + 3 * kLineEnd.size() + kEnd.size());
     char* at = out_.data() + start;
     at = Put(at, kHead);
-    at = Put(at, uuid);
-    at = Put(at, kName);
-    at = Put(at, name);
-    at = Put(at, kEmail);
-    at = Put(at, email);
+    at = PutLine(at, kUid, uuid);
+    at = PutLine(at, kName, name);
+    at = PutLine(at, kEmail, email);
     Put(at, kEnd);
   }
 
