@@ -184,17 +184,16 @@ class BookmarkReader {
   // At "&#": the numeric reference, its digits taken as they come, or the
   // "&" as a character of its own when no digit follows.
   std::u32string Numeric(std::u32string_view ahead, std::string& refusal) {
-    const bool hex = ahead[2] == U'x' || ahead[2] == U'X';
-    const std::size_t prefix = hex ? 3 : 2;
-    if (NumericValue probe; ahead.size() <= prefix || !probe.Take(ahead[prefix], hex)) {
+    NumericReferenceScanner scanner;
+    const std::size_t prefix = scanner.Start(ahead);
+    if (prefix == 0) {
       Step();
       return U"&";
     }
     HeldText written;
     written.Add(ahead.substr(0, prefix));
     for (std::size_t i = 0; i < prefix; ++i) Step();
-    NumericValue value;
-    while (!text_.AtEnd() && value.Take(text_.Peek(), hex)) {
+    while (!text_.AtEnd() && scanner.Take(text_.Peek())) {
       written.Add(text_.Peek());
       Step();
     }
@@ -202,7 +201,7 @@ class BookmarkReader {
       written.Add(U';');
       Step();
     }
-    const CharacterReference reference = NumericReference(value, written.text());
+    const CharacterReference reference = scanner.Reference(written.text());
     refusal = reference.refusal;
     return reference.characters;
   }

@@ -56,38 +56,48 @@ CharacterReference NamedAt(std::u32string_view text, bool inAttribute) {
   return {};
 }
 
-// "&#" and decimal digits, or "&#x" and hexadecimal ones.
+// At "&#": the numeric reference the text begins with, none when no digit
+// follows.
 CharacterReference NumericAt(std::u32string_view text) {
-  const bool hex = text.size() > 2 && (text[2] == U'x' || text[2] == U'X');
-  std::size_t end = hex ? 3 : 2;
-  NumericValue value;
-  const std::size_t digitsFrom = end;
-  while (end < text.size() && value.Take(text[end], hex)) ++end;
-  if (end == digitsFrom) return {};
+  NumericReferenceScanner scanner;
+  std::size_t end = scanner.Start(text);
+  if (end == 0) return {};
+  while (end < text.size() && scanner.Take(text[end])) ++end;
   if (end < text.size() && text[end] == U';') ++end;
-  return NumericReference(value, text.substr(0, end));
+  return scanner.Reference(text.substr(0, end));
 }
 
 }  // namespace
 
-bool NumericValue::Take(char32_t c, bool hex) {
+std::size_t NumericReferenceScanner::Start(std::u32string_view ahead) {
+  hex_ = ahead.size() > 2 && (ahead[2] == U'x' || ahead[2] == U'X');
+  value_ = 0;
+  const std::size_t prefix = hex_ ? 3 : 2;
+  return prefix < ahead.size() && Digit(ahead[prefix]) >= 0 ? prefix : 0;
+}
+
+int NumericReferenceScanner::Digit(char32_t c) const {
   const int digit = HexDigitValue(c);
-  if (digit < 0 || (!hex && digit > 9)) return false;
-  value = std::min(value * (hex ? 16 : 10) + static_cast<unsigned long>(digit), 0x110000ul);
+  return hex_ || digit <= 9 ? digit : -1;
+}
+
+bool NumericReferenceScanner::Take(char32_t c) {
+  const int digit = Digit(c);
+  if (digit < 0) return false;
+  value_ = std::min(value_ * (hex_ ? 16 : 10) + static_cast<unsigned long>(digit), 0x110000ul);
   return true;
 }
 
-CharacterReference NumericReference(const NumericValue& number, std::u32string_view written) {
-  const unsigned long value = number.value;
+CharacterReference NumericReferenceScanner::Reference(std::u32string_view written) const {
   CharacterReference reference{written.size(), {}, ""};
-  if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+  if (value_ == 0 || value_ > 0x10FFFF || (value_ >= 0xD800 && value_ <= 0xDFFF)) {
     reference.refusal = Utf8Of(written) + ", which stands for no character";
     return reference;
   }
   // As browsers read them, the codes 0x80 to 0x9F stand for the characters
   // of Windows-1252, where it has one.
-  const char32_t windows = Windows1252Character(static_cast<unsigned>(value));
-  reference.characters = std::u32string(1, windows != 0 ? windows : static_cast<char32_t>(value));
+  const char32_t windows = Windows1252Character(static_cast<unsigned>(value_));
+  reference.characters = std::u32string(1, windows != 0 ? windows : static_cast<char32_t>(value_));
   return reference;
 }
 

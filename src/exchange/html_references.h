@@ -26,16 +26,27 @@ struct CharacterReference {
 // a letter, a digit or "=" is no reference ("?a=1&copy=2" is a URL's).
 CharacterReference ReferenceAt(std::u32string_view text, bool inAttribute);
 
-// The value of a numeric reference's digits, taken one at a time: past
-// U+10FFFF it stays past it, however many digits follow.
-struct NumericValue {
-  unsigned long value = 0;
-  // Takes the digit (hexadecimal with hex); false for a character that is
-  // no digit.
-  bool Take(char32_t c, bool hex);
+// A numeric reference read a character at a time, as far as it goes:
+// "&#" and decimal digits, or "&#x" (or "&#X") and hexadecimal ones; the
+// reader of the text takes the ";" that may follow. Past U+10FFFF the
+// value stays past it, however many digits follow.
+class NumericReferenceScanner {
+ public:
+  // At the "&#" that the text ahead begins with: the length of "&#", or of
+  // "&#x" for a hexadecimal one, when a digit follows it; 0 when none
+  // does, and the "&" begins no reference.
+  std::size_t Start(std::u32string_view ahead);
+  // Takes the next character as a digit; false for one that is none.
+  bool Take(char32_t c);
+  // What the reference stands for; written is the reference as the text
+  // has it (or its beginning), quoted in a refusal.
+  CharacterReference Reference(std::u32string_view written) const;
+
+ private:
+  int Digit(char32_t c) const;  // -1 for no digit
+
+  bool hex_ = false;
+  unsigned long value_ = 0;
 };
-// What the numeric reference of the value stands for; written is the
-// reference as the text has it (or its beginning), quoted in a refusal.
-CharacterReference NumericReference(const NumericValue& value, std::u32string_view written);
 
 }  // namespace orbilex
