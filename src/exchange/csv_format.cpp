@@ -64,17 +64,22 @@ class CsvParser {
         return false;
       }
       take(fields++, field_);
-      if (text_.AtEnd()) return true;
-      if (text_.Peek() == U',') {
+      if (!text_.AtEnd()) {
+        if (text_.Peek() == U',') {
+          Step();
+          continue;
+        }
+        // The line end: LF or CR LF.
+        if (text_.Peek() == U'\r') Step();
         Step();
-        continue;
       }
-      // The line end: LF or CR LF.
-      if (text_.Peek() == U'\r') Step();
-      Step();
+      blank_ = fields == 1 && field_.empty();
       return true;
     }
   }
+  // Whether the record Next gave last is a line with nothing on it, which
+  // holds no entry.
+  bool Blank() const { return blank_; }
 
  private:
   void Step() {
@@ -140,6 +145,7 @@ class CsvParser {
   InputText& text_;
   HeldText field_;
   TextPlace place_;  // of the character at hand
+  bool blank_ = false;  // the last record is a line with nothing on it
 };
 
 // The columns of a file whose header line names them.
@@ -179,9 +185,6 @@ class FirstLine {
   bool holdsAnAddress = false;
 };
 
-// A line with nothing on it holds no entry.
-bool Blank(std::size_t fields, bool firstEmpty) { return fields == 1 && firstEmpty; }
-
 FormatError FieldCountError(long line, std::size_t fields, bool header, std::size_t firstFields) {
   return FormatError{line, 0,
                      std::to_string(fields) + " fields where the " + (header ? "header line" : "first line") +
@@ -202,12 +205,10 @@ class CsvReader {
     FirstLine first;
     long line = 0;
     std::size_t fields = 0;
-    bool firstEmpty = false;
     // The first line is kept as a row until it is told whether it is one.
     const bool got = parser_.Next(
         [&](std::size_t index, const HeldText& field) {
           first.Take(index, field);
-          if (index == 0) firstEmpty = field.empty();
           // A table of more columns is refused: what is past them is not kept.
           if (index >= kMostTableColumns) return;
           const bool holds = HoldsAnAddress(field.text());
@@ -230,7 +231,7 @@ class CsvReader {
     if (header_) {
       rows_.Clear();
     } else {
-      rows_.EndRow(line, Blank(fields, firstEmpty));
+      rows_.EndRow(line, parser_.Blank());
     }
     // A table of more columns is refused once a row of it comes.
     if (!header_ && firstFields_ > kMostTableColumns) return TooManyFields(line);
@@ -248,14 +249,12 @@ class CsvReader {
     std::array<HeldText, 3> kept;
     long line = 0;
     std::size_t fields = 0;
-    bool firstEmpty = false;
     auto keep = [&](std::size_t index, const HeldText& field) {
-      if (index == 0) firstEmpty = field.empty();
       for (std::size_t i = 0; i < columns.size(); ++i)
         if (columns[i] == index) kept[i] = field;
     };
     while (parser_.Next(keep, line, fields, error_)) {
-      if (Blank(fields, firstEmpty)) continue;
+      if (parser_.Blank()) continue;
       if (fields != firstFields_) {
         error_ = FieldCountError(line, fields, true, firstFields_);
         return;
@@ -282,9 +281,7 @@ class CsvReader {
   bool ReadTable() {
     long line = 0;
     std::size_t fields = 0;
-    bool firstEmpty = false;
     auto store = [&](std::size_t index, const HeldText& field) {
-      if (index == 0) firstEmpty = field.empty();
       // A row of more fields than the first line is an error, and so is a
       // row of more than a table may have: what is past them is not kept.
       if (index >= addresses_.size()) return;
@@ -293,7 +290,7 @@ class CsvReader {
       rows_.Field(field.text(), field.length(), holds);
     };
     while (parser_.Next(store, line, fields, error_)) {
-      const bool blank = Blank(fields, firstEmpty);
+      const bool blank = parser_.Blank();
       if (!blank && fields != firstFields_) {
         error_ = FieldCountError(line, fields, header_, firstFields_);
         return false;
@@ -381,12 +378,9 @@ bool ReadsAsCsvTable(std::string_view bytes, bool cutShort) {
   std::optional<FormatError> error;
   long line = 0;
   std::size_t fields = 0, first = 0;
-  bool firstEmpty = false;
-  const FieldTaker look = [&firstEmpty](std::size_t index, const HeldText& field) {
-    if (index == 0) firstEmpty = field.empty();
-  };
+  const FieldTaker look = [](std::size_t, const HeldText&) {};
   while (parser.Next(look, line, fields, error)) {
-    if (Blank(fields, firstEmpty)) continue;
+    if (parser.Blank()) continue;
     if (first == 0) first = fields;
     if (fields != first) return false;
   }
