@@ -159,7 +159,7 @@ struct NamedColumns {
 // column, for a table of other names.
 class FirstLine {
  public:
-  void Take(std::size_t index, const HeldText& field) {
+  void Take(std::size_t index, const HeldText& field, bool holds) {
     constexpr std::array<std::u32string_view, 3> kColumns = {U"category", U"address", U"description"};
     std::array<std::optional<std::size_t>*, 3> found = {&named.category, &named.address, &named.description};
     const bool whole = field.length() == field.text().size();
@@ -171,7 +171,7 @@ class FirstLine {
     constexpr std::array<std::u32string_view, 4> kNames = {U"display name", U"name", U"full name", U"description"};
     for (std::size_t name = 0; name < kNames.size(); ++name)
       if (whole && !displayNames[name] && EqualIgnoringAsciiCase(field.text(), kNames[name])) displayNames[name] = index;
-    if (HoldsAnAddress(field.text())) holdsAnAddress = true;
+    if (holds) holdsAnAddress = true;
   }
   std::optional<std::size_t> DisplayName() const {
     for (const std::optional<std::size_t>& column : displayNames)
@@ -205,15 +205,16 @@ class CsvReader {
     FirstLine first;
     long line = 0;
     std::size_t fields = 0;
-    // The first line is kept as a row until it is told whether it is one.
+    // The first line is kept as a row, its addresses counted, until it is
+    // told whether it is one.
     const bool got = parser_.Next(
         [&](std::size_t index, const HeldText& field) {
-          first.Take(index, field);
+          const bool holds = HoldsAnAddress(field.text());
+          first.Take(index, field, holds);
           // A table of more columns is refused: what is past them is not kept.
           if (index >= kMostTableColumns) return;
-          const bool holds = HoldsAnAddress(field.text());
-          if (holds) firstAddressColumns_.push_back(index);
-          rows_.Field(field.text(), field.length(), holds);
+          addresses_.push_back(0);
+          StoreField(index, field, holds);
         },
         line, fields, error_);
     if (!got) {
@@ -230,14 +231,12 @@ class CsvReader {
     }
     if (header_) {
       rows_.Clear();
+      std::ranges::fill(addresses_, 0);
     } else {
       rows_.EndRow(line, parser_.Blank());
     }
     // A table of more columns is refused once a row of it comes.
     if (!header_ && firstFields_ > kMostTableColumns) return TooManyFields(line);
-    addresses_.assign(std::min(firstFields_, kMostTableColumns), 0);
-    if (!header_)
-      for (const std::size_t column : firstAddressColumns_) ++addresses_[column];
     if (!ReadTable()) return error_;
     ReplayTable(header_ ? first.DisplayName() : std::nullopt);
     return error_;
@@ -272,6 +271,12 @@ class CsvReader {
     }
   }
 
+  // A field of a table into the store, counted where it holds an address.
+  void StoreField(std::size_t index, const HeldText& field, bool holds) {
+    if (holds) ++addresses_[index];
+    rows_.Field(field.text(), field.length(), holds);
+  }
+
   static FormatError TooManyFields(long line) {
     return FormatError{line, 0, "more than " + std::to_string(kMostTableColumns) + " fields in a line of a table"};
   }
@@ -284,10 +289,7 @@ class CsvReader {
     auto store = [&](std::size_t index, const HeldText& field) {
       // A row of more fields than the first line is an error, and so is a
       // row of more than a table may have: what is past them is not kept.
-      if (index >= addresses_.size()) return;
-      const bool holds = HoldsAnAddress(field.text());
-      if (holds) ++addresses_[index];
-      rows_.Field(field.text(), field.length(), holds);
+      if (index < addresses_.size()) StoreField(index, field, HoldsAnAddress(field.text()));
     };
     while (parser_.Next(store, line, fields, error_)) {
       const bool blank = parser_.Blank();
@@ -360,8 +362,9 @@ class CsvReader {
   RowStore rows_;
   bool header_ = false;
   std::size_t firstFields_ = 0;
-  std::vector<std::size_t> addresses_;  // of each column of a table
-  std::vector<std::size_t> firstAddressColumns_;  // the first line's fields that hold one
+  // Of each column of a table: as many as the first line has fields, at
+  // most kMostTableColumns.
+  std::vector<std::size_t> addresses_;
   std::optional<FormatError> error_;
 };
 
