@@ -162,7 +162,7 @@ class FirstLine {
   void Take(std::size_t index, const HeldText& field, bool holds) {
     constexpr std::array<std::u32string_view, 3> kColumns = {U"category", U"address", U"description"};
     std::array<std::optional<std::size_t>*, 3> found = {&named.category, &named.address, &named.description};
-    const bool whole = field.length() == field.text().size();
+    const bool whole = field.whole();
     for (std::size_t name = 0; name < kColumns.size(); ++name)
       if (whole && EqualIgnoringAsciiCase(field.text(), kColumns[name])) {
         if (*found[name] && twice.empty()) twice = "two columns named " + Utf8Of(kColumns[name]);

@@ -99,7 +99,7 @@ class JsonReader {
         SkipSpaces();
         int known = -1;
         for (int i = 0; i < 3; ++i)
-          if (name_.length() == name_.text().size() && name_.text() == kNames[i]) known = i;
+          if (name_.whole() && name_.text() == kNames[i]) known = i;
         if (known >= 0) {
           if (given[known] || notText[known]) return Fail("a second member " + Utf8Of(name_.text()));
           if (Cur() == U'"') {
