@@ -262,11 +262,7 @@ class CsvReader {
       entry.line = line;
       kept[0].CopyTo(entry.address, entry.addressLength);
       if (columns[1]) kept[1].CopyTo(entry.description, entry.descriptionLength);
-      if (columns[2] && !kept[2].empty()) {
-        const std::string name = Utf8Of(kept[2].text());
-        entry.category = CategoryNamed(name);
-        if (!entry.category) entry.refusal = "no category is named " + name;
-      }
+      if (columns[2] && !kept[2].empty()) SetCategoryNamed(entry, kept[2].text());
       take_(std::move(entry));
     }
   }

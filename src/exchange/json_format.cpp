@@ -134,9 +134,7 @@ class JsonReader {
     } else if (!given[1]) {
       entry.refusal = "no member address";
     } else if (given[0] && !members[0].empty()) {
-      const std::string name = Utf8Of(members[0].text());
-      entry.category = CategoryNamed(name);
-      if (!entry.category) entry.refusal = "no category is named " + name;
+      SetCategoryNamed(entry, members[0].text());
     }
     take_(std::move(entry));
   }
