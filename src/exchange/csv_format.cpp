@@ -64,17 +64,22 @@ class CsvParser {
         return false;
       }
       take(fields++, field_);
-      if (text_.AtEnd()) return true;
-      if (text_.Peek() == U',') {
+      if (!text_.AtEnd()) {
+        if (text_.Peek() == U',') {
+          Step();
+          continue;
+        }
+        // The line end: LF or CR LF.
+        if (text_.Peek() == U'\r') Step();
         Step();
-        continue;
       }
-      // The line end: LF or CR LF.
-      if (text_.Peek() == U'\r') Step();
-      Step();
+      blank_ = fields == 1 && field_.empty();
       return true;
     }
   }
+  // Whether the record Next gave last is a line with nothing on it, which
+  // holds no entry.
+  bool Blank() const { return blank_; }
 
  private:
   void Step() {
@@ -140,6 +145,7 @@ class CsvParser {
   InputText& text_;
   HeldText field_;
   TextPlace place_;  // of the character at hand
+  bool blank_ = false;  // the last record is a line with nothing on it
 };
 
 // The columns of a file whose header line names them.
@@ -153,10 +159,10 @@ struct NamedColumns {
 // column, for a table of other names.
 class FirstLine {
  public:
-  void Take(std::size_t index, const HeldText& field) {
+  void Take(std::size_t index, const HeldText& field, bool holds) {
     constexpr std::array<std::u32string_view, 3> kColumns = {U"category", U"address", U"description"};
     std::array<std::optional<std::size_t>*, 3> found = {&named.category, &named.address, &named.description};
-    const bool whole = field.length() == field.text().size();
+    const bool whole = field.whole();
     for (std::size_t name = 0; name < kColumns.size(); ++name)
       if (whole && EqualIgnoringAsciiCase(field.text(), kColumns[name])) {
         if (*found[name] && twice.empty()) twice = "two columns named " + Utf8Of(kColumns[name]);
@@ -165,7 +171,7 @@ class FirstLine {
     constexpr std::array<std::u32string_view, 4> kNames = {U"display name", U"name", U"full name", U"description"};
     for (std::size_t name = 0; name < kNames.size(); ++name)
       if (whole && !displayNames[name] && EqualIgnoringAsciiCase(field.text(), kNames[name])) displayNames[name] = index;
-    if (HoldsAnAddress(field.text())) holdsAnAddress = true;
+    if (holds) holdsAnAddress = true;
   }
   std::optional<std::size_t> DisplayName() const {
     for (const std::optional<std::size_t>& column : displayNames)
@@ -178,9 +184,6 @@ class FirstLine {
   std::array<std::optional<std::size_t>, 4> displayNames;
   bool holdsAnAddress = false;
 };
-
-// A line with nothing on it holds no entry.
-bool Blank(std::size_t fields, bool firstEmpty) { return fields == 1 && firstEmpty; }
 
 FormatError FieldCountError(long line, std::size_t fields, bool header, std::size_t firstFields) {
   return FormatError{line, 0,
@@ -202,17 +205,16 @@ class CsvReader {
     FirstLine first;
     long line = 0;
     std::size_t fields = 0;
-    bool firstEmpty = false;
-    // The first line is kept as a row until it is told whether it is one.
+    // The first line is kept as a row, its addresses counted, until it is
+    // told whether it is one.
     const bool got = parser_.Next(
         [&](std::size_t index, const HeldText& field) {
-          first.Take(index, field);
-          if (index == 0) firstEmpty = field.empty();
+          const bool holds = HoldsAnAddress(field.text());
+          first.Take(index, field, holds);
           // A table of more columns is refused: what is past them is not kept.
           if (index >= kMostTableColumns) return;
-          const bool holds = HoldsAnAddress(field.text());
-          if (holds) firstAddressColumns_.push_back(index);
-          rows_.Field(field.text(), field.length(), holds);
+          addresses_.push_back(0);
+          StoreField(index, field, holds);
         },
         line, fields, error_);
     if (!got) {
@@ -229,14 +231,12 @@ class CsvReader {
     }
     if (header_) {
       rows_.Clear();
+      std::ranges::fill(addresses_, 0);
     } else {
-      rows_.EndRow(line, Blank(fields, firstEmpty));
+      rows_.EndRow(line, parser_.Blank());
     }
     // A table of more columns is refused once a row of it comes.
     if (!header_ && firstFields_ > kMostTableColumns) return TooManyFields(line);
-    addresses_.assign(std::min(firstFields_, kMostTableColumns), 0);
-    if (!header_)
-      for (const std::size_t column : firstAddressColumns_) ++addresses_[column];
     if (!ReadTable()) return error_;
     ReplayTable(header_ ? first.DisplayName() : std::nullopt);
     return error_;
@@ -248,14 +248,12 @@ class CsvReader {
     std::array<HeldText, 3> kept;
     long line = 0;
     std::size_t fields = 0;
-    bool firstEmpty = false;
     auto keep = [&](std::size_t index, const HeldText& field) {
-      if (index == 0) firstEmpty = field.empty();
       for (std::size_t i = 0; i < columns.size(); ++i)
         if (columns[i] == index) kept[i] = field;
     };
     while (parser_.Next(keep, line, fields, error_)) {
-      if (Blank(fields, firstEmpty)) continue;
+      if (parser_.Blank()) continue;
       if (fields != firstFields_) {
         error_ = FieldCountError(line, fields, true, firstFields_);
         return;
@@ -264,13 +262,15 @@ class CsvReader {
       entry.line = line;
       kept[0].CopyTo(entry.address, entry.addressLength);
       if (columns[1]) kept[1].CopyTo(entry.description, entry.descriptionLength);
-      if (columns[2] && !kept[2].empty()) {
-        const std::string name = Utf8Of(kept[2].text());
-        entry.category = CategoryNamed(name);
-        if (!entry.category) entry.refusal = "no category is named " + name;
-      }
+      if (columns[2] && !kept[2].empty()) SetCategoryNamed(entry, kept[2].text());
       take_(std::move(entry));
     }
+  }
+
+  // A field of a table into the store, counted where it holds an address.
+  void StoreField(std::size_t index, const HeldText& field, bool holds) {
+    if (holds) ++addresses_[index];
+    rows_.Field(field.text(), field.length(), holds);
   }
 
   static FormatError TooManyFields(long line) {
@@ -282,18 +282,13 @@ class CsvReader {
   bool ReadTable() {
     long line = 0;
     std::size_t fields = 0;
-    bool firstEmpty = false;
     auto store = [&](std::size_t index, const HeldText& field) {
-      if (index == 0) firstEmpty = field.empty();
       // A row of more fields than the first line is an error, and so is a
       // row of more than a table may have: what is past them is not kept.
-      if (index >= addresses_.size()) return;
-      const bool holds = HoldsAnAddress(field.text());
-      if (holds) ++addresses_[index];
-      rows_.Field(field.text(), field.length(), holds);
+      if (index < addresses_.size()) StoreField(index, field, HoldsAnAddress(field.text()));
     };
     while (parser_.Next(store, line, fields, error_)) {
-      const bool blank = Blank(fields, firstEmpty);
+      const bool blank = parser_.Blank();
       if (!blank && fields != firstFields_) {
         error_ = FieldCountError(line, fields, header_, firstFields_);
         return false;
@@ -363,8 +358,9 @@ class CsvReader {
   RowStore rows_;
   bool header_ = false;
   std::size_t firstFields_ = 0;
-  std::vector<std::size_t> addresses_;  // of each column of a table
-  std::vector<std::size_t> firstAddressColumns_;  // the first line's fields that hold one
+  // Of each column of a table: as many as the first line has fields, at
+  // most kMostTableColumns.
+  std::vector<std::size_t> addresses_;
   std::optional<FormatError> error_;
 };
 
@@ -381,12 +377,9 @@ bool ReadsAsCsvTable(std::string_view bytes, bool cutShort) {
   std::optional<FormatError> error;
   long line = 0;
   std::size_t fields = 0, first = 0;
-  bool firstEmpty = false;
-  const FieldTaker look = [&firstEmpty](std::size_t index, const HeldText& field) {
-    if (index == 0) firstEmpty = field.empty();
-  };
+  const FieldTaker look = [](std::size_t, const HeldText&) {};
   while (parser.Next(look, line, fields, error)) {
-    if (Blank(fields, firstEmpty)) continue;
+    if (parser.Blank()) continue;
     if (first == 0) first = fields;
     if (fields != first) return false;
   }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "exchange/read_entry.h"
 #include "records/category.h"
 
 namespace orbilex {
@@ -13,6 +14,9 @@ namespace orbilex {
 std::string_view ExchangeName(Category category);
 // The category of the name, in any letter case.
 std::optional<Category> CategoryNamed(std::string_view name);
+// The entry's category by the name its file gives in a category field;
+// where no category has that name, the entry is refused for it.
+void SetCategoryNamed(ReadEntry& entry, std::u32string_view name);
 
 // The category's title without its menu number: "E-Mail Addresses".
 std::string_view CategoryTitle(Category category);

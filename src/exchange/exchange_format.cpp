@@ -4,6 +4,7 @@
 
 #include "exchange/csv_format.h"
 #include "exchange/html_format.h"
+#include "exchange/input_text.h"
 #include "exchange/json_format.h"
 #include "exchange/tsv_format.h"
 #include "exchange/vcard_format.h"
@@ -13,6 +14,24 @@ namespace orbilex {
 namespace {
 
 constexpr std::array<std::string_view, 5> kNames = {"tsv", "csv", "html", "vcard", "json"};
+
+// Reads an input of a format read as UTF-8 text.
+std::optional<FormatError> ReadText(ExchangeFormat format, ByteSource& source, const EntryTaker& take) {
+  InputText text(source);
+  std::optional<FormatError> error;
+  switch (format) {
+    case ExchangeFormat::Tsv: error = ReadTsv(text, take); break;
+    case ExchangeFormat::Csv: error = ReadCsv(text, take); break;
+    case ExchangeFormat::Html: error = ReadHtml(text, take); break;
+    case ExchangeFormat::Json: error = ReadJson(text, take); break;
+    case ExchangeFormat::Vcard: break;
+  }
+  // A byte that is not UTF-8 refuses the input wherever it is, also after
+  // an error of its format.
+  text.CheckRest();
+  if (text.BadByte()) error = text.BadByte();
+  return error;
+}
 
 }  // namespace
 
@@ -37,25 +56,10 @@ std::unique_ptr<EntryWriter> MakeEntryWriter(ExchangeFormat format, std::string&
 
 StreamResult ReadEntries(ExchangeFormat format, ByteSource& source, const EntryTaker& take) {
   // vCard is read as bytes: a value may be in another charset.
-  if (format == ExchangeFormat::Vcard) {
-    std::optional<FormatError> error = ReadVcard(source, take);
-    if (source.error() != 0) return StreamResult{std::nullopt, source.error()};
-    return StreamResult{std::move(error), 0};
-  }
-  InputText text(source);
-  std::optional<FormatError> error;
-  switch (format) {
-    case ExchangeFormat::Tsv: error = ReadTsv(text, take); break;
-    case ExchangeFormat::Csv: error = ReadCsv(text, take); break;
-    case ExchangeFormat::Html: error = ReadHtml(text, take); break;
-    case ExchangeFormat::Json: error = ReadJson(text, take); break;
-    case ExchangeFormat::Vcard: break;
-  }
-  // A byte that is not UTF-8 refuses the input wherever it is, also after
-  // an error of its format.
-  text.CheckRest();
-  if (text.SystemError() != 0) return StreamResult{std::nullopt, text.SystemError()};
-  if (text.BadByte()) error = text.BadByte();
+  std::optional<FormatError> error =
+      format == ExchangeFormat::Vcard ? ReadVcard(source, take) : ReadText(format, source, take);
+  // A failed read leaves the input not read, whatever was found in it.
+  if (source.error() != 0) return StreamResult{std::nullopt, source.error()};
   return StreamResult{std::move(error), 0};
 }
 

@@ -48,8 +48,6 @@ class InputText {
   // Why the text ended before the input did: a byte that is not UTF-8,
   // with its place; nothing while none was met.
   const std::optional<FormatError>& BadByte() const { return badByte_; }
-  // The errno of a failed read of the source; 0 while none failed.
-  int SystemError() const { return source_.error(); }
   // Decodes what is left of the input without keeping it, for the first
   // byte that is not UTF-8: an input with one is refused for it wherever
   // it is, also after an error of its format.

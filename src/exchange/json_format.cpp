@@ -99,7 +99,7 @@ class JsonReader {
         SkipSpaces();
         int known = -1;
         for (int i = 0; i < 3; ++i)
-          if (name_.length() == name_.text().size() && name_.text() == kNames[i]) known = i;
+          if (name_.whole() && name_.text() == kNames[i]) known = i;
         if (known >= 0) {
           if (given[known] || notText[known]) return Fail("a second member " + Utf8Of(name_.text()));
           if (Cur() == U'"') {
@@ -134,9 +134,7 @@ class JsonReader {
     } else if (!given[1]) {
       entry.refusal = "no member address";
     } else if (given[0] && !members[0].empty()) {
-      const std::string name = Utf8Of(members[0].text());
-      entry.category = CategoryNamed(name);
-      if (!entry.category) entry.refusal = "no category is named " + name;
+      SetCategoryNamed(entry, members[0].text());
     }
     take_(std::move(entry));
   }

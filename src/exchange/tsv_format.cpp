@@ -76,7 +76,6 @@ class TsvReader {
       carriageReturn_ = false;
       if (!Plain(U'\r')) return error_;
     }
-    if (backslash_) Field().Add(U'\\');
     if (seen_) EndLine();
     return std::nullopt;
   }
@@ -108,21 +107,14 @@ class TsvReader {
   bool Character(char32_t c) {
     if (carriageReturn_) {
       carriageReturn_ = false;
-      if (c == U'\n') {
-        if (backslash_) Field().Add(U'\\');
-        backslash_ = false;
-        EndLine();
-        return true;
-      }
-      if (!Plain(U'\r')) return false;
+      // Before an LF, the CR is part of the line end.
+      if (c != U'\n' && !Plain(U'\r')) return false;
     }
     if (c == U'\r') {
       carriageReturn_ = true;
       return true;
     }
     if (c == U'\n') {
-      if (backslash_) Field().Add(U'\\');
-      backslash_ = false;
       EndLine();
       return true;
     }
@@ -166,7 +158,10 @@ class TsvReader {
     return true;
   }
 
+  // Ends the line: a backslash at its end is a character of the text.
   void EndLine() {
+    if (backslash_) Field().Add(U'\\');
+    backslash_ = false;
     if (seen_) {
       // One entry handed on again and again: its texts' buffers go back
       // to the held texts for the next line.
