@@ -177,11 +177,10 @@ void WriteSyncState(const SyncState& state) {
   IoCheck(draft.Write(bytes.data(), bytes.size()));
   IoCheck(draft.Sync());
   IoCheck(draft.Close());
-  // The draft's spelling is the one Create gave it; the state's old file,
-  // of whatever spelling, is replaced in one step.
+  // The draft goes under the spelling Create wrote it under; the state's
+  // old file, of whatever spelling, is replaced in one step.
   const std::string target = FindDirectoryEntry(SyncStateFile).value_or(std::string(SyncStateFile));
-  const std::string from = FindDirectoryEntry(SyncStateDraft).value_or(std::string(SyncStateDraft));
-  IoCheck(ReplaceFile(from, target));
+  IoCheck(ReplaceFile(draft.Name(), target));
   MakeNamesDurable();
 }
 
