@@ -230,6 +230,13 @@ bool IsWhole(const ReadAt& read, const JournalLayout& layout, std::uint64_t leng
   return !layout.tagged || found == layout.counts;
 }
 
+// The layout of the journal, if it is whole.
+std::optional<JournalLayout> WholeLayoutOf(const ReadAt& read, std::uint64_t length) {
+  std::optional<JournalLayout> layout = LayoutOf(read, length);
+  if (layout && !IsWhole(read, *layout, length)) return std::nullopt;
+  return layout;
+}
+
 // How far the import has got with one category.
 enum class Progress {
   Absent,    // no data file: the category is empty
@@ -290,13 +297,19 @@ void CarryOut(DosFile& journal, const JournalLayout& layout) {
   MakeNamesDurable();
 }
 
+// Hands each entry in memory to the sink: the categories in the order of
+// Category, each one's entries in their order.
+void ForEachEntry(const ImportEntries& entries, const ImportSink& sink) {
+  for (Category category : kAllCategories)
+    for (const AddressRecord& record : entries[IndexOf(category)]) sink(category, record.View());
+}
+
 }  // namespace
 
 std::string EncodeImportJournal(const ImportEntries& entries) {
   std::string bytes;
   JournalEncoder encoder([&bytes](std::span<const std::uint8_t> block) { bytes.append(block.begin(), block.end()); });
-  for (Category category : kAllCategories)
-    for (const AddressRecord& record : entries[IndexOf(category)]) encoder.Add(category, record.View());
+  ForEachEntry(entries, [&encoder](Category category, RecordView record) { encoder.Add(category, record); });
   encoder.Finish();
   return bytes;
 }
@@ -307,8 +320,8 @@ std::uint64_t ImportJournalSize(std::uint64_t entries) {
 
 std::optional<ImportEntries> DecodeImportJournal(std::span<const std::uint8_t> bytes) {
   const ReadAt read = ReadingMemory(bytes);
-  const std::optional<JournalLayout> layout = LayoutOf(read, bytes.size());
-  if (!layout || !IsWhole(read, *layout, bytes.size())) return std::nullopt;
+  const std::optional<JournalLayout> layout = WholeLayoutOf(read, bytes.size());
+  if (!layout) return std::nullopt;
   ImportEntries entries;
   for (std::size_t i = 0; i < kCategoryCount; ++i) {
     CategoryRecords records(read, *layout, i);
@@ -346,10 +359,7 @@ void ImportIntoCategories(const ImportCounts& counts, const ImportStream& entrie
 void ImportIntoCategories(const ImportEntries& entries) {
   ImportCounts counts{};
   for (std::size_t i = 0; i < kCategoryCount; ++i) counts[i] = static_cast<std::uint32_t>(entries[i].size());
-  ImportIntoCategories(counts, [&entries](const ImportSink& sink) {
-    for (Category category : kAllCategories)
-      for (const AddressRecord& record : entries[IndexOf(category)]) sink(category, record.View());
-  });
+  ImportIntoCategories(counts, [&entries](const ImportSink& sink) { ForEachEntry(entries, sink); });
 }
 
 bool FinishStoppedImport() {
@@ -367,9 +377,7 @@ bool FinishStoppedImport() {
   if (file.IsOpen()) {
     off_t length = 0;
     IoCheck(file.Length(length));
-    const ReadAt read = ReadingFile(file);
-    layout = LayoutOf(read, static_cast<std::uint64_t>(length));
-    if (layout && !IsWhole(read, *layout, static_cast<std::uint64_t>(length))) layout.reset();
+    layout = WholeLayoutOf(ReadingFile(file), static_cast<std::uint64_t>(length));
   }
   if (!layout) {
     if (file.IsOpen()) IoCheck(file.Close());
