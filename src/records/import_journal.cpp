@@ -9,6 +9,7 @@
 #include "records/data_file_rebuild.h"
 #include "records/owner_marker.h"
 #include "records/record_codec.h"
+#include "support/block_reader.h"
 #include "support/crc32.h"
 #include "support/dos_file.h"
 #include "support/failure.h"
@@ -88,9 +89,8 @@ class JournalEncoder {
   ImportCounts counts_{};
 };
 
-// Reads up to size bytes at the offset of a journal, in a file or in
-// memory; fewer only at its end.
-using ReadAt = std::function<std::size_t(std::uint64_t at, std::uint8_t* into, std::size_t size)>;
+// Reads the bytes of a journal or a data file, in a file or in memory.
+using ReadAt = BlockReader::ReadAt;
 
 ReadAt ReadingFile(DosFile& file) {
   return [&file](std::uint64_t at, std::uint8_t* into, std::size_t size) {
@@ -109,42 +109,6 @@ ReadAt ReadingMemory(std::span<const std::uint8_t> bytes) {
     return got;
   };
 }
-
-// The bytes of a range of a journal or a data file, taken in order a few
-// at a time and read a block at a time.
-class SequentialReader {
- public:
-  SequentialReader(ReadAt read, std::uint64_t from, std::uint64_t to)
-      : read_(std::move(read)), next_(from), end_(to), buffer_(std::make_unique<std::uint8_t[]>(kBlock)) {}
-
-  // The next up to size bytes (at most a block): fewer only at the end.
-  std::span<const std::uint8_t> Take(std::size_t size) {
-    if (held_ - at_ < size) Refill();
-    const std::size_t taken = std::min(size, held_ - at_);
-    const std::span<const std::uint8_t> bytes(buffer_.get() + at_, taken);
-    at_ += taken;
-    return bytes;
-  }
-
- private:
-  void Refill() {
-    std::memmove(buffer_.get(), buffer_.get() + at_, held_ - at_);
-    held_ -= at_;
-    at_ = 0;
-    while (held_ < kBlock && next_ < end_) {
-      const std::size_t wanted = std::min<std::uint64_t>(kBlock - held_, end_ - next_);
-      const std::size_t got = read_(next_, buffer_.get() + held_, wanted);
-      next_ += got;
-      held_ += got;
-      if (got < wanted) end_ = next_;  // the file is shorter than it was
-    }
-  }
-
-  ReadAt read_;
-  std::uint64_t next_, end_;
-  std::unique_ptr<std::uint8_t[]> buffer_;
-  std::size_t at_ = 0, held_ = 0;
-};
 
 // Where a journal's entries lie, as its version lays them out.
 struct JournalLayout {
@@ -234,7 +198,7 @@ class CategoryRecords {
     return at;
   }
 
-  SequentialReader reader_;
+  BlockReader reader_;
   bool tagged_;
   std::size_t category_;
   std::uint32_t left_;
@@ -245,13 +209,13 @@ class CategoryRecords {
 // each category as it counts.
 bool IsWhole(const ReadAt& read, const JournalLayout& layout, std::uint64_t length) {
   std::uint32_t crc = 0;
-  SequentialReader all(read, 0, length - kChecksumSize);
+  BlockReader all(read, 0, length - kChecksumSize);
   for (std::span<const std::uint8_t> block; !(block = all.Take(kBlock)).empty();) crc = Crc32(block, crc);
   std::uint8_t sealed[kChecksumSize];
   if (read(length - kChecksumSize, sealed, kChecksumSize) != kChecksumSize || LittleEndianAt(sealed, 0) != crc)
     return false;
   ImportCounts found{};
-  SequentialReader entries(read, layout.recordsAt, layout.RecordsEnd());
+  BlockReader entries(read, layout.recordsAt, layout.RecordsEnd());
   for (std::uint64_t n = layout.Total(); n > 0; --n) {
     const std::span<const std::uint8_t> entry = entries.Take(layout.EntrySize());
     if (entry.size() < layout.EntrySize()) return false;
@@ -264,6 +228,13 @@ bool IsWhole(const ReadAt& read, const JournalLayout& layout, std::uint64_t leng
     if (!IsStoredEntry(record)) return false;
   }
   return !layout.tagged || found == layout.counts;
+}
+
+// The layout of the journal, if it is whole.
+std::optional<JournalLayout> WholeLayoutOf(const ReadAt& read, std::uint64_t length) {
+  std::optional<JournalLayout> layout = LayoutOf(read, length);
+  if (layout && !IsWhole(read, *layout, length)) return std::nullopt;
+  return layout;
 }
 
 // How far the import has got with one category.
@@ -280,7 +251,7 @@ Progress ProgressOf(std::string_view dataFile, CategoryRecords records) {
   IoCheck(file.OpenExisting(dataFile));
   off_t length = 0;
   IoCheck(file.Length(length));
-  SequentialReader data(ReadingFile(file), 0, static_cast<std::uint64_t>(length));
+  BlockReader data(ReadingFile(file), 0, static_cast<std::uint64_t>(length));
   std::uint64_t matched = 0;
   Progress progress = Progress::Done;
   while (const std::uint8_t* record = records.Next()) {
@@ -326,13 +297,19 @@ void CarryOut(DosFile& journal, const JournalLayout& layout) {
   MakeNamesDurable();
 }
 
+// Hands each entry in memory to the sink: the categories in the order of
+// Category, each one's entries in their order.
+void ForEachEntry(const ImportEntries& entries, const ImportSink& sink) {
+  for (Category category : kAllCategories)
+    for (const AddressRecord& record : entries[IndexOf(category)]) sink(category, record.View());
+}
+
 }  // namespace
 
 std::string EncodeImportJournal(const ImportEntries& entries) {
   std::string bytes;
   JournalEncoder encoder([&bytes](std::span<const std::uint8_t> block) { bytes.append(block.begin(), block.end()); });
-  for (Category category : kAllCategories)
-    for (const AddressRecord& record : entries[IndexOf(category)]) encoder.Add(category, record.View());
+  ForEachEntry(entries, [&encoder](Category category, RecordView record) { encoder.Add(category, record); });
   encoder.Finish();
   return bytes;
 }
@@ -343,8 +320,8 @@ std::uint64_t ImportJournalSize(std::uint64_t entries) {
 
 std::optional<ImportEntries> DecodeImportJournal(std::span<const std::uint8_t> bytes) {
   const ReadAt read = ReadingMemory(bytes);
-  const std::optional<JournalLayout> layout = LayoutOf(read, bytes.size());
-  if (!layout || !IsWhole(read, *layout, bytes.size())) return std::nullopt;
+  const std::optional<JournalLayout> layout = WholeLayoutOf(read, bytes.size());
+  if (!layout) return std::nullopt;
   ImportEntries entries;
   for (std::size_t i = 0; i < kCategoryCount; ++i) {
     CategoryRecords records(read, *layout, i);
@@ -382,10 +359,7 @@ void ImportIntoCategories(const ImportCounts& counts, const ImportStream& entrie
 void ImportIntoCategories(const ImportEntries& entries) {
   ImportCounts counts{};
   for (std::size_t i = 0; i < kCategoryCount; ++i) counts[i] = static_cast<std::uint32_t>(entries[i].size());
-  ImportIntoCategories(counts, [&entries](const ImportSink& sink) {
-    for (Category category : kAllCategories)
-      for (const AddressRecord& record : entries[IndexOf(category)]) sink(category, record.View());
-  });
+  ImportIntoCategories(counts, [&entries](const ImportSink& sink) { ForEachEntry(entries, sink); });
 }
 
 bool FinishStoppedImport() {
@@ -403,9 +377,7 @@ bool FinishStoppedImport() {
   if (file.IsOpen()) {
     off_t length = 0;
     IoCheck(file.Length(length));
-    const ReadAt read = ReadingFile(file);
-    layout = LayoutOf(read, static_cast<std::uint64_t>(length));
-    if (layout && !IsWhole(read, *layout, static_cast<std::uint64_t>(length))) layout.reset();
+    layout = WholeLayoutOf(ReadingFile(file), static_cast<std::uint64_t>(length));
   }
   if (!layout) {
     if (file.IsOpen()) IoCheck(file.Close());

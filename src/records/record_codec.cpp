@@ -11,20 +11,25 @@ std::span<std::uint8_t> BytesOf(std::string& text) {
 
 }  // namespace
 
-std::uint32_t LittleEndianAt(std::span<const std::uint8_t> bytes, std::size_t at) {
-  std::uint32_t value = 0;
-  for (int i = 0; i < 4; ++i) value |= static_cast<std::uint32_t>(bytes[at + i]) << (8 * i);
+std::uint64_t LittleEndianAt(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t width) {
+  std::uint64_t value = 0;
+  for (std::size_t i = 0; i < width; ++i) value |= std::uint64_t{bytes[at + i]} << (8 * i);
   return value;
+}
+
+std::uint32_t LittleEndianAt(std::span<const std::uint8_t> bytes, std::size_t at) {
+  return static_cast<std::uint32_t>(LittleEndianAt(bytes, at, 4));
 }
 
 void PutLittleEndian(std::span<std::uint8_t> bytes, std::size_t at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-void AppendLittleEndian(std::string& bytes, std::uint32_t value) {
-  bytes.append(4, '\0');
-  PutLittleEndian(BytesOf(bytes), bytes.size() - 4, value);
+void AppendLittleEndian(std::string& bytes, std::uint64_t value, std::size_t width) {
+  for (std::size_t i = 0; i < width; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
+
+void AppendLittleEndian(std::string& bytes, std::uint32_t value) { AppendLittleEndian(bytes, value, 4); }
 
 void SealRecord(std::span<std::uint8_t> record) {
   const std::size_t checksumAt = record.size() - kChecksumSize;

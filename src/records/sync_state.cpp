@@ -18,18 +18,8 @@ constexpr std::uint8_t kRefused = 1, kStampTrusted = 2;
 // stays well below it.
 constexpr off_t kLongestState = off_t{1} << 31;
 
-void AppendU16(std::string& bytes, std::size_t value) {
-  bytes += static_cast<char>(value & 0xFF);
-  bytes += static_cast<char>((value >> 8) & 0xFF);
-}
-
-void AppendU64(std::string& bytes, std::uint64_t value) {
-  AppendLittleEndian(bytes, static_cast<std::uint32_t>(value));
-  AppendLittleEndian(bytes, static_cast<std::uint32_t>(value >> 32));
-}
-
 void AppendText(std::string& bytes, std::string_view text) {
-  AppendU16(bytes, text.size());
+  AppendLittleEndian(bytes, text.size(), 2);
   bytes.append(text);
 }
 
@@ -48,8 +38,7 @@ class Reader {
   std::size_t Left() const { return bytes_.size() - at_; }
   std::uint64_t Number(std::size_t size) {
     if (!Have(size)) return 0;
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < size; ++i) value |= std::uint64_t{bytes_[at_ + i]} << (8 * i);
+    const std::uint64_t value = LittleEndianAt(bytes_, at_, size);
     at_ += size;
     return value;
   }
@@ -122,8 +111,8 @@ std::string EncodeSyncState(const SyncState& state) {
   AppendLittleEndian(bytes, static_cast<std::uint32_t>(state.cards.size()));
   for (const SyncedCard& card : state.cards) {
     AppendText(bytes, card.name);
-    AppendU64(bytes, static_cast<std::uint64_t>(card.stamp.size));
-    AppendU64(bytes, static_cast<std::uint64_t>(card.stamp.seconds));
+    AppendLittleEndian(bytes, static_cast<std::uint64_t>(card.stamp.size), 8);
+    AppendLittleEndian(bytes, static_cast<std::uint64_t>(card.stamp.seconds), 8);
     AppendLittleEndian(bytes, static_cast<std::uint32_t>(card.stamp.nanoseconds));
     bytes += static_cast<char>((card.refused ? kRefused : 0) | (card.stampTrusted ? kStampTrusted : 0));
     bytes.append(reinterpret_cast<const char*>(card.digest.data()), card.digest.size());
@@ -188,11 +177,10 @@ void WriteSyncState(const SyncState& state) {
   IoCheck(draft.Write(bytes.data(), bytes.size()));
   IoCheck(draft.Sync());
   IoCheck(draft.Close());
-  // The draft's spelling is the one Create gave it; the state's old file,
-  // of whatever spelling, is replaced in one step.
+  // The draft goes under the spelling Create wrote it under; the state's
+  // old file, of whatever spelling, is replaced in one step.
   const std::string target = FindDirectoryEntry(SyncStateFile).value_or(std::string(SyncStateFile));
-  const std::string from = FindDirectoryEntry(SyncStateDraft).value_or(std::string(SyncStateDraft));
-  IoCheck(ReplaceFile(from, target));
+  IoCheck(ReplaceFile(draft.Name(), target));
   MakeNamesDurable();
 }
 

@@ -10,7 +10,7 @@ namespace {
 // A message's bytes: its kind, a flag, the input, the line, the new
 // entries before it, a number, and the lengths of its two texts, which
 // follow.
-constexpr std::size_t kHeadSize = 1 + 1 + 4 + 8 + 4 + 4 + 4 + 4;
+constexpr std::size_t kHeadSize = 1 + 1 + kPlaceSize + 4 + 4 + 4 + 4;
 
 template <typename Number>
 void PutAt(std::vector<std::uint8_t>& bytes, std::size_t at, Number number) {
@@ -41,8 +41,7 @@ void ImportMessages::Put(Kind kind, EntryPlace place, std::uint32_t newBefore, s
   record_.resize(kHeadSize + first.size() + second.size());
   record_[0] = static_cast<std::uint8_t>(kind);
   record_[1] = flag ? 1 : 0;
-  PutAt(record_, 2, place.input);
-  PutAt(record_, 6, place.line);
+  PutPlace(record_.data() + 2, place);
   PutAt(record_, 14, newBefore);
   PutAt(record_, 18, number);
   PutAt(record_, 22, static_cast<std::uint32_t>(first.size()));
@@ -64,17 +63,16 @@ void ImportMessages::New(EntryPlace place, std::uint32_t number, std::string_vie
 
 void ImportMessages::Repeat(EntryPlace place, std::uint32_t newBefore, std::uint32_t first, EntryPlace firstPlace,
                             std::string_view shown) {
-  std::uint8_t where[12];
-  std::memcpy(where, &firstPlace.input, 4);
-  std::memcpy(where + 4, &firstPlace.line, 8);
+  std::uint8_t where[kPlaceSize];
+  PutPlace(where, firstPlace);
   Put(Kind::Repeat, place, newBefore, first, false, shown, TextOf(where));
 }
 
 ImportMessages::Counts ImportMessages::SayAll(const std::vector<std::string>& inputs, NewEntries& entries,
                                               const std::function<bool(std::uint32_t)>& alreadyStored,
                                               const CommandStreams& streams) {
-  const auto placeText = [&inputs](std::uint32_t input, std::int64_t line) {
-    return inputs[input] + ":" + std::to_string(line);
+  const auto placeText = [&inputs](EntryPlace place) {
+    return inputs[place.input] + ":" + std::to_string(place.line);
   };
   Counts counts;
   // The new entries that took no place, up to the one numbered end: each
@@ -89,8 +87,8 @@ ImportMessages::Counts ImportMessages::SayAll(const std::vector<std::string>& in
       }
       ++counts.skipped;
       const NewEntries::Cursor::Entry entry = quiet.At(next);
-      Say(streams, placeText(entry.place.input, entry.place.line) +
-                       ": skipped, already stored: " + ShownOfStored(entry.category, entry.record));
+      Say(streams,
+          placeText(entry.place) + ": skipped, already stored: " + ShownOfStored(entry.category, entry.record));
     }
   };
   SpoolReader reader(file_);
@@ -98,8 +96,7 @@ ImportMessages::Counts ImportMessages::SayAll(const std::vector<std::string>& in
   for (std::span<const std::uint8_t> head; !(head = reader.Take(kHeadSize)).empty();) {
     const auto kind = static_cast<Kind>(head[0]);
     const bool flag = head[1] != 0;
-    const auto input = NumberAt<std::uint32_t>(head, 2);
-    const auto line = NumberAt<std::int64_t>(head, 6);
+    const EntryPlace at = PlaceAt(&head[2]);
     const auto newBefore = NumberAt<std::uint32_t>(head, 14);
     const auto number = NumberAt<std::uint32_t>(head, 18);
     const auto firstSize = NumberAt<std::uint32_t>(head, 22), secondSize = NumberAt<std::uint32_t>(head, 26);
@@ -116,7 +113,7 @@ ImportMessages::Counts ImportMessages::SayAll(const std::vector<std::string>& in
     text(second, secondSize);
     const std::string& shown = first;
     // Made only for what is said: most new entries are stored silently.
-    const auto place = [&] { return placeText(input, line); };
+    const auto place = [&] { return placeText(at); };
     quietUpTo(newBefore);
     switch (kind) {
       case Kind::Refused:
@@ -136,12 +133,11 @@ ImportMessages::Counts ImportMessages::SayAll(const std::vector<std::string>& in
         break;
       case Kind::Repeat: {
         ++counts.skipped;
-        const auto where = std::span(reinterpret_cast<const std::uint8_t*>(second.data()), second.size());
         if (alreadyStored(number)) {
           Say(streams, place() + ": skipped, already stored: " + shown);
         } else {
           Say(streams, place() + ": skipped, the same as " +
-                           placeText(NumberAt<std::uint32_t>(where, 0), NumberAt<std::int64_t>(where, 4)) + ": " +
+                           placeText(PlaceAt(reinterpret_cast<const std::uint8_t*>(second.data()))) + ": " +
                            shown);
         }
         break;

@@ -16,19 +16,19 @@ constexpr std::size_t kFirstSlots = 1024;
 // translation of its address as well.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
-std::uint32_t Uint32At(const std::uint8_t* bytes) {
-  std::uint32_t value;
-  std::memcpy(&value, bytes, sizeof value);
-  return value;
-}
-
-std::int64_t Int64At(const std::uint8_t* bytes) {
-  std::int64_t value;
-  std::memcpy(&value, bytes, sizeof value);
-  return value;
-}
-
 }  // namespace
+
+void PutPlace(std::uint8_t* into, EntryPlace place) {
+  std::memcpy(into, &place.input, sizeof place.input);
+  std::memcpy(into + sizeof place.input, &place.line, sizeof place.line);
+}
+
+EntryPlace PlaceAt(const std::uint8_t* bytes) {
+  EntryPlace place;
+  std::memcpy(&place.input, bytes, sizeof place.input);
+  std::memcpy(&place.line, bytes + sizeof place.input, sizeof place.line);
+  return place;
+}
 
 NewEntries::SlotTable::SlotTable(std::size_t slots) : size(slots) {
   const std::size_t bytes = slots * sizeof(Slot);
@@ -114,7 +114,7 @@ NewEntries::Added NewEntries::Add(const Coming& entry, EntryPlace place) {
   const std::uint64_t digest = entry.digest_;
   if (const std::optional<std::uint32_t> earlier = Lookup(key, digest)) {
     const Stored& stored = Load(*earlier);
-    return {*earlier, true, {Uint32At(&stored[kKeySize]), Int64At(&stored[kKeySize + 4])}};
+    return {*earlier, true, PlaceAt(&stored[kKeySize])};
   }
   // The numbers and counts are 32 bits, as the journal counts the entries.
   if (Count() == UINT32_MAX - 1 || counts_[key[0]] == UINT32_MAX) throw std::bad_alloc();
@@ -122,8 +122,7 @@ NewEntries::Added NewEntries::Add(const Coming& entry, EntryPlace place) {
   Cached& cached = cache_[number % kCachedEntries];
   cached.number = number;
   std::copy(key.begin(), key.end(), cached.stored.begin());
-  std::memcpy(&cached.stored[kKeySize], &place.input, 4);
-  std::memcpy(&cached.stored[kKeySize + 4], &place.line, 8);
+  PutPlace(&cached.stored[kKeySize], place);
   file_.Append(cached.stored);
   categories_.push_back(key[0]);
   ++counts_[key[0]];
@@ -161,8 +160,7 @@ NewEntries::Cursor::Cursor(NewEntries& entries) : reader_(entries.file_, 64 * 10
 NewEntries::Cursor::Entry NewEntries::Cursor::At(std::uint32_t number) {
   reader_.SkipTo(std::uint64_t{number} * kStoredSize);
   const std::span<const std::uint8_t> stored = reader_.Take(kStoredSize);
-  return {static_cast<Category>(stored[0]), RecordView(stored.data() + 1),
-          {Uint32At(&stored[kKeySize]), Int64At(&stored[kKeySize + 4])}};
+  return {static_cast<Category>(stored[0]), RecordView(stored.data() + 1), PlaceAt(&stored[kKeySize])};
 }
 
 void NewEntries::ForEach(const std::function<void(std::uint32_t number, Category category, RecordView record)>& take) {

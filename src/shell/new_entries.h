@@ -27,6 +27,12 @@ struct EntryPlace {
   std::int64_t line = 0;
 };
 
+// A place as the spool files hold it: the input (4 bytes), then the line
+// (8), in the machine's byte order.
+inline constexpr std::size_t kPlaceSize = 4 + 8;
+void PutPlace(std::uint8_t* into, EntryPlace place);
+EntryPlace PlaceAt(const std::uint8_t* bytes);
+
 class NewEntries {
  public:
   NewEntries();
@@ -83,7 +89,7 @@ class NewEntries {
   // An entry as it lies in the spool file: the category's number, the
   // record (together, what tells entries apart), the input and the line.
   static constexpr std::size_t kKeySize = 1 + kRecordSize;
-  static constexpr std::size_t kStoredSize = kKeySize + 4 + 8;
+  static constexpr std::size_t kStoredSize = kKeySize + kPlaceSize;
   using Stored = std::array<std::uint8_t, kStoredSize>;
   using Key = std::array<std::uint8_t, kKeySize>;
 

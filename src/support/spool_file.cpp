@@ -93,32 +93,13 @@ void SpoolFile::CutTo(std::uint64_t size) {
 }
 
 SpoolReader::SpoolReader(SpoolFile& file, std::size_t block)
-    : file_(file), block_size_(block), block_(std::make_unique<std::uint8_t[]>(block)) {}
-
-void SpoolReader::SkipTo(std::uint64_t offset) {
-  const std::uint64_t at = next_ - (held_ - at_);
-  if (offset - at <= held_ - at_) {
-    at_ += static_cast<std::size_t>(offset - at);
-    return;
-  }
-  at_ = held_ = 0;
-  next_ = offset;
-}
-
-std::span<const std::uint8_t> SpoolReader::Take(std::size_t size) {
-  if (held_ - at_ < size) {
-    std::memmove(block_.get(), block_.get() + at_, held_ - at_);
-    held_ -= at_;
-    at_ = 0;
-    const std::size_t more = std::min<std::uint64_t>(block_size_ - held_, file_.Size() - next_);
-    file_.ReadAt(next_, std::span(block_.get() + held_, more));
-    next_ += more;
-    held_ += more;
-    if (held_ < size) return {};
-  }
-  const std::span<const std::uint8_t> bytes(block_.get() + at_, size);
-  at_ += size;
-  return bytes;
-}
+    : BlockReader(
+          [&file](std::uint64_t at, std::uint8_t* into, std::size_t size) -> std::size_t {
+            if (at >= file.Size()) return 0;
+            const std::size_t got = std::min<std::uint64_t>(size, file.Size() - at);
+            file.ReadAt(at, std::span(into, got));
+            return got;
+          },
+          0, file.Size(), block) {}
 
 }  // namespace orbilex

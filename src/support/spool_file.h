@@ -12,6 +12,8 @@
 #include <span>
 #include <string>
 
+#include "support/block_reader.h"
+
 namespace orbilex {
 
 class SpoolFile {
@@ -41,21 +43,11 @@ class SpoolFile {
 };
 
 // Reads a spool file from front to back, a block at a time (a smaller
-// one for a reader that skips much of the file).
-class SpoolReader {
+// one for a reader that skips much of the file): the bytes appended before
+// the reader was made.
+class SpoolReader : public BlockReader {
  public:
   explicit SpoolReader(SpoolFile& file, std::size_t block = std::size_t{1} << 20);
-  // The next size bytes (at most a block), or an empty span at the end.
-  std::span<const std::uint8_t> Take(std::size_t size);
-  // Goes on from that offset, which is not before where the reader is.
-  void SkipTo(std::uint64_t offset);
-
- private:
-  SpoolFile& file_;
-  std::size_t block_size_;
-  std::uint64_t next_ = 0;
-  std::unique_ptr<std::uint8_t[]> block_;
-  std::size_t at_ = 0, held_ = 0;
 };
 
 }  // namespace orbilex
