@@ -39,7 +39,7 @@ std::string_view FormatName(ExchangeFormat format) { return kNames[static_cast<s
 
 std::optional<ExchangeFormat> FormatNamed(std::string_view name) {
   for (std::size_t i = 0; i < kNames.size(); ++i)
-    if (name == kNames[i]) return static_cast<ExchangeFormat>(i);
+    if (EqualIgnoringAsciiCase(name, kNames[i])) return static_cast<ExchangeFormat>(i);
   return std::nullopt;
 }
 

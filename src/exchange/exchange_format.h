@@ -17,6 +17,7 @@ enum class ExchangeFormat { Tsv, Csv, Html, Vcard, Json };
 
 // "tsv", "csv", "html", "vcard", "json".
 std::string_view FormatName(ExchangeFormat format);
+// The format of that name, in any letter case, as category names are taken.
 std::optional<ExchangeFormat> FormatNamed(std::string_view name);
 
 std::unique_ptr<EntryWriter> MakeEntryWriter(ExchangeFormat format, std::string& out);

@@ -79,9 +79,6 @@ bool IsOption(const std::string& argument) { return argument.size() > 1 && argum
 
 bool IsHelp(const std::string& argument) { return argument == "--help" || argument == "-h"; }
 
-// Format names, like category names, are taken in any letter case.
-std::optional<ExchangeFormat> FormatOfOption(std::string_view name) { return FormatNamed(AsciiLowerCase(name)); }
-
 ParsedCommandLine ParseExport(Arguments& arguments, CommandLine command) {
   command.mode = CommandLine::Mode::Export;
   bool onlyNames = false;
@@ -96,7 +93,7 @@ ParsedCommandLine ParseExport(Arguments& arguments, CommandLine command) {
         command.mode = CommandLine::Mode::Help;
       } else if (std::optional<std::string> name = arguments.Option("--format", missing)) {
         if (missing) return Wrong("--format needs a format");
-        const std::optional<ExchangeFormat> format = FormatOfOption(*name);
+        const std::optional<ExchangeFormat> format = FormatNamed(*name);
         if (!format) return Wrong("export: no format is named '" + *name + "'");
         command.format = *format;
       } else {
@@ -143,7 +140,7 @@ ParsedCommandLine ParseImport(Arguments& arguments, CommandLine command) {
         if (EqualIgnoringAsciiCase(*name, "auto")) {
           command.importFormat.reset();
         } else {
-          command.importFormat = FormatOfOption(*name);
+          command.importFormat = FormatNamed(*name);
           if (!command.importFormat) return Wrong("import: no format is named '" + *name + "'");
         }
       } else {
